@@ -1,0 +1,82 @@
+// The PC Support procedures the library binds by name at run time, as typed procedure pointers,
+// and how a module that provides them is made known to the library. A module is registered under
+// its DLL file name ("EHNAPPC.DLL", "EHNTFW.DLL", "EHNDTW.DLL", "NSDTW.DLL") with a function that
+// answers a procedure name with its address, or null when the module lacks it.
+#ifndef VXFRPCS_PCSUPPORT_H
+#define VXFRPCS_PCSUPPORT_H
+
+#include <cstdint>
+
+#include "vxfrpcs/vxfrpcs.h"
+
+namespace vxfrpcs {
+
+using Window = uint16_t;
+using ProcAddress = void (*)();
+
+// The callback handed to the transfer function; the library's callback does nothing.
+using StfCallbackProc = void (*)();
+
+// EHNAPPC.DLL
+using IsRouterLoadedProc = uint16_t (*)(uint16_t connection);
+// All four text translations: window, source, target, length, count (may be updated).
+// 0 = every character translated; nonzero = untranslatable characters were met.
+using TranslateTextProc = uint16_t (*)(Window window, const char* source, char* target,
+                                       uint16_t length, uint16_t* count);
+
+// EHNTFW.DLL: the transfer function. Returns 0 on success.
+using TransferFunctionProc = uint16_t (*)(Window window, StfCallbackProc callback,
+                                          uint32_t* conversation, uint16_t requestCode,
+                                          char* buffer, uint16_t bufferSize, uint16_t dataLength,
+                                          const char* systemClause, uint16_t flag,
+                                          char** returnedData, uint16_t* returnedLength,
+                                          uint16_t* secondCount);
+
+// EHNDTW.DLL / NSDTW.DLL: numeric conversions; the target comes before the source.
+using HostToDosProc = uint16_t (*)(Window window, char* target, const char* source,
+                                   uint16_t length);  // ZONEDTODOS, PACKEDTODOS
+using DosToHostProc = uint16_t (*)(Window window, char* target, const char* source,
+                                   uint16_t length);  // DOSTOZONED, DOSTOPACKED
+using DecimalToTextProc = uint16_t (*)(Window window, char* target, const char* source,
+                                       uint16_t digits, uint16_t decimals);  // *TOASCII
+using TextToDecimalProc = uint16_t (*)(Window window, char* target, const char* source,
+                                       uint16_t digits, uint16_t decimals);  // ASCIITO*
+using TextToHexProc = uint16_t (*)(Window window, char* target, const char* source,
+                                   uint16_t length);
+using TextToBinaryProc = uint16_t (*)(Window window, char* target, const char* source);
+
+// The procedure names, as modules export them.
+namespace procname {
+inline constexpr const char* kIsRouterLoaded = "EHNAPPC_IsRouterLoaded";
+inline constexpr const char* kAsciiToEbcdic = "EHNDT_ASCIITOEBCDIC";
+inline constexpr const char* kEbcdicToAscii = "EHNDT_EBCDICTOASCII";
+inline constexpr const char* kAnsiToEbcdic = "EHNDT_ANSITOEBCDIC";
+inline constexpr const char* kEbcdicToAnsi = "EHNDT_EBCDICTOANSI";
+inline constexpr const char* kTransferFunction = "EHNTF_STF";
+inline constexpr const char* kAscii11ToBin4 = "EHNDT_ASCII11TOBIN4";
+inline constexpr const char* kAsciiToHex = "EHNDT_ASCIITOHEX";
+inline constexpr const char* kAsciiToPacked = "EHNDT_ASCIITOPACKED";
+inline constexpr const char* kAsciiToZoned = "EHNDT_ASCIITOZONED";
+inline constexpr const char* kPackedToAscii = "EHNDT_PACKEDTOASCII";
+inline constexpr const char* kZonedToAscii = "EHNDT_ZONEDTOASCII";
+inline constexpr const char* kDosToZoned = "EHNDT_DOSTOZONED";
+inline constexpr const char* kZonedToDos = "EHNDT_ZONEDTODOS";
+inline constexpr const char* kDosToPacked = "EHNDT_DOSTOPACKED";
+inline constexpr const char* kPackedToDos = "EHNDT_PACKEDTODOS";
+}  // namespace procname
+
+// Answers a procedure name with its address, or null.
+using ModuleLookup = ProcAddress (*)(const char* procName);
+
+// Makes a built-in module known under its DLL file name (case-insensitive); a later registration
+// of the same name replaces the earlier one. Returns false when the name is empty or too long.
+VXFRPCS_EXPORT bool RegisterModule(const char* fileName, ModuleLookup lookup);
+VXFRPCS_EXPORT void UnregisterModule(const char* fileName);
+// A folder where modules not built in are found as shared objects: "EHNAPPC.DLL" is looked for
+// as <folder>/ehnappc.so and must export "LookupProcedure" with the ModuleLookup signature.
+// Null or empty: only built-in modules.
+VXFRPCS_EXPORT void SetModuleFolder(const char* folder);
+
+}  // namespace vxfrpcs
+
+#endif

@@ -1,0 +1,48 @@
+/* vxfrpcs — file transfer between PC files and an AS/400 host through PC Support.
+ * The C entry points of the library. A client handle is the address of the client's record;
+ * 0 means none. Every entry point runs on the host application's thread. */
+#ifndef VXFRPCS_VXFRPCS_H
+#define VXFRPCS_VXFRPCS_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define VXFRPCS_EXPORT __declspec(dllexport)
+#else
+#define VXFRPCS_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opaque client handle. */
+typedef struct VxfrClient_* VxfrClient;
+
+/* The caller's record of one listed host name (257-byte name, then return code, flags, kind). */
+#pragma pack(push, 1)
+typedef struct HostFileNameRecord {
+    char name[257];
+    uint16_t returnCode;
+    uint8_t flags;
+    uint8_t reserved;
+    uint16_t kind; /* 2 = fields of a file, any other value = physical files */
+} HostFileNameRecord;
+#pragma pack(pop)
+
+/* Client lifecycle. */
+VXFRPCS_EXPORT VxfrClient NEWVXFRPCSCLIENT(uint16_t connection);
+VXFRPCS_EXPORT uint16_t DELETEVXFRPCSCLIENT(VxfrClient client);
+VXFRPCS_EXPORT VxfrClient GETVXFRPCSCLIENT(uint16_t connection);
+/* Called by the host's state service when setting 39 (link mode) changes. Returns 1. */
+VXFRPCS_EXPORT uint16_t STATECHANGEPROC(uint16_t connection, uint16_t setting, int32_t newValue,
+                                        int32_t previousValue);
+
+/* Library exit: frees the client registry. Returns 1. */
+VXFRPCS_EXPORT int16_t WEP(int16_t exitType);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

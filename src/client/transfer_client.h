@@ -1,0 +1,77 @@
+// The record of one connection's transfer client: host-service handles, the PC Support link,
+// the transfer buffer and the settings snapshot of the running transfer. Allocated zero-filled;
+// a client handle is the record's address.
+#pragma once
+
+#include <cstdint>
+
+#include "vxfrpcs/host_services.h"
+#include "vxfrpcs/pcsupport.h"
+
+namespace vxfrpcs {
+
+inline constexpr uint16_t kTransferBufferSize = 4096;
+
+struct TransferClient {
+    uint16_t moreAcknowledged;
+    uint16_t displayClosed;
+    Handle hTransferDll;
+    Handle hRouterDll;
+    Handle hTransformDll;
+    Handle hConnection;
+    Handle hState;
+    StfCallbackProc stfCallback;
+    Handle hPcFile;
+    Handle hTextDisplay;
+    Handle hwndOwner;
+    Handle hwndFrame;
+    uint32_t conversationHandle;
+    int32_t linkMode;  // 3 sample host, 4 NS Router, other: PC Support router
+    char* transferBuffer;
+    uint16_t linkUp;
+    uint16_t cancelRequested;
+    uint16_t bufferIsDosMemory;
+    Handle hProgress;
+    char statementText[1025];
+    Handle hCmdQueue;
+    Handle hBufferMemory;
+    uint16_t dosSelector;  // selector of the DOS-addressable transfer buffer
+    char pcFileName[1025];
+    char hostFileName[1025];
+    // Settings snapshot.
+    char fileText[51];
+    char memberText[51];
+    char selectColumns[221];
+    char sendDescriptionName[221];
+    char receiveDescriptionName[221];
+    char sortSequence[221];
+    char referenceFile[221];
+    char systemClause[221];
+    uint16_t sendUsesDescription;
+    uint16_t receiveWritesDescription;
+    uint16_t ignoreDecimalErrors;
+    uint16_t sendFileType;
+    uint16_t receiveFileType;
+    uint16_t hostFileType;
+    uint16_t publicAuthority;
+    uint16_t recordLength;
+    uint16_t timeFormat;
+    uint16_t dateFormat;
+    uint16_t timeSeparator;
+    uint16_t dateSeparator;
+    uint16_t decimalSeparator;
+    uint16_t receiveToFile;
+    uint16_t createMode;
+    uint16_t asciiTranslation;
+    uint16_t countRecords;
+    // Sample host listing.
+    uint16_t sampleListPosition;
+    char sampleNamePattern[35];
+};
+
+inline VxfrClient ToHandle(TransferClient* client) { return reinterpret_cast<VxfrClient>(client); }
+inline TransferClient* FromHandle(VxfrClient handle) {
+    return reinterpret_cast<TransferClient*>(handle);
+}
+
+}  // namespace vxfrpcs

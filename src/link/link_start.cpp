@@ -1,0 +1,119 @@
+// Link start-up: each bind step finds its DLL, loads it (or keeps the module an earlier failed
+// attempt loaded), and looks its procedures up by name into the shared procedure table.
+#include "link/link_start.h"
+
+#include "client/client_registry.h"
+#include "client/host.h"
+#include "link/procedure_table.h"
+#include "link/report.h"
+#include "link/stf_requests.h"
+#include "link/transfer_buffer.h"
+#include "platform/platform.h"
+
+namespace vxfrpcs {
+
+extern "C" void EHNTF_STF_CALLBACK(void) {}
+
+namespace {
+
+constexpr uint16_t kMessageDllNotFound = 4400;
+
+template <typename Proc>
+Proc Lookup(Handle module, const char* name) {
+    return reinterpret_cast<Proc>(CurrentPlatform().GetProcAddress(module, name));
+}
+
+// Finds and loads `fileName` into `module` unless a module is already held there. 1 when the
+// module is held afterwards; 0 after reporting why not.
+uint16_t LoadModule(TransferClient& client, const char* fileName, Handle& module,
+                    uint16_t loadFailureMessage) {
+    if (module != 0) return 1;  // loaded by an earlier attempt that failed later on
+    Platform& platform = CurrentPlatform();
+    if (!platform.ModuleExists(fileName)) {
+        ReportMessageText(client, kMessageDllNotFound, client.hwndFrame, fileName);
+        return 0;
+    }
+    Handle loaded = platform.LoadLibrary(fileName);
+    if (loaded <= 32) {
+        module = 0;
+        ReportMessage(client, loadFailureMessage, client.hwndFrame);
+        return 0;
+    }
+    module = loaded;
+    return 1;
+}
+
+}  // namespace
+
+uint16_t BindRouterDll(TransferClient& client) {
+    if (!LoadModule(client, "EHNAPPC.DLL", client.hRouterDll, 4266)) return 0;
+    Handle module = client.hRouterDll;
+    auto isRouterLoaded = Lookup<IsRouterLoadedProc>(module, procname::kIsRouterLoaded);
+    procedureTable.asciiToEbcdic = Lookup<TranslateTextProc>(module, procname::kAsciiToEbcdic);
+    procedureTable.ebcdicToAscii = Lookup<TranslateTextProc>(module, procname::kEbcdicToAscii);
+    procedureTable.ansiToEbcdic = Lookup<TranslateTextProc>(module, procname::kAnsiToEbcdic);
+    procedureTable.ebcdicToAnsi = Lookup<TranslateTextProc>(module, procname::kEbcdicToAnsi);
+    bool bound = isRouterLoaded && isRouterLoaded(client.hConnection) != 0 &&
+                 procedureTable.asciiToEbcdic && procedureTable.ebcdicToAscii &&
+                 procedureTable.ansiToEbcdic && procedureTable.ebcdicToAnsi;
+    if (!bound) {
+        ReportMessage(client, 4407, client.hwndFrame);
+        return 0;
+    }
+    return 1;
+}
+
+uint16_t BindTransferDll(TransferClient& client) {
+    if (!LoadModule(client, "EHNTFW.DLL", client.hTransferDll, 4402)) return 0;
+    if (bindingCount == 0) {
+        procedureTable.transferFunction =
+            Lookup<TransferFunctionProc>(client.hTransferDll, procname::kTransferFunction);
+    }
+    if (!procedureTable.transferFunction) {
+        ReportMessage(client, 4403, client.hwndFrame);
+        return 0;
+    }
+    return 1;
+}
+
+uint16_t BindTransformDll(TransferClient& client) {
+    const char* fileName = client.linkMode == kLinkModeNsRouter ? "NSDTW.DLL" : "EHNDTW.DLL";
+    if (!LoadModule(client, fileName, client.hTransformDll, 4414)) return 0;
+    ProcedureTable& t = procedureTable;
+    if (bindingCount == 0) {
+        Handle m = client.hTransformDll;
+        t.ascii11ToBin4 = Lookup<TextToBinaryProc>(m, procname::kAscii11ToBin4);
+        t.asciiToHex = Lookup<TextToHexProc>(m, procname::kAsciiToHex);
+        t.asciiToPacked = Lookup<TextToDecimalProc>(m, procname::kAsciiToPacked);
+        t.asciiToZoned = Lookup<TextToDecimalProc>(m, procname::kAsciiToZoned);
+        t.packedToAscii = Lookup<DecimalToTextProc>(m, procname::kPackedToAscii);
+        t.zonedToAscii = Lookup<DecimalToTextProc>(m, procname::kZonedToAscii);
+        t.dosToZoned = Lookup<DosToHostProc>(m, procname::kDosToZoned);
+        t.zonedToDos = Lookup<HostToDosProc>(m, procname::kZonedToDos);
+        t.dosToPacked = Lookup<DosToHostProc>(m, procname::kDosToPacked);
+        t.packedToDos = Lookup<HostToDosProc>(m, procname::kPackedToDos);
+    }
+    bool bound = t.ascii11ToBin4 && t.asciiToHex && t.asciiToPacked && t.asciiToZoned &&
+                 t.packedToAscii && t.zonedToAscii && t.dosToZoned && t.zonedToDos &&
+                 t.dosToPacked && t.packedToDos;
+    if (!bound) {
+        ReportMessage(client, 4415, client.hwndFrame);
+        return 0;
+    }
+    ++bindingCount;
+    return 1;
+}
+
+uint16_t StartLink(TransferClient& client) {
+    if (client.linkUp == 1) return 1;
+    client.linkMode = Host().StateGetNumber(client.hState, kSettingLinkMode);
+    if (client.linkMode == kLinkModeSample) return 1;
+    if (!client.transferBuffer && !AllocTransferBuffer(client, kTransferBufferSize)) return 0;
+    if (!BindRouterDll(client) || !BindTransferDll(client) || !BindTransformDll(client)) return 0;
+    client.linkUp = 1;
+    client.stfCallback = CurrentPlatform().MakeProcInstance(&EHNTF_STF_CALLBACK, LibraryInstance());
+    SendStfRequest(client, kRequestStart, 0, client.transferBuffer, 0, stfReply, nullptr);
+    return 1;
+}
+
+}  // namespace vxfrpcs

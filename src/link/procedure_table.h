@@ -1,0 +1,32 @@
+// The PC Support procedures bound by the link start, shared by every client of the process, and
+// the count of clients whose link is up.
+#pragma once
+
+#include <cstdint>
+
+#include "vxfrpcs/pcsupport.h"
+
+namespace vxfrpcs {
+
+struct ProcedureTable {
+    TransferFunctionProc transferFunction;
+    TextToBinaryProc ascii11ToBin4;
+    TextToHexProc asciiToHex;
+    TextToDecimalProc asciiToPacked;
+    TextToDecimalProc asciiToZoned;
+    DecimalToTextProc packedToAscii;
+    DecimalToTextProc zonedToAscii;
+    DosToHostProc dosToZoned;
+    HostToDosProc zonedToDos;
+    DosToHostProc dosToPacked;
+    HostToDosProc packedToDos;
+    TranslateTextProc asciiToEbcdic;
+    TranslateTextProc ebcdicToAscii;
+    TranslateTextProc ansiToEbcdic;
+    TranslateTextProc ebcdicToAnsi;
+};
+
+extern ProcedureTable procedureTable;
+extern uint8_t bindingCount;
+
+}  // namespace vxfrpcs

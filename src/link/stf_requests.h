@@ -1,0 +1,55 @@
+// Requests to the transfer function: the request operation every driver uses, the reply record,
+// the SYSTEM clause, the end request, the check that reports a failing return code, and the yield
+// that lets the host application run during long loops.
+#pragma once
+
+#include <cstdint>
+
+#include "client/transfer_client.h"
+
+namespace vxfrpcs {
+
+enum StfRequestCode : uint8_t {
+    kRequestText = 1,
+    kRequestFieldDescriptions = 2,
+    kRequestData = 3,
+    kRequestEnd = 4,
+    kRequestStart = 5,
+    kRequestRecord = 6,
+    kRequestEndConversation = 7,
+};
+
+inline constexpr uint16_t kReturnEndOfData = 0x1FFF;
+inline constexpr uint16_t kReturnWarning = 0x0400;
+inline constexpr uint16_t kReturnHostMessage = 0x3000;
+inline constexpr uint16_t kReturnHostMessage2 = 0x3100;
+inline constexpr uint16_t kReturnSystemError = 0x9999;
+
+// Context texts naming the step that failed.
+inline constexpr uint16_t kContextRequestText = 350;
+inline constexpr uint16_t kContextListingBlock = 351;
+
+struct StfReply {
+    uint16_t returnCode;
+    uint16_t dataLength;
+    char* data;
+};
+
+extern StfReply stfReply;
+
+struct ReturnCodeText {
+    uint16_t code;
+    uint16_t textId;
+};
+// The known return codes and their text ids, ended by a pair with code 0.
+extern const ReturnCodeText returnCodeTable[50];
+
+uint16_t SendStfRequest(TransferClient& client, uint8_t requestCode, uint16_t dataLength,
+                        char* buffer, uint8_t flag, StfReply& reply, const char* systemClause);
+const char* BuildSystemClause(TransferClient& client);
+uint16_t EndStfRequests(TransferClient& client);
+// 1 when the return code is 0; 0 when it failed (reported as far as the state service asked).
+uint16_t CheckStfReply(TransferClient& client, const StfReply& reply, uint16_t contextMessageId);
+void YieldToHost(TransferClient& client);
+
+}  // namespace vxfrpcs

@@ -1,0 +1,26 @@
+/* A plain C program against the public header: it must compile as C and link against the shared
+ * library alone. Without installed host services no client can be made. */
+#include <stdio.h>
+
+#include "vxfrpcs/vxfrpcs.h"
+
+static int failures = 0;
+
+#define EXPECT(cond)                                              \
+    do {                                                          \
+        if (!(cond)) {                                            \
+            fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+            ++failures;                                           \
+        }                                                         \
+    } while (0)
+
+int main(void) {
+    EXPECT(NEWVXFRPCSCLIENT(1) == 0);
+    EXPECT(GETVXFRPCSCLIENT(1) == 0);
+    EXPECT(DELETEVXFRPCSCLIENT(0) == 0);
+    EXPECT(STATECHANGEPROC(1, 39, 4, 2) == 1);
+    EXPECT(sizeof(HostFileNameRecord) == 263);
+    EXPECT(WEP(0) == 1);
+    printf("%d passed, %d failed\n", 6 - failures, failures);
+    return failures == 0 ? 0 : 1;
+}
