@@ -1,0 +1,34 @@
+// One host field description as the transfer function returns it (40 bytes, PC byte order), the
+// list node that keeps it, and the host field types.
+#pragma once
+
+#include <cstdint>
+
+namespace vxfrpcs {
+
+inline constexpr uint16_t kFieldDescriptionSize = 40;
+inline constexpr uint16_t kFieldNameOffset = 3;
+inline constexpr uint16_t kFieldNameSize = 30;
+
+enum HostFieldType : uint8_t {
+    kFieldHex = 0,
+    kFieldBinary = 1,
+    kFieldCharacter = 2,
+    kFieldZoned = 3,
+    kFieldPacked = 4,
+    kFieldDate = 11,
+    kFieldTime = 12,
+    kFieldTimestamp = 13,
+};
+
+// Wire record: [0] type; types 0, 2, 5..255: [1..2] length, little-endian; types 1, 3, 4: [1]
+// length, [2] decimal places; [3..32] name padded with blanks; [33..39] unused.
+struct FieldDescription {
+    uint8_t description[kFieldDescriptionSize];
+    FieldDescription* next;
+    uint16_t columnWidth;  // display column width, set by the column heading
+};
+
+inline uint8_t FieldType(const FieldDescription& field) { return field.description[0]; }
+
+}  // namespace vxfrpcs
