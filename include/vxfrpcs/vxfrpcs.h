@@ -38,6 +38,23 @@ VXFRPCS_EXPORT VxfrClient GETVXFRPCSCLIENT(uint16_t connection);
 VXFRPCS_EXPORT uint16_t STATECHANGEPROC(uint16_t connection, uint16_t setting, int32_t newValue,
                                         int32_t previousValue);
 
+/* Transfers. direction 0 = receive from the host, nonzero = send. Returns 0 when the link did not
+ * start, 1 once the transfer ran (its outcome is reported to the user). */
+VXFRPCS_EXPORT uint16_t PCSTRANSFERFILE(VxfrClient client, const char* commandText,
+                                        uint16_t direction, uint16_t showProgress,
+                                        uint16_t ownerWindow);
+/* Host file listing: 0 = a name was stored, 2 = no more names, 3 = failure (reported). */
+VXFRPCS_EXPORT uint16_t PCSGETFIRSTHOSTFILENAME(VxfrClient client, const char* pattern,
+                                                HostFileNameRecord* record);
+VXFRPCS_EXPORT uint16_t PCSGETNEXTHOSTFILENAME(VxfrClient client, HostFileNameRecord* record);
+/* Asks the running transfer to stop at its next poll. */
+VXFRPCS_EXPORT void PCSCANCELTRANSFER(VxfrClient client);
+/* 1 for the transfer commands 0x28, 0x29 and 0x5D, else 0. */
+VXFRPCS_EXPORT uint16_t PCSAREXFERCMDSENABLED(uint16_t unused, uint16_t command);
+/* Called by the text display when the user asks for the next page, or closes it. Return 1. */
+VXFRPCS_EXPORT uint16_t TEXTDISPLAYMORENOTIFICATION(uint16_t unused, VxfrClient client);
+VXFRPCS_EXPORT uint16_t TEXTDISPLAYCLOSENOTIFICATION(uint16_t unused, VxfrClient client);
+
 /* Library exit: frees the client registry. Returns 1. */
 VXFRPCS_EXPORT int16_t WEP(int16_t exitType);
 
