@@ -1,0 +1,55 @@
+// The settings snapshot: read once per transfer, so that a change of settings while the
+// transfer runs does not reach it. Numbers keep the low 16 bits of the 32-bit setting.
+#include "client/settings_snapshot.h"
+
+#include <cstddef>
+
+#include "client/host.h"
+
+namespace vxfrpcs {
+
+namespace {
+
+uint16_t Number(const TransferClient& client, uint16_t setting) {
+    return static_cast<uint16_t>(Host().StateGetNumber(client.hState, setting));
+}
+
+uint16_t Flag(const TransferClient& client, uint16_t setting) {
+    return Host().StateGetNumber(client.hState, setting) == 1 ? 1 : 0;
+}
+
+template <std::size_t N>
+void Text(const TransferClient& client, uint16_t setting, char (&buffer)[N]) {
+    Host().StateGetString(client.hState, setting, buffer, static_cast<uint16_t>(N));
+}
+
+}  // namespace
+
+void TakeSettingsSnapshot(TransferClient& client) {
+    client.sendUsesDescription = Flag(client, 117);
+    client.receiveWritesDescription = Flag(client, 118);
+    client.sendFileType = Number(client, 119);
+    client.receiveFileType = Number(client, 120);
+    client.hostFileType = Number(client, 121);
+    client.publicAuthority = Number(client, 122);
+    client.recordLength = Number(client, 123);
+    client.timeFormat = Number(client, 124);
+    client.dateFormat = Number(client, 125);
+    client.timeSeparator = Number(client, 126);
+    client.dateSeparator = Number(client, 127);
+    client.ignoreDecimalErrors = Number(client, 128);
+    client.decimalSeparator = Number(client, 130);
+    client.receiveToFile = Number(client, 131);
+    client.createMode = Number(client, 150);
+    client.countRecords = Number(client, 196);
+    client.asciiTranslation = Number(client, 197);
+    Text(client, 132, client.fileText);
+    Text(client, 133, client.memberText);
+    Text(client, 134, client.selectColumns);
+    Text(client, 140, client.sendDescriptionName);
+    Text(client, 141, client.receiveDescriptionName);
+    Text(client, 151, client.referenceFile);
+    Text(client, 149, client.sortSequence);
+}
+
+}  // namespace vxfrpcs
