@@ -1,0 +1,82 @@
+// The host's numeric field forms — zoned, packed, 4-byte binary, hexadecimal — and the DOS forms
+// of zoned and packed, to and from one text form. Shared by our PC Support numeric conversions
+// and the host system, so a host record holds exactly what the conversions write. Standard
+// library only; no window, no PC Support types.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vxfrpcs::codec {
+
+// Field geometry. `digits` is a field's precision, `decimals` its scale (0 <= decimals <= digits).
+inline constexpr int kMaxDecimalDigits = 31;
+inline constexpr int kBinaryDigits = 10;  // a 4-byte binary holds at most 10 digits
+constexpr int PackedLength(int digits) { return digits / 2 + 1; }   // bytes
+constexpr int PackedDigits(int lengthBytes) { return 2 * lengthBytes - 1; }
+// Characters of the text form: the sign position, the digits, a period when there are decimals.
+constexpr int DecimalTextWidth(int digits, int decimals) {
+    return 1 + digits + (decimals > 0 ? 1 : 0);
+}
+bool IsValidDecimalField(int digits, int decimals);  // 1..31 digits, 0..digits decimals
+
+// A value at a field's scale: exactly `digits` digit characters ('0'..'9'), the last `decimals`
+// of them after the decimal point. Zero is never negative.
+struct ScaledDigits {
+    bool negative = false;
+    std::string digits;
+};
+
+// Text accepted as a number (both directions use it, and every Encode function below):
+//   blanks, then one optional sign ('+' or '-') directly before the first digit or decimal
+//   character, or directly after the last one; digits with at most one decimal character ('.' or
+//   ','); then blanks. At least one digit, except that a text of blanks only (or an empty one) is
+//   zero. A zero byte ends the text.
+// Refused (false): anything else (letters, two signs, a blank inside the number, two decimal
+// characters), more integer digits than digits - decimals (leading zeros do not count), or more
+// decimal places than `decimals` unless every extra place is '0'. Nothing is rounded or cut.
+bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value);
+
+// The text form: sign position (' ' or '-'), every digit with leading zeros, '.' before the
+// decimals. Zoned 7,2 holding -12.50 is "-00012.50"; packed of 3 bytes (5 digits), 0 decimals,
+// holding 42 is " 00042". Its width is DecimalTextWidth(digits, decimals).
+std::string FormatDecimalText(const ScaledDigits& value, int decimals);
+
+// Zoned: `digits` bytes, one digit a byte in the low nibble, zone 0xF; the zone of the last byte
+// is the sign. Written: 0xF positive, 0xD negative. Read: 0xA, 0xC, 0xE, 0xF positive, 0xB, 0xD
+// negative; any other sign zone, a zone other than 0xF before the last byte, or a digit nibble
+// above 9 is a decimal data error.
+bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out);
+// False on a decimal data error (or an invalid field): the text then holds zeros, sign blank.
+bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text);
+
+// Packed: PackedLength(digits) bytes, two digits a byte, the sign in the last nibble. Written:
+// 0xC positive, 0xD negative; with an even digit count the unused first nibble is 0. Read: 0xA,
+// 0xC, 0xE, 0xF positive, 0xB, 0xD negative; any other sign, a digit nibble above 9, or a nonzero
+// unused first nibble is a decimal data error.
+bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out);
+bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text);
+
+// Binary: 4 bytes, big-endian two's complement, the value scaled by 10^decimals (0..10 decimals).
+// Encode refuses a value outside the signed 32-bit range. Decode writes the text form with 10
+// digits; it fails only for decimals outside 0..10.
+bool EncodeBinary(std::string_view text, int decimals, uint8_t* out);
+bool DecodeBinary(const uint8_t* in, int decimals, std::string& text);
+
+// Hexadecimal: `length` bytes from exactly 2 * length hex digits (either case; nothing else, no
+// blanks). Decode writes upper-case digits, the high digit of each byte first.
+bool EncodeHex(std::string_view hexDigits, uint8_t* out, size_t length);
+std::string DecodeHex(const uint8_t* in, size_t length);
+
+// DOS forms, as the PC Support router carries them and as a fixed binary PC record holds them.
+// DOS zoned: each digit as '0'..'9' (0x30 | digit), the last byte 0xB0 | digit when negative.
+// DOS packed: the host packed bytes unchanged. (DOS binary is the 4 bytes little-endian.)
+// `length` is the field's length in bytes. False on a decimal data error; a bad digit is then
+// written as a zero digit and a bad sign as positive.
+bool ZonedToDos(const uint8_t* in, uint8_t* out, size_t length);
+bool DosToZoned(const uint8_t* in, uint8_t* out, size_t length);
+bool IsValidPacked(const uint8_t* in, size_t length);
+
+}  // namespace vxfrpcs::codec
