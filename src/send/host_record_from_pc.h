@@ -1,0 +1,34 @@
+// Conversion of the PC side of a send into host records: a text line of one of the text types,
+// or a fixed binary record, laid out field by field along the host's field list. Numbers go
+// through the PC Support conversions, character fields through its EBCDIC translation.
+#pragma once
+
+#include <cstdint>
+
+#include "client/transfer_client.h"
+#include "fields/field_description.h"
+
+namespace vxfrpcs {
+
+// The line stands at the start of `line` (the transfer buffer); on 1 the host record of
+// `recordLength` bytes stands there instead. 0: refused, the cause was reported.
+uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
+                           uint16_t recordLength, const FieldDescription* fieldList);
+
+// Converts the number that starts at `text` (`available` characters of the line from there on;
+// beyond them every position reads as a blank) into the field's bytes at `output`. Returns the
+// bytes written (the field's host length), 0 when the text cannot be stored in the field
+// unchanged. `consumed` receives the line characters the field occupied.
+uint16_t ConvertNumberToHost(TransferClient& client, const FieldDescription& field,
+                             const char* text, uint16_t available, char* output,
+                             uint16_t& consumed);
+
+// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place.
+uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
+                                const FieldDescription* fieldList);
+
+// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told).
+uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
+                             uint16_t length, uint16_t& lengthOut);
+
+}  // namespace vxfrpcs
