@@ -1,0 +1,30 @@
+// The process-wide configuration of our PC Support: the host CCSID, the two PC code pages and
+// whether the router answers as loaded. The application sets it before a link starts; the text
+// translations pick up the new tables at once.
+#pragma once
+
+#include <cstdint>
+
+#include "pcsupport/code_pages.h"
+
+namespace vxfrpcs::pcsupport {
+
+struct PcSupportConfig {
+    uint16_t ccsid = 37;            // host EBCDIC
+    uint16_t asciiCodePage = 437;   // the "ASCII" PC code page
+    uint16_t ansiCodePage = 1252;   // the "ANSI" Windows code page
+    // What EHNAPPC_IsRouterLoaded answers until the host side tracks its conversations.
+    bool routerLoaded = true;
+};
+
+// Takes a new configuration when both of its tables can be built; otherwise returns false and
+// keeps the one in force.
+bool SetPcSupportConfig(const PcSupportConfig& config);
+const PcSupportConfig& CurrentPcSupportConfig();
+
+// The tables in force for EBCDIC <-> ASCII and EBCDIC <-> ANSI; null only when even the default
+// pair cannot be built (iconv lacks the code pages).
+const codec::CodePageTables* AsciiTables();
+const codec::CodePageTables* AnsiTables();
+
+}  // namespace vxfrpcs::pcsupport
