@@ -1,0 +1,256 @@
+// The host numeric forms and their one text form. Every encoder parses the text into the digits
+// of the field's scale first (ParseDecimalText), so no form rounds, cuts or rescales a value.
+#include "pcsupport/decimal_codec.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace vxfrpcs::codec {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsDecimalCharacter(char c) { return c == '.' || c == ','; }
+
+// Sign nibble of zoned and packed data: A, C, E, F positive; B, D negative; others invalid.
+bool ReadSign(uint8_t nibble, bool& negative) {
+    negative = nibble == 0xB || nibble == 0xD;
+    return nibble >= 0xA;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+ScaledDigits Zero(int digits) { return {false, std::string(static_cast<size_t>(digits), '0')}; }
+
+bool IsZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
+
+// The text of a decoded value; a decimal data error gives zeros and false.
+bool Finish(bool valid, ScaledDigits value, int digits, int decimals, std::string& text) {
+    if (!valid) value = Zero(digits);
+    value.negative = value.negative && !IsZero(value.digits);
+    text = FormatDecimalText(value, decimals);
+    return valid;
+}
+
+}  // namespace
+
+bool IsValidDecimalField(int digits, int decimals) {
+    return digits >= 1 && digits <= kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
+}
+
+bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value) {
+    if (!IsValidDecimalField(digits, decimals)) return false;
+    text = TrimBlanks(text.substr(0, text.find('\0')));
+    if (text.empty()) {
+        value = Zero(digits);
+        return true;
+    }
+    char sign = '+';
+    if (IsSign(text.front())) {
+        sign = text.front();
+        text.remove_prefix(1);
+    } else if (IsSign(text.back())) {
+        sign = text.back();
+        text.remove_suffix(1);
+    }
+    size_t point = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsDecimalCharacter(text[i]) && point == text.size()) {
+            point = i;
+        } else if (!IsDigit(text[i])) {
+            return false;  // a letter, a blank, a second sign or decimal character
+        }
+    }
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view{};
+    if (whole.empty() && fraction.empty()) return false;  // a sign or a decimal character alone
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    size_t places = static_cast<size_t>(decimals);
+    if (whole.size() > wholeRoom) return false;
+    if (fraction.size() > places) {
+        if (fraction.substr(places).find_first_not_of('0') != std::string_view::npos) return false;
+        fraction = fraction.substr(0, places);
+    }
+    value.digits.assign(wholeRoom - whole.size(), '0');
+    value.digits.append(whole);
+    value.digits.append(fraction);
+    value.digits.append(places - fraction.size(), '0');
+    value.negative = sign == '-' && !IsZero(value.digits);
+    return true;
+}
+
+std::string FormatDecimalText(const ScaledDigits& value, int decimals) {
+    size_t whole = value.digits.size() - static_cast<size_t>(decimals);
+    std::string text(1, value.negative ? '-' : ' ');
+    text.append(value.digits, 0, whole);
+    if (decimals > 0) {
+        text.push_back('.');
+        text.append(value.digits, whole);
+    }
+    return text;
+}
+
+bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
+    ScaledDigits value;
+    if (!ParseDecimalText(text, digits, decimals, value)) return false;
+    for (size_t i = 0; i < value.digits.size(); ++i) {
+        out[i] = static_cast<uint8_t>(0xF0 | (value.digits[i] - '0'));
+    }
+    if (value.negative) out[value.digits.size() - 1] &= 0xDF;  // zone F -> D
+    return true;
+}
+
+bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text) {
+    if (!IsValidDecimalField(digits, decimals)) {
+        text.clear();
+        return false;
+    }
+    ScaledDigits value;
+    bool valid = true;
+    size_t count = static_cast<size_t>(digits);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t digit = in[i] & 0x0F;
+        uint8_t zone = static_cast<uint8_t>(in[i] >> 4);
+        valid = valid && digit <= 9 && (i + 1 == count ? ReadSign(zone, value.negative) : zone == 0xF);
+        value.digits.push_back(static_cast<char>('0' + digit));
+    }
+    return Finish(valid, std::move(value), digits, decimals, text);
+}
+
+bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out) {
+    ScaledDigits value;
+    if (!ParseDecimalText(text, digits, decimals, value)) return false;
+    // Nibbles: an unused leading 0 for an even digit count, the digits, the sign.
+    std::string nibbles(static_cast<size_t>(2 * PackedLength(digits) - 1 - digits), '0');
+    nibbles += value.digits;
+    size_t length = static_cast<size_t>(PackedLength(digits));
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t high = static_cast<uint8_t>(nibbles[2 * i] - '0');
+        uint8_t low = i + 1 == length ? (value.negative ? 0xD : 0xC)
+                                      : static_cast<uint8_t>(nibbles[2 * i + 1] - '0');
+        out[i] = static_cast<uint8_t>(high << 4 | low);
+    }
+    return true;
+}
+
+bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text) {
+    if (!IsValidDecimalField(digits, decimals)) {
+        text.clear();
+        return false;
+    }
+    size_t length = static_cast<size_t>(PackedLength(digits));
+    size_t unused = 2 * length - 1 - static_cast<size_t>(digits);
+    ScaledDigits value;
+    bool valid = ReadSign(in[length - 1] & 0x0F, value.negative);
+    for (size_t n = 0; n + 1 < 2 * length; ++n) {
+        uint8_t nibble = n % 2 == 0 ? static_cast<uint8_t>(in[n / 2] >> 4) : in[n / 2] & 0x0F;
+        if (n < unused) {
+            valid = valid && nibble == 0;
+            continue;
+        }
+        valid = valid && nibble <= 9;
+        value.digits.push_back(static_cast<char>('0' + nibble));
+    }
+    return Finish(valid, std::move(value), digits, decimals, text);
+}
+
+bool EncodeBinary(std::string_view text, int decimals, uint8_t* out) {
+    ScaledDigits value;
+    if (decimals > kBinaryDigits || !ParseDecimalText(text, kBinaryDigits, decimals, value)) {
+        return false;
+    }
+    int64_t magnitude = std::strtoll(value.digits.c_str(), nullptr, 10);
+    int64_t number = value.negative ? -magnitude : magnitude;
+    if (number < INT32_MIN || number > INT32_MAX) return false;
+    uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(number));
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
+    return true;
+}
+
+bool DecodeBinary(const uint8_t* in, int decimals, std::string& text) {
+    if (decimals < 0 || decimals > kBinaryDigits) {
+        text.clear();
+        return false;
+    }
+    uint32_t bits = static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
+                    static_cast<uint32_t>(in[2]) << 8 | in[3];
+    int64_t number = static_cast<int32_t>(bits);
+    ScaledDigits value;
+    value.negative = number < 0;
+    value.digits = std::to_string(number < 0 ? -number : number);
+    value.digits.insert(0, static_cast<size_t>(kBinaryDigits) - value.digits.size(), '0');
+    text = FormatDecimalText(value, decimals);
+    return true;
+}
+
+bool EncodeHex(std::string_view hexDigits, uint8_t* out, size_t length) {
+    if (hexDigits.size() != 2 * length) return false;
+    auto nibble = [](char c) -> int {
+        if (IsDigit(c)) return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    for (char c : hexDigits) {
+        if (nibble(c) < 0) return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        out[i] = static_cast<uint8_t>(nibble(hexDigits[2 * i]) << 4 | nibble(hexDigits[2 * i + 1]));
+    }
+    return true;
+}
+
+std::string DecodeHex(const uint8_t* in, size_t length) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(2 * length);
+    for (size_t i = 0; i < length; ++i) {
+        text.push_back(kDigits[in[i] >> 4]);
+        text.push_back(kDigits[in[i] & 0x0F]);
+    }
+    return text;
+}
+
+bool ZonedToDos(const uint8_t* in, uint8_t* out, size_t length) {
+    bool valid = true;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t digit = in[i] & 0x0F;
+        uint8_t zone = static_cast<uint8_t>(in[i] >> 4);
+        bool negative = false;
+        bool good = digit <= 9 && (i + 1 == length ? ReadSign(zone, negative) : zone == 0xF);
+        valid = valid && good;
+        out[i] = static_cast<uint8_t>((negative ? 0xB0 : 0x30) | (digit <= 9 ? digit : 0));
+    }
+    return valid;
+}
+
+bool DosToZoned(const uint8_t* in, uint8_t* out, size_t length) {
+    bool valid = true;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t digit = in[i] & 0x0F;
+        uint8_t zone = static_cast<uint8_t>(in[i] >> 4);
+        bool negative = i + 1 == length && zone == 0xB;
+        valid = valid && digit <= 9 && (zone == 0x3 || negative);
+        out[i] = static_cast<uint8_t>((negative ? 0xD0 : 0xF0) | (digit <= 9 ? digit : 0));
+    }
+    return valid;
+}
+
+bool IsValidPacked(const uint8_t* in, size_t length) {
+    if (length == 0) return false;
+    bool negative = false;
+    if (!ReadSign(in[length - 1] & 0x0F, negative)) return false;
+    for (size_t n = 0; n + 1 < 2 * length; ++n) {
+        uint8_t nibble = n % 2 == 0 ? static_cast<uint8_t>(in[n / 2] >> 4) : in[n / 2] & 0x0F;
+        if (nibble > 9) return false;
+    }
+    return true;
+}
+
+}  // namespace vxfrpcs::codec

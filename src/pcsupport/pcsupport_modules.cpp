@@ -1,0 +1,75 @@
+// The name tables of our PC Support modules and their registration with the library.
+#include "pcsupport/pcsupport_modules.h"
+
+#include <cstring>
+#include <span>
+
+#include "pcsupport/numeric_conversions.h"
+#include "pcsupport/text_translation.h"
+
+namespace vxfrpcs::pcsupport {
+namespace {
+
+struct Export {
+    const char* name;
+    ProcAddress address;
+};
+
+template <typename Proc>
+ProcAddress Address(Proc proc) {
+    return reinterpret_cast<ProcAddress>(proc);
+}
+
+// Typed against the library's procedure types, so a wrong signature fails to compile.
+const Export kRouterExports[] = {
+    {procname::kIsRouterLoaded, Address<IsRouterLoadedProc>(IsRouterLoaded)},
+    {procname::kEbcdicToAscii, Address<TranslateTextProc>(EbcdicToAscii)},
+    {procname::kEbcdicToAnsi, Address<TranslateTextProc>(EbcdicToAnsi)},
+    {procname::kAsciiToEbcdic, Address<TranslateTextProc>(AsciiToEbcdic)},
+    {procname::kAnsiToEbcdic, Address<TranslateTextProc>(AnsiToEbcdic)},
+};
+
+const Export kTransformExports[] = {
+    {procname::kZonedToDos, Address<HostToDosProc>(ZonedToDos)},
+    {procname::kPackedToDos, Address<HostToDosProc>(PackedToDos)},
+    {procname::kDosToZoned, Address<DosToHostProc>(DosToZoned)},
+    {procname::kDosToPacked, Address<DosToHostProc>(DosToPacked)},
+    {procname::kZonedToAscii, Address<DecimalToTextProc>(ZonedToAscii)},
+    {procname::kPackedToAscii, Address<DecimalToTextProc>(PackedToAscii)},
+    {procname::kAsciiToZoned, Address<TextToDecimalProc>(AsciiToZoned)},
+    {procname::kAsciiToPacked, Address<TextToDecimalProc>(AsciiToPacked)},
+    {procname::kAsciiToHex, Address<TextToHexProc>(AsciiToHex)},
+    {procname::kAscii11ToBin4, Address<TextToBinaryProc>(Ascii11ToBin4)},
+};
+
+ProcAddress Find(std::span<const Export> exports, const char* procName) {
+    if (!procName) return nullptr;
+    for (const Export& entry : exports) {
+        if (std::strcmp(entry.name, procName) == 0) return entry.address;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ProcAddress LookupRouterProcedure(const char* procName) {
+    return Find(kRouterExports, procName);
+}
+
+ProcAddress LookupTransformProcedure(const char* procName) {
+    return Find(kTransformExports, procName);
+}
+
+// Both transform modules convert host-form fields; the link mode decides only which is loaded.
+ProcAddress LookupNsTransformProcedure(const char* procName) {
+    return Find(kTransformExports, procName);
+}
+
+void RegisterPcSupportModules() {
+    RegisterModule(kRouterModule, LookupRouterProcedure);
+    RegisterModule(kTransformModule, LookupTransformProcedure);
+    RegisterModule(kNsTransformModule, LookupNsTransformProcedure);
+    // The transfer function's module, "EHNTFW.DLL", registers here.
+}
+
+}  // namespace vxfrpcs::pcsupport
