@@ -12,4 +12,8 @@ namespace vxfrpcs {
 // transfer dialog.
 void ReceiveFile(TransferClient& client, uint16_t showProgress);
 
+// Writes received data to the receive's output: the text display or the PC file. 1 = written,
+// 0 = the PC file write failed (the file service has told the user).
+uint16_t WriteReceivedData(TransferClient& client, const char* data, uint16_t length);
+
 }  // namespace vxfrpcs
