@@ -55,6 +55,16 @@ VXFRPCS_EXPORT uint16_t PCSAREXFERCMDSENABLED(uint16_t unused, uint16_t command)
 VXFRPCS_EXPORT uint16_t TEXTDISPLAYMORENOTIFICATION(uint16_t unused, VxfrClient client);
 VXFRPCS_EXPORT uint16_t TEXTDISPLAYCLOSENOTIFICATION(uint16_t unused, VxfrClient client);
 
+/* Text utilities. TEXTTONUMERIC reads a decimal, octal (0...) or hexadecimal (0x...) integer with
+ * an optional minus sign: 0 = stored at *result, 1 = not a number, 2 = outside the range of `bits`
+ * (8 or 16; other widths are not checked). Not reentrant. */
+VXFRPCS_EXPORT uint16_t TEXTTONUMERIC(uint8_t bits, int16_t isSigned, const char* text,
+                                      uint32_t* result);
+/* Appends a text to a list of zero-terminated texts closed by an empty one, growing the block
+ * (host memory) as needed. Returns the list to use from now on, or null when memory ran out. */
+VXFRPCS_EXPORT char* ADDSTRINGTOLIST(char* list, uint16_t* capacity, uint16_t* used,
+                                     const char* text);
+
 /* Library exit: frees the client registry. Returns 1. */
 VXFRPCS_EXPORT int16_t WEP(int16_t exitType);
 

@@ -1,0 +1,45 @@
+// Conversion of one received host record, in place in the transfer buffer, into what the PC
+// file type asks for: a text line ending in CR LF (types 0, 1, 2, 5 and the text display) or a
+// fixed binary record in PC forms (type 3). DecimalSeparatorChar and ReverseBytes also serve the
+// send direction.
+#pragma once
+
+#include <cstdint>
+
+#include "client/transfer_client.h"
+#include "fields/field_description.h"
+
+namespace vxfrpcs {
+
+// `buffer` is the client's transfer buffer (kTransferBufferSize bytes) holding `length` bytes of
+// one host record. On 1 it holds the converted line or record and `length` its length. On 0 the
+// buffer is unchanged and the cause was reported: 4001 (no memory), 4410 (the line would not fit
+// the transfer buffer), 4418 with the field's name (the record ends inside that field), or the
+// untranslatable-characters warning.
+uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buffer,
+                             const FieldDescription* fieldList);
+uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, char* buffer,
+                                    const FieldDescription* fieldList);
+
+// Writes the text form of a numeric field (types 0, 1, 3, 4) for the receive's PC file type at
+// `text`, which has room for `capacity` characters and a terminator; `source` is the field's
+// bytes. Returns the text's length; 0 for a character field or when the text would not fit.
+uint16_t FormatNumericField(TransferClient& client, char* text, uint16_t capacity,
+                            const char* source, const FieldDescription& field);
+
+// Host EBCDIC to PC text by the client's translation (ASCII or ANSI); `length` in, the length the
+// translation left out. Nonzero: untranslatable characters; the user has been warned.
+uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
+                           uint16_t& length);
+
+// ',' when setting 130 is 2, else '.'; read anew on every call.
+char DecimalSeparatorChar(TransferClient& client);
+
+// target[i] = source[count - 1 - i]; target and source must not overlap.
+void ReverseBytes(TransferClient& client, char* target, const char* source, uint16_t count);
+
+// Host zoned to the NS Router's PC zoned form: 0x30 | digit, the last byte 0xB0 | digit when the
+// sign zone is negative (0xD or 0xB).
+void ZonedToPcZoned(TransferClient& client, char* target, const char* source, uint16_t count);
+
+}  // namespace vxfrpcs
