@@ -2,9 +2,17 @@
 // file cut into lines or records, each sent as one host record, and the end request.
 #include "send/send_driver.h"
 
+#include <cstring>
+
 #include "client/host.h"
+#include "fields/field_list.h"
 #include "link/report.h"
+#include "link/stf_requests.h"
+#include "receive/options_clause.h"
 #include "sample/sample_host.h"
+#include "send/host_record_from_pc.h"
+#include "send/replace_statement.h"
+#include "send/send_steps.h"
 
 namespace vxfrpcs {
 
@@ -12,9 +20,254 @@ namespace {
 
 inline constexpr uint16_t kSettingLinkMode = 39;
 inline constexpr uint16_t kLinkModeSample = 3;
+inline constexpr uint16_t kLinkModeNsRouter = 4;
 inline constexpr uint16_t kProgressSend = 0;
+inline constexpr uint16_t kUnitBytes = 2;
+inline constexpr uint16_t kReadBufferSize = 2048;
+inline constexpr uint16_t kTextWindow = 2047;
+inline constexpr uint16_t kContextRecord = 354;
+inline constexpr uint16_t kMessageNoMemory = 4001;
+inline constexpr uint16_t kMessageLineTooLong = 4410;
+inline constexpr uint16_t kMessageFieldRefused = 4418;
+
+enum ProgressStatus : uint16_t {
+    kStatusData = 0,
+    kStatusFinished = 1,
+    kStatusAllSent = 4,
+    kStatusWorking = 16,
+    kStatusStarting = 23,
+    kStatusOptions = 26,
+    kStatusStatement = 27,
+    kStatusFields = 28,
+};
+
+// The type status of each PC file type, 0 to 5.
+constexpr uint16_t kTypeStatus[6] = {29, 34, 32, 30, 31, 33};
+
+bool IsTextType(uint16_t fileType) {
+    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
+}
+
+struct Send {
+    TransferClient& client;
+    HostServices& host;
+    char* readBuffer = nullptr;
+    FieldDescription* fieldList = nullptr;
+    uint16_t recordLength = 0;
+
+    void Status(uint16_t status) { host.ProgressSetStatus(client.hProgress, status); }
+    void ShowDone() { host.ProgressSetDone(client.hProgress, host.FileTell(client.hPcFile)); }
+
+    // Reported with the dialog hidden first.
+    void ReportHidden(uint16_t messageId, const char* text = nullptr) {
+        if (host.StateReportError(client.hState, messageId) == 0) return;
+        host.ProgressHide(client.hProgress);
+        if (text != nullptr) {
+            host.MessageByIdText(client.hConnection, client.hwndFrame, messageId, kMessageStyle, 1,
+                                 text);
+        } else {
+            host.MessageById(client.hConnection, client.hwndFrame, messageId, kMessageStyle, 1);
+        }
+        host.StateEndReport(client.hState);
+    }
+
+    bool Exchange();
+    bool FitsBuffers();
+    void SendText();
+    void SendRecords();
+    bool FillShortRecord(char* target, int16_t bytesRead);
+    void Close();
+};
+
+// Options clause and replace statement. False when the send closes.
+bool Send::Exchange() {
+    uint16_t length = static_cast<uint16_t>(std::strlen(client.transferBuffer));
+    SendStfRequest(client, kRequestText, length, client.transferBuffer, 0, stfReply,
+                   BuildSystemClause(client));
+    if (CheckStfReply(client, stfReply, kContextRequestText) == 0 || client.cancelRequested != 0) {
+        return false;
+    }
+    Status(kStatusStatement);
+    // statementText holds at most 1024 characters; the transfer buffer takes them all.
+    length = static_cast<uint16_t>(strnlen(client.statementText, sizeof client.statementText - 1));
+    std::memcpy(client.transferBuffer, client.statementText, length);
+    client.transferBuffer[length] = '\0';
+    SendStfRequest(client, kRequestText, length, client.transferBuffer, 0, stfReply,
+                   BuildSystemClause(client));
+    uint16_t outcome = 0;
+    if (ReplaceWarning(stfReply)) {
+        outcome = ConfirmReplace(client, client.hostFileName);
+    } else {
+        outcome = CheckStfReply(client, stfReply, kContextRequestText);
+    }
+    return outcome != 0 && client.cancelRequested == 0;
+}
+
+// A record must fit the buffers it passes through: the read buffer for the record types, the
+// transfer buffer for every type; and a text line needs fields to go into.
+bool Send::FitsBuffers() {
+    uint16_t fileType = client.sendFileType;
+    if (IsTextType(fileType) && recordLength == 0) {
+        ReportHidden(kMessageFieldRefused, "");
+        return false;
+    }
+    uint16_t limit = IsTextType(fileType) ? kTransferBufferSize : kReadBufferSize;
+    if (recordLength > limit) {
+        ReportHidden(kMessageLineTooLong);
+        return false;
+    }
+    return true;
+}
+
+void Send::SendText() {
+    int32_t readPosition = host.FileTell(client.hPcFile);
+    Status(kStatusData);
+    for (;;) {
+        int16_t n = host.FileRead(client.hPcFile, readBuffer, kTextWindow);
+        if (n < 0) {
+            // A read error is no end of file: the records sent so far are not the whole file.
+            host.FileReportError(client.hPcFile);
+            return Close();
+        }
+        if (n == 0) break;
+        uint16_t count = static_cast<uint16_t>(n);
+        uint16_t lineStart = 0;
+        bool lineEndSeen = false;
+        for (uint16_t i = 0; i < count; ++i) {
+            char c = readBuffer[i];
+            if (c != '\r' && c != '\n' && c != '\x1a') continue;
+            // A CR or LF in the last byte may be the first half of a pair: read it again.
+            if (i == count - 1 && c != '\x1a') break;
+            if (SendTextLine(client, readBuffer + lineStart, static_cast<uint16_t>(i - lineStart),
+                             recordLength, fieldList) == 0) {
+                return Close();
+            }
+            lineEndSeen = true;
+            if (i + 1 < count && readBuffer[i + 1] == '\n') ++i;
+            lineStart = static_cast<uint16_t>(i + 1);
+        }
+        if (count < kTextWindow) {
+            if (lineStart < count) {
+                uint16_t end = count;
+                char last = readBuffer[end - 1];
+                if (last == '\r' || last == '\n') --end;
+                if (SendTextLine(client, readBuffer + lineStart,
+                                 static_cast<uint16_t>(end - lineStart), recordLength,
+                                 fieldList) == 0) {
+                    return Close();
+                }
+            }
+            break;
+        }
+        if (!lineEndSeen) {
+            ReportHidden(kMessageLineTooLong);
+            return Close();
+        }
+        // The unfinished line is read again at the start of the next window.
+        readPosition += lineStart;
+        host.FileSeek(client.hPcFile, readPosition);
+        if (client.cancelRequested != 0) return Close();
+        ShowDone();
+        Status(kStatusWorking);
+    }
+    ShowDone();
+    Status(kStatusAllSent);
+    Close();
+}
+
+// A short last record: the missing tail reads as blanks of the record's form where it lies in
+// character fields. A number cut short has no value to send: false after refusing its field.
+bool Send::FillShortRecord(char* target, int16_t bytesRead) {
+    uint16_t fileType = client.sendFileType;
+    bool hostForm = fileType == 4 || (fileType > 5 && client.linkMode == kLinkModeNsRouter);
+    uint16_t position = 0;
+    for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
+        int16_t decimals = 0;
+        uint16_t length = FieldByteLength(*field, decimals);
+        if (decimals >= 0 && position + length > bytesRead) {
+            char name[11];
+            std::memcpy(name, field->description + kFieldNameOffset, 10);
+            name[10] = '\0';
+            ReportHidden(kMessageFieldRefused, name);
+            return false;
+        }
+        position = static_cast<uint16_t>(position + length);
+    }
+    std::memset(target, hostForm ? 0x40 : 0x20, recordLength);
+    std::memcpy(target, readBuffer, static_cast<uint16_t>(bytesRead));
+    return true;
+}
+
+void Send::SendRecords() {
+    uint16_t fileType = client.sendFileType;
+    uint8_t flag = client.linkMode == kLinkModeNsRouter || fileType == 4 ? 0 : 1;
+    host.FileTell(client.hPcFile);
+    Status(kStatusData);
+    for (;;) {
+        int16_t n = host.FileRead(client.hPcFile, readBuffer, recordLength);
+        if (n < 0) {
+            host.FileReportError(client.hPcFile);
+            return Close();
+        }
+        if (n == 0) break;
+        char* record = client.transferBuffer;
+        if (n < recordLength) {
+            if (!FillShortRecord(record, n)) return Close();
+        } else {
+            std::memcpy(record, readBuffer, recordLength);
+        }
+        if (fileType == 3 && client.linkMode == kLinkModeNsRouter &&
+            ConvertDosRecordToHost(client, record, recordLength, fieldList) == 0) {
+            return Close();
+        }
+        SendStfRequest(client, kRequestRecord, recordLength, record, flag, stfReply, nullptr);
+        if (CheckStfReply(client, stfReply, kContextRecord) == 0) return Close();
+        if (client.cancelRequested != 0) return Close();
+        ShowDone();
+        Status(kStatusWorking);
+    }
+    ShowDone();
+    Status(kStatusAllSent);
+    Close();
+}
+
+void Send::Close() {
+    if (fieldList != nullptr) FreeFieldList(client, fieldList);
+    fieldList = nullptr;
+    EndStfRequests(client);
+    Status(kStatusFinished);
+}
 
 }  // namespace
+
+bool ReplaceWarning(const StfReply& reply) {
+    if (reply.returnCode != kReturnWarning || reply.data == nullptr || reply.dataLength < 7) {
+        return false;
+    }
+    return std::memcmp(reply.data, "IWS2036", 7) == 0 || std::memcmp(reply.data, "IWS2023", 7) == 0;
+}
+
+uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
+    HostServices& host = Host();
+    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingCreateMode)) != 2) {
+        return 1;
+    }
+    uint16_t answer = host.MessageByIdText(client.hConnection, client.hwndFrame, 2002,
+                                           kQuestionStyle, 1, hostFileName);
+    return answer == kAnswerYes ? 1 : 0;
+}
+
+uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
+                      uint16_t recordLength, const FieldDescription* fieldList) {
+    char* buffer = client.transferBuffer;
+    std::memset(buffer, ' ', recordLength);
+    if (lineLength == 0 && client.hostFileType != 1) return 1;
+    std::memcpy(buffer, line, lineLength);
+    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList) == 0) return 0;
+    uint8_t flag = client.linkMode == kLinkModeNsRouter || client.hostFileType == 1 ? 0 : 1;
+    SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
+    return CheckStfReply(client, stfReply, kContextLine);
+}
 
 void SendFile(TransferClient& client, uint16_t showProgress) {
     HostServices& host = Host();
@@ -22,7 +275,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
     if (showProgress != 0) {
         client.hProgress = host.ProgressCreate(client.hConnection, kProgressSend, 1, 0);
         if (client.hProgress == 0) {
-            ReportMessage(client, 4001, FramePopup(client));
+            ReportMessage(client, kMessageNoMemory, FramePopup(client));
             return;
         }
         host.ProgressSetPcName(client.hProgress, client.pcFileName);
@@ -32,6 +285,43 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         SampleTransfer(client, kSampleSend);
         return;
     }
+    Send send{client, host};
+    send.readBuffer = static_cast<char*>(host.MemAlloc(kReadBufferSize, 0));
+    if (send.readBuffer == nullptr) {
+        send.ReportHidden(kMessageNoMemory);
+        return;
+    }
+    auto release = [&] { host.MemFree(send.readBuffer); };
+    if (host.FileOpenRead(client.hPcFile) == 0 || BuildReplaceStatement(client) == 0) {
+        return release();
+    }
+    host.ProgressSetTotal(client.hProgress, host.FileGetSize(client.hPcFile), kUnitBytes);
+    send.Status(kStatusStarting);
+    send.Status(kStatusOptions);
+    BuildOptionsClause(client);
+    if (client.cancelRequested != 0) return release();
+
+    if (!send.Exchange()) {
+        send.Close();
+        return release();
+    }
+    send.Status(kStatusFields);
+    send.fieldList = FetchFieldList(client);
+    // A fetch cut short by a reported failure leaves records that no field list describes.
+    if (stfReply.returnCode != kReturnEndOfData) {
+        send.Close();
+        return release();
+    }
+    send.recordLength = FieldListRecordLength(client, send.fieldList);
+    if (client.sendFileType < 6) send.Status(kTypeStatus[client.sendFileType]);
+    if (!send.FitsBuffers()) {
+        send.Close();
+    } else if (IsTextType(client.sendFileType)) {
+        send.SendText();
+    } else {
+        send.SendRecords();
+    }
+    release();
 }
 
 }  // namespace vxfrpcs

@@ -1,0 +1,29 @@
+// The steps of the send driver that stand on their own: one text line sent as one host record,
+// the question before a host file member is replaced, and the host warning that asks it.
+#pragma once
+
+#include <cstdint>
+
+#include "client/transfer_client.h"
+#include "fields/field_description.h"
+#include "link/stf_requests.h"
+
+namespace vxfrpcs {
+
+inline constexpr uint16_t kSettingCreateMode = 150;
+inline constexpr uint16_t kQuestionStyle = 40;
+inline constexpr uint16_t kAnswerYes = 10;
+inline constexpr uint16_t kContextLine = 88;
+
+// Converts the line (not zero-terminated) into a host record and sends it. Nonzero when the line
+// was sent or skipped as empty; 0 when the send must stop (reported).
+uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
+                      uint16_t recordLength, const FieldDescription* fieldList);
+
+// 1 = go on replacing the member, 0 = stop. Asks only when the statement created nothing.
+uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName);
+
+// The statement's reply is the host's warning that the member exists ("IWS2036", "IWS2023").
+bool ReplaceWarning(const StfReply& reply);
+
+}  // namespace vxfrpcs
