@@ -1,0 +1,136 @@
+// The exports that run a transfer or a listing on a client: each brings the link up first;
+// PCSTRANSFERFILE then prepares the transfer (names, snapshot, PC file object), hands it to the
+// receive or send driver and always tears down what the transfer left.
+#include <exception>
+
+#include "client/client_registry.h"
+#include "client/host.h"
+#include "client/settings_snapshot.h"
+#include "link/host_file_listing.h"
+#include "link/link_start.h"
+#include "link/report.h"
+#include "platform/platform.h"
+#include "receive/receive_driver.h"
+#include "send/send_driver.h"
+#include "vxfrpcs/vxfrpcs.h"
+
+namespace vxfrpcs {
+namespace {
+
+constexpr uint16_t kStateTransferItem = 15;
+constexpr int32_t kTransferStarting = 2;
+constexpr uint16_t kCommandTransfer = 24;
+constexpr uint16_t kCommandKind = 3;
+constexpr int32_t kCommandRecordKind = 32;
+constexpr uint16_t kSettingPcFileName = 147;
+constexpr uint16_t kSettingHostFileName = 148;
+constexpr uint16_t kSettingSendFileType = 119;
+constexpr uint16_t kSettingReceiveFileType = 120;
+constexpr uint16_t kFileModeTransfer = 11;
+constexpr uint16_t kMessageNoMemory = 4001;
+
+// The client of a handle, when it is a live client and the host's services are installed.
+TransferClient* ClientOf(VxfrClient handle) {
+    return InstalledHost() ? RegisteredClient(handle) : nullptr;
+}
+
+// Creates, names and sets up the PC file object; 0 after reporting 4001.
+uint16_t CreatePcFile(TransferClient& client, bool send) {
+    HostServices& host = Host();
+    client.hPcFile = host.FileCreate(client.hConnection);
+    if (client.hPcFile == 0) {
+        ReportMessage(client, kMessageNoMemory, FramePopup(client));
+        return 0;
+    }
+    host.FileSetName(client.hPcFile, client.pcFileName);
+    int32_t fileType = host.StateGetNumber(
+        client.hState, send ? kSettingSendFileType : kSettingReceiveFileType);
+    // The binary and host-record types are written and read untranslated by the file service.
+    host.FileSetTranslate(client.hPcFile, fileType == 3 || fileType == 4 ? 1 : 0);
+    host.FileSetMode(client.hPcFile, kFileModeTransfer);
+    return 1;
+}
+
+void CleanUpTransfer(TransferClient& client) {
+    HostServices& host = Host();
+    if (client.hPcFile != 0) {
+        host.FileClose(client.hPcFile);
+        host.FileDestroy(client.hPcFile);
+        client.hPcFile = 0;
+    }
+    if (client.hProgress != 0) {
+        host.ProgressDestroy(client.hProgress);
+        client.hProgress = 0;
+    }
+}
+
+void RunTransfer(TransferClient& client, const char* commandText, bool send,
+                 uint16_t showProgress, Handle ownerWindow) {
+    HostServices& host = Host();
+    host.StateSetValue(client.hState, kStateTransferItem, kTransferStarting);
+    if (commandText && commandText[0] != '\0') {
+        Handle queue = host.CmdQueueOpen(0, client.hConnection);
+        CommandRecord record{kCommandRecordKind, commandText};
+        host.CmdQueuePost(queue, kCommandTransfer, kCommandKind, &record);
+    }
+    client.hwndOwner = CurrentPlatform().IsWindow(ownerWindow) ? ownerWindow : FramePopup(client);
+    host.StateGetString(client.hState, kSettingPcFileName, client.pcFileName,
+                        sizeof client.pcFileName);
+    host.StateGetString(client.hState, kSettingHostFileName, client.hostFileName,
+                        sizeof client.hostFileName);
+    client.cancelRequested = 0;
+    TakeSettingsSnapshot(client);
+    if (client.receiveToFile == 0) client.receiveFileType = 0;
+    bool created = true;
+    if (client.receiveToFile == 1 || send) created = CreatePcFile(client, send) != 0;
+    if (created) {
+        if (send) {
+            SendFile(client, showProgress);
+        } else {
+            ReceiveFile(client, showProgress);
+        }
+    }
+    CleanUpTransfer(client);
+}
+
+}  // namespace
+}  // namespace vxfrpcs
+
+using namespace vxfrpcs;
+
+extern "C" uint16_t PCSTRANSFERFILE(VxfrClient handle, const char* commandText,
+                                    uint16_t direction, uint16_t showProgress,
+                                    uint16_t ownerWindow) {
+    TransferClient* client = ClientOf(handle);
+    if (!client) return 0;
+    try {
+        if (StartLink(*client) == 0) return 0;
+        RunTransfer(*client, commandText, direction != 0, showProgress, ownerWindow);
+    } catch (const std::exception&) {
+        CleanUpTransfer(*client);
+    }
+    return 1;
+}
+
+extern "C" uint16_t PCSGETFIRSTHOSTFILENAME(VxfrClient handle, const char* pattern,
+                                            HostFileNameRecord* record) {
+    TransferClient* client = ClientOf(handle);
+    if (!client || !record) return kListingFailed;
+    try {
+        if (StartLink(*client) == 0) return kListingFailed;
+        return FirstHostFileName(*client, pattern ? pattern : "", *record);
+    } catch (const std::exception&) {
+        return kListingFailed;
+    }
+}
+
+extern "C" uint16_t PCSGETNEXTHOSTFILENAME(VxfrClient handle, HostFileNameRecord* record) {
+    TransferClient* client = ClientOf(handle);
+    if (!client || !record) return kListingFailed;
+    try {
+        if (StartLink(*client) == 0) return kListingFailed;
+        return NextHostFileName(*client, *record);
+    } catch (const std::exception&) {
+        return kListingFailed;
+    }
+}
