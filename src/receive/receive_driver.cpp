@@ -3,9 +3,18 @@
 // display, and the end request when the data did not run to its end.
 #include "receive/receive_driver.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "client/host.h"
+#include "fields/description_file.h"
+#include "fields/field_list.h"
+#include "fields/host_record_conversion.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
+#include "receive/options_clause.h"
+#include "receive/query_builder.h"
+#include "receive/receive_display.h"
 #include "sample/sample_host.h"
 
 namespace vxfrpcs {
@@ -16,14 +25,170 @@ inline constexpr uint16_t kSettingFileOption = 176;
 inline constexpr uint16_t kSettingLinkMode = 39;
 inline constexpr int32_t kLinkModeSample = 3;
 inline constexpr uint16_t kProgressReceive = 1;
+inline constexpr uint16_t kTotalInRecords = 1;
+inline constexpr uint16_t kDecimalComma = 2;
 
-inline constexpr uint16_t kStatusStart = 23;
-inline constexpr uint16_t kStatusIdle = 1;
+inline constexpr uint16_t kMessageNoMemory = 4001;
+inline constexpr uint16_t kMessageNoRecords = 3368;
+inline constexpr uint16_t kMessageCommaInCommaFile = 4433;
+inline constexpr uint16_t kMessageTooLong = 4410;
 
-void CleanUp(TransferClient& client) {
+enum ReceiveStatus : uint16_t {
+    kStatusTransferBegins = 0,
+    kStatusFinished = 1,
+    kStatusAllTransferred = 4,
+    kStatusWorking = 16,
+    kStatusStarting = 23,
+    kStatusCounting = 24,
+    kStatusFieldDescriptions = 25,
+    kStatusOptions = 26,
+    kStatusRequest = 27,
+};
+
+inline constexpr char kEndOfFileMark = 0x1A;
+
+bool IsTextType(uint16_t fileType) {
+    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
+}
+
+// Type 3 lays every record out along the field list, so it needs the list as much as the text
+// types do; without it each record would convert to nothing.
+bool NeedsFieldList(const TransferClient& client) {
+    return IsTextType(client.receiveFileType) || client.receiveFileType == 3 ||
+           client.receiveWritesDescription != 0;
+}
+
+void SendTypeStatus(TransferClient& client) {
+    static constexpr uint16_t kTypeStatus[] = {29, 34, 32, 30, 31, 33};
+    if (client.receiveFileType < std::size(kTypeStatus)) {
+        Host().ProgressSetStatus(client.hProgress, kTypeStatus[client.receiveFileType]);
+    }
+}
+
+// Sends the text composed in the transfer buffer as a request text; 1 when the host took it.
+uint16_t SendRequestText(TransferClient& client) {
+    const void* end = std::memchr(client.transferBuffer, '\0', kTransferBufferSize);
+    const uint16_t length = static_cast<uint16_t>(
+        end ? static_cast<const char*>(end) - client.transferBuffer : kTransferBufferSize);
+    const char* systemClause = BuildSystemClause(client);
+    SendStfRequest(client, kRequestText, length, client.transferBuffer, 0, stfReply, systemClause);
+    return CheckStfReply(client, stfReply, kContextRequestText);
+}
+
+void LowerCaseAscii(char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
+    }
+}
+
+struct Receive {
+    TransferClient& client;
+    FieldDescription* fieldList = nullptr;
+    uint16_t lineCount = 0;
+    uint16_t fileOption = 0;
+};
+
+// The part of a receive that talks to the host; every return leads to the clean-up.
+void RunReceive(Receive& run) {
+    TransferClient& client = run.client;
     HostServices& host = Host();
+
+    if (BuildQueryText(client, 1, 0) == 0) return;
+    if (client.countRecords == 1) {
+        host.ProgressSetStatus(client.hProgress, kStatusCounting);
+        const uint32_t count = CountQueryRecords(client);
+        if (count == 0) {
+            host.ProgressHide(client.hProgress);
+            host.MessageById(client.hConnection, client.hwndFrame, kMessageNoRecords,
+                             kMessageStyle, 1);
+            return;
+        }
+        host.ProgressSetTotal(client.hProgress, static_cast<int32_t>(count), kTotalInRecords);
+    }
+    host.ProgressSetStatus(client.hProgress, kStatusWorking);
+    if (client.cancelRequested) return;
+    if (BuildQueryText(client, 0, 1) == 0) return;
+
+    host.ProgressSetStatus(client.hProgress, kStatusOptions);
+    BuildOptionsClause(client);
+    if (SendRequestText(client) == 0 || client.cancelRequested) return;
+
+    host.ProgressSetStatus(client.hProgress, kStatusRequest);
+    BuildSelectStatement(client);
+    if (SendRequestText(client) == 0 || client.cancelRequested) return;
+
+    host.ProgressSetStatus(client.hProgress, kStatusFieldDescriptions);
+    if (NeedsFieldList(client)) {
+        run.fieldList = FetchFieldList(client);
+        // A fetch that did not run to its end was cut short by a reported failure; records
+        // laid out along a shortened list would be wrong.
+        if (stfReply.returnCode != kReturnEndOfData) return;
+    }
+    if (client.receiveWritesDescription && client.hPcFile != 0) {
+        WriteDescriptionFile(client, run.fieldList);
+    }
+    if (client.cancelRequested) return;
+
+    SendTypeStatus(client);
+    host.ProgressSetStatus(client.hProgress, kStatusTransferBegins);
+
+    const bool toDisplay = client.receiveToFile == 0;
+    if (toDisplay) {
+        if (client.hProgress != 0) {
+            host.ProgressDestroy(client.hProgress);
+            client.hProgress = 0;
+        }
+        ShowColumnHeading(client, run.fieldList, run.lineCount);
+    } else if (client.hPcFile != 0) {
+        host.FileSetOption(client.hPcFile, run.fileOption);
+        if (host.FileOpen(client.hPcFile) == 0) return;
+        host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
+        client.pcFileName[sizeof client.pcFileName - 1] = '\0';
+        LowerCaseAscii(client.pcFileName);
+    }
+
+    for (int32_t recordNumber = 1;; ++recordNumber) {
+        // The buffer may have been replaced while the host ran: take it anew for each record.
+        char* buffer = client.transferBuffer;
+        SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
+        if (stfReply.returnCode == kReturnEndOfData) break;
+        if (CheckStfReply(client, stfReply, 0) == 0) return;
+        uint16_t length = stfReply.dataLength;
+        // The transfer function cannot place more than the buffer holds; a reply that claims
+        // more is refused rather than read past the buffer's end.
+        if (length > kTransferBufferSize) {
+            ReportMessage(client, kMessageTooLong, client.hwndFrame);
+            return;
+        }
+        if (IsTextType(client.receiveFileType)) {
+            if (ConvertRecordToText(client, length, buffer, run.fieldList) == 0) return;
+        } else if (client.receiveFileType == 3) {
+            if (ConvertRecordToFixedFields(client, length, buffer, run.fieldList) == 0) return;
+        }
+        if (WriteReceivedData(client, buffer, length) == 0) return;
+        if (toDisplay) {
+            if (PageDisplay(client, run.lineCount) != 0) return;
+        } else {
+            if (client.cancelRequested) return;
+            if (client.countRecords == 1) host.ProgressSetDone(client.hProgress, recordNumber);
+            host.ProgressSetStatus(client.hProgress, kStatusWorking);
+        }
+    }
+
+    if (toDisplay) {
+        FinishDisplay(client);
+    } else if (client.receiveToFile == 1) {
+        host.ProgressSetStatus(client.hProgress, kStatusAllTransferred);
+        if (IsTextType(client.receiveFileType)) WriteReceivedData(client, &kEndOfFileMark, 1);
+    }
+}
+
+void CleanUp(Receive& run) {
+    TransferClient& client = run.client;
+    HostServices& host = Host();
+    if (NeedsFieldList(client)) FreeFieldList(client, run.fieldList);
     if (stfReply.returnCode != kReturnEndOfData) EndStfRequests(client);
-    if (client.hProgress != 0) host.ProgressSetStatus(client.hProgress, kStatusIdle);
+    if (client.hProgress != 0) host.ProgressSetStatus(client.hProgress, kStatusFinished);
     if (client.hTextDisplay != 0) {
         host.TextDisplayDestroy(client.hTextDisplay);
         client.hTextDisplay = 0;
@@ -38,11 +203,9 @@ uint16_t WriteReceivedData(TransferClient& client, const char* data, uint16_t le
         host.TextDisplayAppend(client.hTextDisplay, data, length);
         return 1;
     }
-    if (client.receiveToFile == 1) {
-        if (host.FileWrite(client.hPcFile, data, length) == 0) {
-            host.FileReportError(client.hPcFile);
-            return 0;
-        }
+    if (client.receiveToFile == 1 && host.FileWrite(client.hPcFile, data, length) == 0) {
+        host.FileReportError(client.hPcFile);
+        return 0;
     }
     return 1;
 }
@@ -50,11 +213,15 @@ uint16_t WriteReceivedData(TransferClient& client, const char* data, uint16_t le
 void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     HostServices& host = Host();
     stfReply.returnCode = kReturnEndOfData;
-    const int32_t fileOption = host.StateGetNumber(client.hState, kSettingFileOption);
-    (void)fileOption;
+    Receive run{client};
+    run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
-    if (client.receiveFileType == 2 && client.decimalSeparator == 2) {
-        ReportMessage(client, 4433, FramePopup(client));
+    if (client.receiveFileType == 2 && client.decimalSeparator == kDecimalComma) {
+        ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
+        return;
+    }
+    if (client.hPcFile == 0 && CreateReceiveDisplay(client) == 0) {
+        CleanUp(run);
         return;
     }
 
@@ -63,21 +230,21 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
         client.hProgress = host.ProgressCreate(client.hConnection, kProgressReceive,
                                                client.countRecords == 1 ? 1 : 0, 0);
         if (client.hProgress == 0) {
-            ReportMessage(client, 4001, FramePopup(client));
-            CleanUp(client);
+            ReportMessage(client, kMessageNoMemory, FramePopup(client));
+            CleanUp(run);
             return;
         }
         host.ProgressSetPcName(client.hProgress, client.pcFileName);
         host.ProgressSetHostName(client.hProgress, client.hostFileName);
     }
-    host.ProgressSetStatus(client.hProgress, kStatusStart);
+    host.ProgressSetStatus(client.hProgress, kStatusStarting);
 
     if (host.StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample) {
         SampleTransfer(client, kSampleReceive);
-        CleanUp(client);
-        return;
+    } else {
+        RunReceive(run);
     }
-    CleanUp(client);
+    CleanUp(run);
 }
 
 }  // namespace vxfrpcs
