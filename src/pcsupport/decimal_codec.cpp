@@ -225,7 +225,7 @@ bool ZonedToDos(const uint8_t* in, uint8_t* out, size_t length) {
         bool negative = false;
         bool good = digit <= 9 && (i + 1 == length ? ReadSign(zone, negative) : zone == 0xF);
         valid = valid && good;
-        out[i] = static_cast<uint8_t>((negative ? 0xB0 : 0x30) | (digit <= 9 ? digit : 0));
+        out[i] = good ? static_cast<uint8_t>((negative ? 0xB0 : 0x30) | digit) : 0x30;
     }
     return valid;
 }
@@ -236,8 +236,9 @@ bool DosToZoned(const uint8_t* in, uint8_t* out, size_t length) {
         uint8_t digit = in[i] & 0x0F;
         uint8_t zone = static_cast<uint8_t>(in[i] >> 4);
         bool negative = i + 1 == length && zone == 0xB;
-        valid = valid && digit <= 9 && (zone == 0x3 || negative);
-        out[i] = static_cast<uint8_t>((negative ? 0xD0 : 0xF0) | (digit <= 9 ? digit : 0));
+        bool good = digit <= 9 && (zone == 0x3 || negative);
+        valid = valid && good;
+        out[i] = good ? static_cast<uint8_t>((negative ? 0xD0 : 0xF0) | digit) : 0xF0;
     }
     return valid;
 }

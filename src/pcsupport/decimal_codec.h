@@ -73,8 +73,8 @@ std::string DecodeHex(const uint8_t* in, size_t length);
 // DOS forms, as the PC Support router carries them and as a fixed binary PC record holds them.
 // DOS zoned: each digit as '0'..'9' (0x30 | digit), the last byte 0xB0 | digit when negative.
 // DOS packed: the host packed bytes unchanged. (DOS binary is the 4 bytes little-endian.)
-// `length` is the field's length in bytes. False on a decimal data error; a bad digit is then
-// written as a zero digit and a bad sign as positive.
+// `length` is the field's length in bytes. False on a decimal data error; a byte that is not
+// valid data (a bad digit, zone or sign) is then written as a positive zero digit.
 bool ZonedToDos(const uint8_t* in, uint8_t* out, size_t length);
 bool DosToZoned(const uint8_t* in, uint8_t* out, size_t length);
 bool IsValidPacked(const uint8_t* in, size_t length);

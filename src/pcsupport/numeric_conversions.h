@@ -32,7 +32,7 @@
 namespace vxfrpcs::pcsupport {
 
 // Host zoned -> DOS zoned ('0'..'9' a byte, the last 0xB0 | digit when negative) and back;
-// `length` bytes both sides. A bad digit is written as zero and a bad sign as positive; result 1.
+// `length` bytes both sides. A byte that is not valid data becomes a positive zero; result 1.
 uint16_t ZonedToDos(Window window, char* target, const char* source, uint16_t length);
 uint16_t DosToZoned(Window window, char* target, const char* source, uint16_t length);
 // DOS packed is host packed: `length` bytes copied unchanged; result 1 when they are not valid

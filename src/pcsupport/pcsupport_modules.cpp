@@ -20,27 +20,34 @@ ProcAddress Address(Proc proc) {
     return reinterpret_cast<ProcAddress>(proc);
 }
 
-// Typed against the library's procedure types, so a wrong signature fails to compile.
-const Export kRouterExports[] = {
-    {procname::kIsRouterLoaded, Address<IsRouterLoadedProc>(IsRouterLoaded)},
-    {procname::kEbcdicToAscii, Address<TranslateTextProc>(EbcdicToAscii)},
-    {procname::kEbcdicToAnsi, Address<TranslateTextProc>(EbcdicToAnsi)},
-    {procname::kAsciiToEbcdic, Address<TranslateTextProc>(AsciiToEbcdic)},
-    {procname::kAnsiToEbcdic, Address<TranslateTextProc>(AnsiToEbcdic)},
-};
+// Typed against the library's procedure types, so a wrong signature fails to compile. Built on
+// first use: a lookup may run while other translation units are still being initialised.
+std::span<const Export> RouterExports() {
+    static const Export exports[] = {
+        {procname::kIsRouterLoaded, Address<IsRouterLoadedProc>(IsRouterLoaded)},
+        {procname::kEbcdicToAscii, Address<TranslateTextProc>(EbcdicToAscii)},
+        {procname::kEbcdicToAnsi, Address<TranslateTextProc>(EbcdicToAnsi)},
+        {procname::kAsciiToEbcdic, Address<TranslateTextProc>(AsciiToEbcdic)},
+        {procname::kAnsiToEbcdic, Address<TranslateTextProc>(AnsiToEbcdic)},
+    };
+    return exports;
+}
 
-const Export kTransformExports[] = {
-    {procname::kZonedToDos, Address<HostToDosProc>(ZonedToDos)},
-    {procname::kPackedToDos, Address<HostToDosProc>(PackedToDos)},
-    {procname::kDosToZoned, Address<DosToHostProc>(DosToZoned)},
-    {procname::kDosToPacked, Address<DosToHostProc>(DosToPacked)},
-    {procname::kZonedToAscii, Address<DecimalToTextProc>(ZonedToAscii)},
-    {procname::kPackedToAscii, Address<DecimalToTextProc>(PackedToAscii)},
-    {procname::kAsciiToZoned, Address<TextToDecimalProc>(AsciiToZoned)},
-    {procname::kAsciiToPacked, Address<TextToDecimalProc>(AsciiToPacked)},
-    {procname::kAsciiToHex, Address<TextToHexProc>(AsciiToHex)},
-    {procname::kAscii11ToBin4, Address<TextToBinaryProc>(Ascii11ToBin4)},
-};
+std::span<const Export> TransformExports() {
+    static const Export exports[] = {
+        {procname::kZonedToDos, Address<HostToDosProc>(ZonedToDos)},
+        {procname::kPackedToDos, Address<HostToDosProc>(PackedToDos)},
+        {procname::kDosToZoned, Address<DosToHostProc>(DosToZoned)},
+        {procname::kDosToPacked, Address<DosToHostProc>(DosToPacked)},
+        {procname::kZonedToAscii, Address<DecimalToTextProc>(ZonedToAscii)},
+        {procname::kPackedToAscii, Address<DecimalToTextProc>(PackedToAscii)},
+        {procname::kAsciiToZoned, Address<TextToDecimalProc>(AsciiToZoned)},
+        {procname::kAsciiToPacked, Address<TextToDecimalProc>(AsciiToPacked)},
+        {procname::kAsciiToHex, Address<TextToHexProc>(AsciiToHex)},
+        {procname::kAscii11ToBin4, Address<TextToBinaryProc>(Ascii11ToBin4)},
+    };
+    return exports;
+}
 
 ProcAddress Find(std::span<const Export> exports, const char* procName) {
     if (!procName) return nullptr;
@@ -53,16 +60,16 @@ ProcAddress Find(std::span<const Export> exports, const char* procName) {
 }  // namespace
 
 ProcAddress LookupRouterProcedure(const char* procName) {
-    return Find(kRouterExports, procName);
+    return Find(RouterExports(), procName);
 }
 
 ProcAddress LookupTransformProcedure(const char* procName) {
-    return Find(kTransformExports, procName);
+    return Find(TransformExports(), procName);
 }
 
 // Both transform modules convert host-form fields; the link mode decides only which is loaded.
 ProcAddress LookupNsTransformProcedure(const char* procName) {
-    return Find(kTransformExports, procName);
+    return Find(TransformExports(), procName);
 }
 
 void RegisterPcSupportModules() {
