@@ -1,0 +1,66 @@
+// A field of a host file as the catalog keeps it, the field-list syntax of the host commands
+// ("NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date"), and the names of
+// host objects (libraries, files, members, fields).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostdb/host_error.h"
+
+namespace vxfrpcs::hostdb {
+
+// The values are the host field types of the field description record.
+enum class FieldKind : uint8_t {
+    Hex = 0,
+    Binary = 1,
+    Character = 2,
+    Zoned = 3,
+    Packed = 4,
+    Date = 11,
+    Time = 12,
+    Timestamp = 13,
+};
+
+struct HostField {
+    std::string name;  // upper case, at most 10 characters
+    FieldKind kind = FieldKind::Character;
+    // Character and hex: bytes. Zoned and packed: digits (1..31). Binary: digits of the value
+    // (1..10; the field is always 4 bytes). Date, time, timestamp: 0 (the options decide).
+    uint16_t length = 0;
+    uint8_t decimals = 0;  // zoned, packed, binary only
+};
+
+inline constexpr size_t kMaxNameLength = 10;
+inline constexpr uint16_t kMaxCharacterLength = 4096;
+
+// An object name: 1..10 letters, digits or '_', the first a letter; folded to upper case.
+bool NormalizeName(std::string_view name, std::string& upper);
+
+// Parses "NAME:type[(len[,dec])]" items separated by commas. Types: char, hex, binary, zoned,
+// packed, date, time, timestamp. Zoned and packed lengths are digits; binary takes optional
+// (digits,decimals) and defaults to (9,0). Refuses duplicate names.
+HostError ParseFieldSpecs(std::string_view specs, std::vector<HostField>& fields);
+std::string FormatFieldSpec(const HostField& field);
+HostError ValidateField(const HostField& field);
+
+// The source file's fields for a record length (SRCSEQ zoned 6,2; SRCDAT zoned 6,0; SRCDTA the
+// rest of the record). The record length must leave SRCDTA at least one byte.
+HostError SourceFileFields(int recordLength, std::vector<HostField>& fields);
+
+// "LIB/FILE", "LIB/FILE(MBR)", "FILE" or "FILE(MBR)": the library may be empty, the member is
+// empty when not given or given as *FIRST.
+struct FileReference {
+    std::string library;
+    std::string file;
+    std::string member;
+};
+HostError ParseFileReference(std::string_view text, FileReference& reference);
+std::string FormatFileReference(const FileReference& reference);
+
+// Generic name match: '*' at the end matches any rest; case-insensitive. Empty matches all.
+bool MatchesGeneric(std::string_view pattern, std::string_view name);
+
+}  // namespace vxfrpcs::hostdb

@@ -1,0 +1,47 @@
+// EHNTFW.DLL: the transfer function EHNTF_STF, which carries the library's requests to a host
+// system kept in a database, and the configuration of the host systems that a SYSTEM clause
+// names. One conversation per conversation handle; each holds its own database connection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vxfrpcs/pcsupport.h"
+
+namespace vxfrpcs::pcsupport {
+
+inline constexpr const char* kTransferModule = "EHNTFW.DLL";
+
+struct HostSystemConfig {
+    std::string engine = "sqlite";  // the only engine built in
+    std::string database;           // path of the host system's database file
+};
+
+// Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8
+// characters, as the clause carries it). An empty name configures the default system, which
+// requests without a clause use. False (with a reason) for an unknown engine or a bad name.
+bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config,
+                         std::string* error = nullptr);
+// Forgets every configured system and ends every conversation (tests, shutdown).
+void ResetHostSystems();
+
+// The PC code page of request texts and of PC-form records (flag 1): ASCII (the configured
+// "ASCII" code page) or ANSI (the default), as setting 197 chooses for the library.
+void SetPcTextIsAscii(bool ascii);
+
+// EHNTF_STF, with the signature of vxfrpcs/pcsupport.h.
+uint16_t TransferFunction(Window window, StfCallbackProc callback, uint32_t* conversation,
+                          uint16_t requestCode, char* buffer, uint16_t bufferSize,
+                          uint16_t dataLength, const char* systemClause, uint16_t flag,
+                          char** returnedData, uint16_t* returnedLength, uint16_t* secondCount);
+
+// The module's procedure lookup, and its registration under "EHNTFW.DLL".
+ProcAddress LookupTransferProcedure(const char* procName);
+void RegisterTransferModule();
+
+// Conversations open now (tests).
+size_t OpenConversationCount();
+
+}  // namespace vxfrpcs::pcsupport
