@@ -232,6 +232,21 @@ TEST(HexConversionTest, ExactlyTwoDigitsPerByte) {
     }
 }
 
+// The host system declares packed fields by precision; an even precision leaves the first
+// nibble unused, and it must stay 0.
+TEST(PackedPrecisionTest, EvenPrecisionKeepsTheFirstNibbleZero) {
+    uint8_t out[4] = {};
+    ASSERT_TRUE(codec::EncodePacked("-1234.56", 6, 2, out));
+    EXPECT_THAT(out, ::testing::ElementsAre(0x01, 0x23, 0x45, 0x6D));
+    EXPECT_FALSE(codec::EncodePacked("12345.67", 6, 2, out));  // 7 digits, room for 6
+    std::string text;
+    ASSERT_TRUE(codec::DecodePacked(out, 6, 2, text));
+    EXPECT_EQ(text, "-1234.56");
+    const uint8_t sevenDigits[4] = {0x12, 0x34, 0x56, 0x7C};
+    EXPECT_FALSE(codec::DecodePacked(sevenDigits, 6, 2, text));
+    EXPECT_EQ(text, " 0000.00");
+}
+
 // DOS forms: host zoned <-> PC zoned digits, packed unchanged.
 struct DosCase {
     const char* what;
