@@ -17,7 +17,9 @@ protected:
         std::memset(&client, 0, sizeof client);
         client.transferBuffer = buffer;
         std::memset(buffer, 'X', sizeof buffer);
-        client.timeFormat = client.dateFormat = client.timeSeparator = client.dateSeparator = 1;
+        // The values whose texts are DFT (time separator 1 is a colon).
+        client.timeFormat = client.dateFormat = client.dateSeparator = 1;
+        client.timeSeparator = 4;
     }
     std::string Clause() {
         BuildOptionsClause(client);
@@ -36,6 +38,10 @@ TEST_F(OptionsClauseTest, DefaultsGiveTheFourGroupsAndNothingElse) {
     EXPECT_EQ(Clause(), WithDefaults(""));
     client.ignoreDecimalErrors = 0x100;  // any nonzero value
     EXPECT_EQ(Clause(), WithDefaults("", 'Y'));
+    // All four at 1: only the time separator has a text of its own for 1.
+    client.timeSeparator = 1;
+    EXPECT_EQ(Clause(),
+              "OPTIONS IGNDECERR(Y) TIMFMT(DFT) TIMSEP(':') DATFMT(DFT) DATSEP(DFT) ");
 }
 
 TEST_F(OptionsClauseTest, EachSettingValueSelectsItsText) {

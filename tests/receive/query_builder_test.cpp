@@ -109,7 +109,7 @@ TEST_F(QueryBuilderTest, FirstCallReadsOnlyTheWhereSettingsIntoOneWorkBlock) {
     ASSERT_EQ(BuildQueryText(*client, 1, 0), 1);
     EXPECT_THAT(host.CallsTo({"MemAlloc", "MemFree", "StateGetString"}),
                 ElementsAre("MemAlloc(221, 0)", "StateGetString(81, 138, 220)",
-                            "StateGetString(81, 135, 220)", "MemFree"));
+                            "StateGetString(81, 135, 220)", "MemFree()"));
     EXPECT_THAT(host.liveBlocks, IsEmpty());
 }
 
@@ -146,7 +146,7 @@ TEST_F(QueryBuilderTest, CountSendsTheCountQueryAndReadsTheFirstFourBytes) {
     ASSERT_EQ(BuildQueryText(*client, 1, 0), 1);
     for (const Case& c : cases) {
         stf.log.clear();
-        stf.Then({}).Then({0, c.data});
+        stf.ThenCode(0).Then({0, c.data, {}, {}, {}});
         EXPECT_EQ(CountQueryRecords(*client), c.count);
         EXPECT_THAT(stf.Requests(),
                     ElementsAre("1 select count(*) from QGPL/CUST  where x=1 | SYSTEM(AS1     ) | 0",
@@ -172,7 +172,7 @@ TEST_F(QueryBuilderTest, FailedCountRequestIsReportedWithItsContextAndCountsZero
         EXPECT_EQ(CountQueryRecords(*client), 0u) << c.name;
         EXPECT_EQ(stf.log.size(), c.requests) << c.name;
         EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdCodeName(7, 256, 4406, 48, 1, "
-                                                 "\"text 355\", 8193, \"text 506\")"))
+                                                 "\"text 355\", 0x2001, \"text 506\")"))
             << c.name;
     }
 }
