@@ -1,0 +1,305 @@
+// The PC file description file: its name beside the PC data file, the writer of a receive and
+// the reader of a send. The reader takes only the PC file type, the five options and the names.
+#include "fields/description_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "client/host.h"
+#include "fields/field_list.h"
+#include "fields/text_utilities.h"
+#include "link/report.h"
+
+namespace vxfrpcs {
+namespace {
+
+inline constexpr uint16_t kFileMode = 11;
+inline constexpr uint16_t kFileOptionSetting = 176;
+inline constexpr uint16_t kNoMemory = 4001;
+inline constexpr uint16_t kCannotLoad = 4411;
+inline constexpr uint16_t kNotEnabled = 4412;
+inline constexpr uint16_t kBadFileType = 4417;
+inline constexpr uint16_t kNoHeader = 4419;
+inline constexpr uint16_t kFieldBeforeType = 4420;
+inline constexpr uint16_t kNoFields = 4421;
+inline constexpr uint16_t kFieldKeywordTwice = 4422;
+inline constexpr uint16_t kOptionsNotAtStart = 4423;
+inline constexpr uint16_t kBadTimeFormat = 4424;
+inline constexpr uint16_t kBadTimeSeparator = 4425;
+inline constexpr uint16_t kBadDateFormat = 4426;
+inline constexpr uint16_t kBadDateSeparator = 4427;
+inline constexpr uint16_t kBadDecimalSeparator = 4428;
+inline constexpr uint16_t kSecondFileType = 4429;
+inline constexpr uint16_t kSecondHeader = 4430;
+inline constexpr uint16_t kSecondOptions = 4431;
+
+bool IsTextType(uint16_t fileType) {
+    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
+}
+
+uint16_t FileOption(TransferClient& client) {
+    return static_cast<uint16_t>(Host().StateGetNumber(client.hState, kFileOptionSetting));
+}
+
+// Appends `text` to the full name; false when it would not fit.
+bool AppendName(char* fullName, size_t& used, std::string_view text) {
+    if (used + text.size() >= kDescriptionFullNameSize) return false;
+    std::memcpy(fullName + used, text.data(), text.size());
+    used += text.size();
+    fullName[used] = '\0';
+    return true;
+}
+
+// The value of a code the file holds: TEXTTONUMERIC (8 bits, unsigned), then the map; -1 when
+// either refuses.
+int16_t CodeValue(TypeMapTable map, std::string_view text) {
+    char number[512];
+    size_t length = text.size() < sizeof number - 1 ? text.size() : sizeof number - 1;
+    std::memcpy(number, text.data(), length);
+    number[length] = '\0';
+    uint32_t code = 0;
+    if (TEXTTONUMERIC(8, 0, number, &code) != kNumberOk) return -1;
+    return MapCodeToValue(map, static_cast<uint8_t>(code));
+}
+
+// The reading of one file: its lines and what came so far.
+struct Reader {
+    TransferClient& client;
+    const char* fullName;
+    char* names;
+    size_t namesUsed = 0;
+    bool fileType = false;
+    bool options = false;
+    bool fields = false;
+
+    uint16_t Fail(uint16_t messageId) {
+        ReportMessageText(client, messageId, client.hwndFrame, fullName);
+        return 0;
+    }
+
+    uint16_t FieldLine(std::string_view line) {
+        if (!fileType) return Fail(kFieldBeforeType);
+        if (line.find("PCFL", line.find("PCFL") + 4) != std::string_view::npos) {
+            return Fail(kFieldKeywordTwice);
+        }
+        fields = true;
+        size_t first = line.find(' ');
+        if (first == std::string_view::npos) return 1;
+        size_t second = line.find(' ', first + 1);
+        if (second == std::string_view::npos) return 1;
+        std::string_view name = line.substr(first + 1, second - first - 1);
+        size_t comma = namesUsed > 0 ? 1 : 0;
+        // A list longer than the caller's area would lose names: the file is refused.
+        if (namesUsed + comma + name.size() >= kDescriptionNamesSize) return Fail(kCannotLoad);
+        if (comma) names[namesUsed++] = ',';
+        std::memcpy(names + namesUsed, name.data(), name.size());
+        namesUsed += name.size();
+        names[namesUsed] = '\0';
+        return 1;
+    }
+
+    uint16_t FileTypeLine(std::string_view line) {
+        if (fileType) return Fail(kSecondFileType);
+        fileType = true;
+        size_t blank = line.find(' ');
+        int16_t value = -1;
+        if (blank != std::string_view::npos) {
+            std::string_view rest = line.substr(blank + 1);
+            value = CodeValue(PcFileTypeMap, rest.substr(0, rest.find(' ')));
+        }
+        client.sendFileType = static_cast<uint16_t>(value);
+        return value < 0 ? Fail(kBadFileType) : 1;
+    }
+
+    uint16_t OptionsLine(std::string_view line) {
+        if (options) return Fail(kSecondOptions);
+        options = true;
+        if (line.substr(0, 4) != "PCFO") return Fail(kOptionsNotAtStart);
+        size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) return 1;
+        std::string_view items = line.substr(blank + 1);
+        auto item = [&](size_t at, size_t count) {
+            return at < items.size() ? items.substr(at, count) : std::string_view();
+        };
+        auto take = [&](uint16_t& field, TypeMapTable map, std::string_view text) {
+            field = static_cast<uint16_t>(CodeValue(map, text));
+            return field != 0xFFFF;
+        };
+        if (!take(client.timeFormat, TimeFormatMap, item(0, 1))) return Fail(kBadTimeFormat);
+        if (!take(client.timeSeparator, TimeSeparatorMap, item(2, 1))) {
+            return Fail(kBadTimeSeparator);
+        }
+        size_t dateLength = item(5, 1) == "," ? 1 : 2;
+        std::string_view date = item(4, dateLength);
+        if (!take(client.dateFormat, DateFormatMap, date)) return Fail(kBadDateFormat);
+        size_t next = 4 + dateLength + 1;
+        if (!take(client.dateSeparator, DateSeparatorMap, item(next, 1))) {
+            return Fail(kBadDateSeparator);
+        }
+        std::string_view decimal = item(next + 2, 1);
+        if (!take(client.decimalSeparator, DecimalSeparatorMap, decimal) && decimal != "*") {
+            return Fail(kBadDecimalSeparator);
+        }
+        return 1;
+    }
+
+    // 1 to go on; 0 when the line ended the reading.
+    uint16_t Line(std::string_view line) {
+        if (line.find("PCFL") != std::string_view::npos) return FieldLine(line);
+        if (line.find("PCFT") != std::string_view::npos) return FileTypeLine(line);
+        if (line.find("PCFO") != std::string_view::npos) return OptionsLine(line);
+        if (line.find("PCFDF") != std::string_view::npos) return Fail(kSecondHeader);
+        return 1;
+    }
+
+    uint16_t Text(std::string_view text) {
+        bool header = false;
+        while (!text.empty()) {
+            size_t end = text.find_first_of("\r\n");
+            std::string_view line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            if (line.empty()) continue;
+            if (!header) {
+                header = true;
+                if (line.find("PCFDF") == std::string_view::npos) return Fail(kNoHeader);
+            } else if (Line(line) == 0) {
+                return 0;
+            }
+        }
+        return fields ? 1 : Fail(kNoFields);
+    }
+};
+
+}  // namespace
+
+Handle OpenDescriptionFile(TransferClient& client, const char* name, char* fullName) {
+    Handle context = Host().FileServiceOpen(0, client.hConnection);
+    Handle file = Host().FileCreate(client.hConnection);
+    fullName[0] = '\0';
+    if (file == 0) {
+        ReportMessage(client, kNoMemory, FramePopup(client));
+        return 0;
+    }
+    std::string_view given(name);
+    size_t used = 0;
+    bool fits = true;
+    if (given.find_first_of("\\/:") != std::string_view::npos) {
+        fits = AppendName(fullName, used, given);
+    } else {
+        char part[sizeof client.pcFileName] = {};
+        Host().FileNameDirectory(context, client.pcFileName, part, sizeof part);
+        fits = AppendName(fullName, used, part);
+        if (given.substr(0, 2) == "*.") {
+            Host().FileNameBase(context, client.pcFileName, part, sizeof part);
+            fits = fits && AppendName(fullName, used, part) &&
+                   AppendName(fullName, used, given.substr(1, 4));
+        } else {
+            fits = fits && AppendName(fullName, used, given);
+        }
+    }
+    // A name cut to the area would name another file: it is refused instead.
+    if (!fits) {
+        ReportMessageText(client, kCannotLoad, client.hwndFrame, name);
+        Host().FileDestroy(file);
+        fullName[0] = '\0';
+        return 0;
+    }
+    Host().FileSetName(file, fullName);
+    return file;
+}
+
+void FormatFieldLine(TransferClient& client, const FieldDescription& field, char* line) {
+    char name[kFieldNameSize] = {};
+    std::memcpy(name, field.description + kFieldNameOffset, kFieldNameSize - 1);
+    size_t length = strnlen(name, kFieldNameSize - 1);
+    while (length > 0 && name[length - 1] == ' ') --length;
+    name[length] = '\0';
+
+    uint16_t fileType = client.receiveFileType;
+    int16_t code = 0;
+    if (IsTextType(fileType)) {
+        code = MapValueToCode(TextFieldTypeMap, FieldType(field));
+    } else if (fileType == 3) {
+        code = MapValueToCode(FixedFieldTypeMap, FieldType(field));
+    } else if (fileType == 4) {
+        code = MapValueToCode(RawFieldTypeMap, FieldType(field));
+    }
+
+    int16_t decimals = 0;
+    unsigned byteLength = FieldByteLength(field, decimals);
+    char lengthText[12];
+    if (decimals < 0 || !IsTextType(fileType)) {
+        std::snprintf(lengthText, sizeof lengthText, "%u", byteLength);
+    } else if (decimals > 0) {
+        std::snprintf(lengthText, sizeof lengthText, "%u/%u", byteLength + 2,
+                      static_cast<unsigned>(static_cast<uint8_t>(decimals)));
+    } else {
+        std::snprintf(lengthText, sizeof lengthText, "%u", byteLength + 1);
+    }
+    std::snprintf(line, kFieldLineSize, "%s %s %d %s\r\n", "PCFL", name, code, lengthText);
+}
+
+void WriteDescriptionFile(TransferClient& client, const FieldDescription* fieldList) {
+    uint16_t option = FileOption(client);
+    char fullName[kDescriptionFullNameSize];
+    Handle file = OpenDescriptionFile(client, client.receiveDescriptionName, fullName);
+    if (file == 0) return;
+    Host().FileSetTranslate(file, 0);
+    Host().FileSetMode(file, kFileMode);
+    Host().FileSetOption(file, option);
+    if (Host().FileOpen(file) != 0) {
+        char header[96];
+        int fileType = MapValueToCode(PcFileTypeMap, client.receiveFileType);
+        int timeFormat = MapValueToCode(TimeFormatMap, client.timeFormat);
+        int timeSeparator = MapValueToCode(TimeSeparatorMap, client.timeSeparator);
+        int dateFormat = MapValueToCode(DateFormatMap, client.dateFormat);
+        int dateSeparator = MapValueToCode(DateSeparatorMap, client.dateSeparator);
+        int decimal = MapValueToCode(DecimalSeparatorMap, client.decimalSeparator);
+        int length = decimal < 0
+            ? std::snprintf(header, sizeof header, "%s\r\n%s %d\r\n%s %d,%d,%d,%d,%s\r\n", "PCFDF",
+                            "PCFT", fileType, "PCFO", timeFormat, timeSeparator, dateFormat,
+                            dateSeparator, "*")
+            : std::snprintf(header, sizeof header, "%s\r\n%s %d\r\n%s %d,%d,%d,%d,%d\r\n", "PCFDF",
+                            "PCFT", fileType, "PCFO", timeFormat, timeSeparator, dateFormat,
+                            dateSeparator, decimal);
+        bool written = Host().FileWrite(file, header, length) != 0;
+        for (const FieldDescription* field = fieldList; written && field; field = field->next) {
+            char line[kFieldLineSize];
+            FormatFieldLine(client, *field, line);
+            written = Host().FileWrite(file, line, static_cast<int32_t>(std::strlen(line))) != 0;
+        }
+        if (!written) Host().FileReportError(file);
+    }
+    Host().FileClose(file);
+    Host().FileDestroy(file);
+}
+
+uint16_t ReadDescriptionFile(TransferClient& client, char* names) {
+    names[0] = '\0';
+    if (client.sendUsesDescription == 0) {
+        ReportMessage(client, kNotEnabled, client.hwndFrame);
+        return 0;
+    }
+    char fullName[kDescriptionFullNameSize];
+    Handle file = OpenDescriptionFile(client, client.sendDescriptionName, fullName);
+    if (file == 0) return 0;
+    Host().FileSetTranslate(file, 0);
+    Host().FileSetMode(file, kFileMode);
+    Host().FileSetOption(file, FileOption(client));
+    int32_t size = Host().FileGetSize(file);
+    char* text = Host().FileLoad(file);
+    Reader reader{client, fullName, names};
+    uint16_t result = 0;
+    if (!text || size <= 0) {
+        reader.Fail(kCannotLoad);
+    } else {
+        // The loaded text is read up to its size; nothing is written into the loaded block.
+        result = reader.Text(std::string_view(text, static_cast<size_t>(size)));
+    }
+    if (text) Host().MemFree(text);
+    Host().FileDestroy(file);
+    return result;
+}
+
+}  // namespace vxfrpcs

@@ -1,0 +1,306 @@
+// Converting one received host record in place: into a text line for the text types and the
+// text display, or into a fixed binary record in PC forms. Character fields go through the
+// EBCDIC translation; numbers through FormatNumericField or the DOS transforms.
+#include "fields/host_record_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "client/host.h"
+#include "fields/field_list.h"
+#include "link/procedure_table.h"
+#include "link/report.h"
+#include "platform/platform.h"
+
+namespace vxfrpcs {
+namespace {
+
+inline constexpr uint16_t kTaskModalOk = 0x2000;  // MB_TASKMODAL | MB_OK
+inline constexpr uint16_t kNoMemory = 4001;
+inline constexpr uint16_t kLineTooLong = 4410;
+inline constexpr uint16_t kFieldNotConverted = 4418;
+inline constexpr uint32_t kMaxArea = 0xFFFF;
+
+struct LineStyle {
+    bool display;
+    uint16_t fileType;
+    bool delimited;
+    char separator;  // 0: none
+};
+
+LineStyle StyleOf(const TransferClient& client) {
+    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0};
+    if (style.display) {
+        style.separator = ' ';
+    } else if (style.fileType == 1 || style.fileType == 2) {
+        style.delimited = true;
+        style.separator = ',';
+    } else if (style.fileType == 5) {
+        style.delimited = true;
+        style.separator = '\t';
+    }
+    return style;
+}
+
+// A record that ends inside a field does not match its field list: it is refused, naming the
+// field, rather than read past the bytes received.
+void ReportShortRecord(TransferClient& client, const FieldDescription& field) {
+    char name[11] = {};
+    std::memcpy(name, field.description + kFieldNameOffset, 10);
+    ReportMessageText(client, kFieldNotConverted, client.hwndFrame, name);
+}
+
+bool IsSourceDataColumn(const FieldDescription* fieldList) {
+    return fieldList && !fieldList->next &&
+           std::memcmp(fieldList->description + kFieldNameOffset, "SRCDTA", 6) == 0;
+}
+
+// Room a numeric field's text may take, whatever its description says.
+uint32_t NumericTextRoom(const FieldDescription& field) {
+    int16_t decimals = 0;
+    uint32_t width = FieldDisplayWidth(field, decimals);
+    if (FieldType(field) == kFieldHex) return 2u * FieldByteLength(field, decimals) + 3u;
+    if (FieldType(field) == kFieldBinary) return 16u + field.description[2];
+    return width + 1u;
+}
+
+// The growing line of ConvertRecordToText.
+struct LineArea {
+    char* text = nullptr;
+    uint32_t size = 0;
+    uint32_t used = 0;
+};
+
+// Makes room for `need` more bytes, doubling the area. 0 after reporting why not.
+bool Reserve(TransferClient& client, LineArea& line, uint32_t need) {
+    while (line.size - line.used < need) {
+        if (line.size >= kMaxArea || line.used + need > kMaxArea) {
+            ReportMessage(client, kLineTooLong, client.hwndFrame);
+            return false;
+        }
+        uint32_t grown = std::min(2 * line.size, kMaxArea);
+        void* block = Host().MemRealloc(line.text, static_cast<uint16_t>(grown));
+        if (!block) {
+            ReportMessage(client, kNoMemory, client.hwndFrame);
+            return false;
+        }
+        std::memset(static_cast<char*>(block) + line.size, 0, grown - line.size);
+        line.text = static_cast<char*>(block);
+        line.size = grown;
+    }
+    return true;
+}
+
+// Doubles every quotation mark of the `length` characters at `text`; returns the new length.
+uint32_t DoubleQuotes(char* text, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        if (text[i] != '"') continue;
+        std::memmove(text + i + 1, text + i, length - i);
+        ++length;
+        ++i;
+    }
+    return length;
+}
+
+uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return length;
+}
+
+// Writes one character field at the line's end. False when the translation failed.
+bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
+                          const char* source, const FieldDescription& field, bool sourceColumn) {
+    int16_t decimals = 0;
+    uint16_t byteLength = FieldByteLength(field, decimals);
+    bool quoteAll = !style.display && style.fileType == 1;
+    if (sourceColumn && !quoteAll) {
+        uint16_t length = byteLength;
+        if (TranslateFromHost(client, source, line.text + line.used, length) != 0) return false;
+        line.used += length;
+        return true;
+    }
+    if (quoteAll) line.text[line.used++] = '"';
+    char* text = line.text + line.used;
+    uint16_t translated = byteLength;
+    if (TranslateFromHost(client, source, text, translated) != 0) return false;
+    if (style.delimited) {
+        uint32_t length = translated;
+        if (quoteAll) {
+            length = TrimTrailingBlanks(text, length);
+            text[length++] = '"';
+        } else {
+            bool quoted = std::memchr(text, style.separator, length) != nullptr ||
+                          std::memchr(text, '"', length) != nullptr;
+            length = TrimTrailingBlanks(text, length);
+            if (quoted) {
+                std::memmove(text + 1, text, length);
+                text[0] = '"';
+                length = 1 + DoubleQuotes(text + 1, length);
+                text[length++] = '"';
+            }
+        }
+        line.used += length;
+        return true;
+    }
+    // Fixed text keeps the column as wide as the field.
+    if (translated < byteLength) std::memset(text + translated, ' ', byteLength - translated);
+    line.used += byteLength;
+    if (style.display && field.columnWidth > byteLength) {
+        std::memset(line.text + line.used, ' ', field.columnWidth - byteLength);
+        line.used += field.columnWidth - byteLength;
+    }
+    return true;
+}
+
+void AppendNumericField(TransferClient& client, const LineStyle& style, LineArea& line,
+                        const char* source, const FieldDescription& field) {
+    char* text = line.text + line.used;
+    auto capacity = static_cast<uint16_t>(line.size - line.used - 1);
+    uint16_t length = FormatNumericField(client, text, capacity, source, field);
+    if (style.display && field.columnWidth > length) {
+        uint16_t pad = static_cast<uint16_t>(field.columnWidth - length);
+        std::memmove(text + pad, text, length);
+        std::memset(text, ' ', pad);
+        length = field.columnWidth;
+    }
+    line.used += length;
+}
+
+}  // namespace
+
+uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
+                           uint16_t& length) {
+    TranslateTextProc translate =
+        client.asciiTranslation != 0 ? procedureTable.ebcdicToAscii : procedureTable.ebcdicToAnsi;
+    uint16_t given = length;
+    uint16_t result = translate(client.hwndFrame, source, target, length, &length);
+    // A translation never lengthens the text; a count beyond the bytes given is not believed.
+    if (length > given) length = given;
+    if (result != 0) {
+        CurrentPlatform().MessageBox(
+            0, "Untranslatable characters found while attempting to convert from EBCDIC",
+            "Vantorix", kTaskModalOk);
+    }
+    return result;
+}
+
+void ZonedToPcZoned(TransferClient&, char* target, const char* source, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        auto byte = static_cast<uint8_t>(source[i]);
+        uint8_t zone = static_cast<uint8_t>(byte >> 4);
+        bool negativeSign = i + 1 == count && (zone == 0xD || zone == 0xB);
+        target[i] = static_cast<char>((negativeSign ? 0xB0 : 0x30) | (byte & 0x0F));
+    }
+}
+
+uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buffer,
+                             const FieldDescription* fieldList) {
+    const uint16_t recordLength = length;
+    const LineStyle style = StyleOf(client);
+    LineArea line;
+    line.size = std::min<uint32_t>(10u * recordLength + 2u, kMaxArea);
+    line.text = static_cast<char*>(Host().MemAlloc(static_cast<uint16_t>(line.size), 1));
+    if (!line.text) {
+        ReportMessage(client, kNoMemory, client.hwndFrame);
+        return 0;
+    }
+    const bool sourceColumn = IsSourceDataColumn(fieldList);
+    uint32_t read = 0;
+    bool ok = true;
+    for (const FieldDescription* field = fieldList; ok && field && read < recordLength;
+         field = field->next) {
+        int16_t decimals = 0;
+        uint16_t byteLength = FieldByteLength(*field, decimals);
+        if (read + byteLength > recordLength) {
+            ReportShortRecord(client, *field);
+            ok = false;
+            break;
+        }
+        uint32_t need = std::max<uint32_t>(field->columnWidth + 2u, 4u * byteLength);
+        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field));
+        if (!Reserve(client, line, need + 1)) {
+            ok = false;
+            break;
+        }
+        if (field != fieldList && style.separator != 0) line.text[line.used++] = style.separator;
+        if (decimals >= 0) {
+            AppendNumericField(client, style, line, buffer + read, *field);
+        } else {
+            ok = AppendCharacterField(client, style, line, buffer + read, *field, sourceColumn);
+        }
+        read += byteLength;
+    }
+    if (ok) {
+        line.used = TrimTrailingBlanks(line.text, line.used);
+        if (line.used + 2 > kTransferBufferSize) {
+            ReportMessage(client, kLineTooLong, client.hwndFrame);
+            ok = false;
+        }
+    }
+    if (ok) {
+        std::memcpy(buffer, line.text, line.used);
+        buffer[line.used] = '\r';
+        buffer[line.used + 1] = '\n';
+        length = static_cast<uint16_t>(line.used + 2);
+    }
+    Host().MemFree(line.text);
+    return ok ? 1 : 0;
+}
+
+uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, char* buffer,
+                                    const FieldDescription* fieldList) {
+    const uint16_t recordLength = length;
+    auto* area = static_cast<char*>(Host().MemAlloc(recordLength, 1));
+    if (!area) {
+        ReportMessage(client, kNoMemory, client.hwndFrame);
+        return 0;
+    }
+    uint32_t position = 0;
+    for (const FieldDescription* field = fieldList; field && position < recordLength;
+         field = field->next) {
+        int16_t decimals = 0;
+        uint16_t byteLength = FieldByteLength(*field, decimals);
+        if (position + byteLength > recordLength) {
+            ReportShortRecord(client, *field);
+            Host().MemFree(area);
+            return 0;
+        }
+        const char* source = buffer + position;
+        char* target = area + position;
+        uint8_t kind = decimals < 0 ? static_cast<uint8_t>(kFieldCharacter) : FieldType(*field);
+        switch (kind) {
+        case kFieldCharacter: {
+            uint16_t translated = byteLength;
+            if (TranslateFromHost(client, source, target, translated) != 0) {
+                Host().MemFree(area);
+                return 0;
+            }
+            break;
+        }
+        case kFieldBinary:
+            ReverseBytes(client, target, source, byteLength);
+            break;
+        case kFieldZoned:
+            if (client.linkMode == 4) {
+                ZonedToPcZoned(client, target, source, byteLength);
+            } else {
+                procedureTable.zonedToDos(client.hwndOwner, target, source, byteLength);
+            }
+            break;
+        case kFieldPacked:
+            procedureTable.packedToDos(client.hwndOwner, target, source, byteLength);
+            break;
+        default:
+            std::memcpy(target, source, byteLength);
+            break;
+        }
+        // The record keeps the host layout, so every field keeps its place.
+        position += byteLength;
+    }
+    std::memcpy(buffer, area, position);
+    length = static_cast<uint16_t>(position);
+    Host().MemFree(area);
+    return 1;
+}
+
+}  // namespace vxfrpcs

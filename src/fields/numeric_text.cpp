@@ -1,0 +1,167 @@
+// The text form of one numeric host field on receive: hexadecimal digits, binary integers with
+// their decimal places, and the zoned and packed transforms' texts edited for fixed columns or
+// for delimited files. Also the decimal separator and byte reversal both directions share.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "client/host.h"
+#include "fields/field_list.h"
+#include "fields/host_record_conversion.h"
+#include "link/procedure_table.h"
+
+namespace vxfrpcs {
+namespace {
+
+bool IsDelimited(const TransferClient& client) {
+    return client.receiveToFile != 0 &&
+           (client.receiveFileType == 1 || client.receiveFileType == 2 ||
+            client.receiveFileType == 5);
+}
+
+bool QuotesHex(const TransferClient& client) {
+    return client.receiveToFile != 0 && client.receiveFileType == 1;
+}
+
+// Copies `text` right-aligned in `width` blanks (or as it is when longer) to `out`.
+uint16_t Place(const std::string& text, size_t width, char* out, uint16_t capacity) {
+    size_t length = text.size() < width ? width : text.size();
+    if (length > capacity) return 0;
+    std::memset(out, ' ', length - text.size());
+    std::memcpy(out + (length - text.size()), text.data(), text.size());
+    out[length] = '\0';
+    return static_cast<uint16_t>(length);
+}
+
+void TrimTrailingZeros(std::string& text) {
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+}
+
+uint16_t FormatHex(const TransferClient& client, char* text, uint16_t capacity,
+                   const uint8_t* source, uint16_t length) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    bool quoted = QuotesHex(client);
+    size_t size = 2u * length + (quoted ? 2u : 0u);
+    if (size > capacity) return 0;
+    char* out = text;
+    if (quoted) *out++ = '"';
+    for (uint16_t i = 0; i < length; ++i) {
+        *out++ = kDigits[source[i] >> 4];
+        *out++ = kDigits[source[i] & 0x0F];
+    }
+    if (quoted) *out++ = '"';
+    *out = '\0';
+    return static_cast<uint16_t>(size);
+}
+
+// A binary field is a signed big-endian integer; a field shorter than four bytes is read as
+// the integer of its own bytes, so that nothing past the field is taken.
+int32_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
+    uint16_t count = byteLength < 4 ? byteLength : 4;
+    if (count == 0) return 0;
+    uint32_t value = (source[0] & 0x80) ? 0xFFFFFFFFu : 0u;
+    for (uint16_t i = 0; i < count; ++i) value = (value << 8) | source[i];
+    return static_cast<int32_t>(value);
+}
+
+uint16_t FormatBinary(TransferClient& client, char* text, uint16_t capacity, const uint8_t* source,
+                      uint16_t byteLength, uint8_t places) {
+    int32_t value = BinaryValue(source, byteLength);
+    bool negative = value < 0;
+    std::string digits = std::to_string(negative ? -static_cast<int64_t>(value)
+                                                 : static_cast<int64_t>(value));
+    bool delimited = IsDelimited(client);
+    if (places == 0) {
+        std::string whole = (negative ? "-" : "") + digits;
+        return Place(whole, delimited ? 0 : 11, text, capacity);
+    }
+    // The separator stands where exactly `places` digits follow it; no leading zero before it.
+    if (digits == "0") digits.clear();
+    if (digits.size() < places) digits.insert(0, places - digits.size(), '0');
+    std::string number = (negative ? "-" : "") + digits.substr(0, digits.size() - places) +
+                         DecimalSeparatorChar(client) + digits.substr(digits.size() - places);
+    if (!delimited) return Place(number, 12, text, capacity);
+    TrimTrailingZeros(number);
+    if (number.size() == 1 && number[0] == DecimalSeparatorChar(client)) number = "0";
+    return Place(number, 0, text, capacity);
+}
+
+// Edits the transform's text from the left: leading blanks and zeros go (delimited) or become
+// blanks with the minus sign kept beside the first digit (fixed); the period becomes the
+// separator.
+uint16_t EditDecimalText(TransferClient& client, char* text, uint16_t width, uint8_t places) {
+    size_t length = strnlen(text, width);
+    text[length] = '\0';
+    bool delimited = IsDelimited(client);
+    bool negative = length > 0 && text[0] == '-';
+    char separator = DecimalSeparatorChar(client);
+    size_t i = 0;
+    while (i < length) {
+        char c = text[i];
+        if (c == ' ' || c == '0') {
+            if (delimited) {
+                std::memmove(text + i, text + i + 1, length - i);
+                --length;
+                continue;
+            }
+            text[i] = ' ';
+            if (negative && i > 0) {
+                text[i] = '-';
+                text[i - 1] = ' ';
+            }
+        } else if (c == '.') {
+            text[i] = separator;
+            break;
+        } else if (c != '-') {
+            break;
+        }
+        ++i;
+    }
+    if (delimited && places > 0) {
+        while (length > 1 && text[length - 1] == '0') --length;
+        text[length] = '\0';
+        if (length == 1 && text[0] == separator) text[0] = '0';
+    }
+    return static_cast<uint16_t>(length);
+}
+
+}  // namespace
+
+char DecimalSeparatorChar(TransferClient& client) {
+    return Host().StateGetNumber(client.hState, 130) == 2 ? ',' : '.';
+}
+
+void ReverseBytes(TransferClient&, char* target, const char* source, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) target[i] = source[count - 1 - i];
+}
+
+uint16_t FormatNumericField(TransferClient& client, char* text, uint16_t capacity,
+                            const char* source, const FieldDescription& field) {
+    int16_t decimals = 0;
+    uint16_t byteLength = FieldByteLength(field, decimals);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(source);
+    uint8_t length = field.description[1];
+    uint8_t places = field.description[2];
+    switch (FieldType(field)) {
+    case kFieldHex:
+        return FormatHex(client, text, capacity, bytes, byteLength);
+    case kFieldBinary:
+        return FormatBinary(client, text, capacity, bytes, byteLength, places);
+    case kFieldZoned:
+    case kFieldPacked: {
+        uint16_t width = FieldDisplayWidth(field, decimals);
+        if (width > capacity) return 0;
+        text[0] = '\0';
+        // The transforms' results are not examined: a decimal data error leaves a zero text.
+        DecimalToTextProc transform = FieldType(field) == kFieldZoned ? procedureTable.zonedToAscii
+                                                                      : procedureTable.packedToAscii;
+        transform(client.hwndOwner, text, source, length, places);
+        return EditDecimalText(client, text, width, places);
+    }
+    default:
+        text[0] = '\0';
+        return 0;
+    }
+}
+
+}  // namespace vxfrpcs
