@@ -74,7 +74,7 @@ TEST_F(HostFileListingTest, FieldNamesAreTenCharactersOtherNamesTheReturnedLengt
     stf.Then({}).Then(Name("ZIPCODE   TRAILING", 40));
     EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "LIB/FILE", &record), 0);
     EXPECT_STREQ(record.name, "ZIPCODE   ");
-    EXPECT_EQ(record.returnCode, 0);
+    EXPECT_EQ(+record.returnCode, 0);
 
     record = {};
     stf.Then({}).Then(Name("CANALS    XYZ", 6));
@@ -87,7 +87,7 @@ TEST_F(HostFileListingTest, EndOfDataEndsQuietlyAndANextStepAsksAgain) {
     std::strcpy(record.name, "OLD");
     stf.Then({}).ThenCode(0x1FFF).ThenCode(0x1FFF);
     EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "", &record), 2);
-    EXPECT_EQ(record.returnCode, 0x1FFF);
+    EXPECT_EQ(+record.returnCode, 0x1FFF);
     EXPECT_STREQ(record.name, "");
     EXPECT_EQ(PCSGETNEXTHOSTFILENAME(handle, &record), 2);
     EXPECT_THAT(stf.Requests(),
@@ -100,7 +100,7 @@ TEST_F(HostFileListingTest, FailedDataRequestIsReportedWithText351AndEnded) {
     host.texts[351] = "reading the list";
     EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "", &record), 0);
     EXPECT_EQ(PCSGETNEXTHOSTFILENAME(handle, &record), 3);
-    EXPECT_EQ(record.returnCode, 0x2001);
+    EXPECT_EQ(+record.returnCode, 0x2001);
     EXPECT_STREQ(record.name, "");
     EXPECT_THAT(stf.Requests(),
                 ElementsAre("1 EXTRACT TABLES(PHY) | SYSTEM(AS1     ) | 0", kData, kData, kEnd));
@@ -117,7 +117,7 @@ TEST_F(HostFileListingTest, RejectedExtractRequestLeavesTheRecordAlone) {
     EXPECT_THAT(Messages(),
                 ElementsAre("MessageByIdCodeName(7, 256, 4406, 48, 1, \"text 350\", 0x2005, \"text 510\")"));
     EXPECT_STREQ(record.name, "KEPT");
-    EXPECT_EQ(record.returnCode, 0x77);
+    EXPECT_EQ(+record.returnCode, 0x77);
 
     // An extract request answered with the end of data is a failure too, but needs no end request.
     stf.log.clear();
@@ -151,7 +151,7 @@ TEST_F(HostFileListingTest, ANameLongerThanTheRecordIsCutAt256Characters) {
     EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "", &record), 0);
     EXPECT_EQ(std::string(record.name), longName.substr(0, 256));
     EXPECT_EQ(record.flags, 0x5A);  // the fields after the name are intact
-    EXPECT_EQ(record.kind, 1);
+    EXPECT_EQ(+record.kind, 1);
 }
 
 // A translation that meets untranslatable characters, and shortens the count it is given.
@@ -167,7 +167,7 @@ TEST_F(HostFileListingTest, NameIsStoredAfterAnUntranslatableWarningAtTheTransla
     stf.Then({}).Then(Name("MEADOWS"));
     EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "", &record), 0);
     EXPECT_STREQ(record.name, "MEAD");
-    EXPECT_EQ(record.returnCode, 0);
+    EXPECT_EQ(+record.returnCode, 0);
     EXPECT_THAT(host.CallsTo({"MessageBox"}), testing::SizeIs(1));
 }
 

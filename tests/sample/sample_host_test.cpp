@@ -39,7 +39,7 @@ protected:
         std::vector<std::string> names;
         uint16_t result = PCSGETFIRSTHOSTFILENAME(handle, pattern, &record);
         for (int guard = 0; result == 0 && guard < 20; ++guard) {
-            EXPECT_EQ(record.returnCode, 0);
+            EXPECT_EQ(+record.returnCode, 0);
             EXPECT_EQ(record.flags & 1, 1);
             names.push_back(record.name);
             record.flags = 0;
@@ -100,7 +100,7 @@ TEST_F(SampleHostTest, TheEndLeavesTheRecordUntouchedAndStaysTheEnd) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(PCSGETNEXTHOSTFILENAME(handle, &record), 2);
         EXPECT_STREQ(record.name, "KEPT");
-        EXPECT_EQ(record.returnCode, 0x1234);
+        EXPECT_EQ(+record.returnCode, 0x1234);
         EXPECT_EQ(record.flags, 0x80);
     }
     // A pattern without a slash ends at once, also leaving the record as it was.
