@@ -10,8 +10,10 @@
 
 #include "fields/field_description.h"
 #include "link/stf_requests.h"
+#include "pcsupport/code_pages.h"
 #include "receive/receive_driver.h"
 #include "support/library_fixture.h"
+#include "support/real_pcsupport.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -60,6 +62,7 @@ protected:
     void SetUp() override {
         LibraryTest::SetUp();
         host.Set(40, std::string("sys1"));
+        if (realPcSupport) AddRealPcSupport(platform);
         client = ClientWithLink();
         ASSERT_NE(client, nullptr);
         std::strcpy(client->hostFileName, "SALES/ORDERS");
@@ -99,7 +102,26 @@ protected:
     std::string PcFile() const { return host.files.at("/DATA/Orders.CSV"); }
 
     TransferClient* client = nullptr;
+    bool realPcSupport = false;
 };
+
+// Host records in EBCDIC through our real PC Support translations and numeric transforms.
+class ReceiveHostBytesTest : public ReceiveDriverTest {
+protected:
+    void SetUp() override {
+        realPcSupport = true;
+        ReceiveDriverTest::SetUp();
+    }
+};
+
+// PC text in the host's default code page (CCSID 37, seen from the ANSI code page 1252).
+std::string Ebcdic(const std::string& text) {
+    const codec::CodePageTables* tables = codec::TablesFor(37, 1252);
+    std::string host(text.size(), '\0');
+    codec::TranslateToHost(*tables, reinterpret_cast<const uint8_t*>(text.data()),
+                           reinterpret_cast<uint8_t*>(host.data()), text.size());
+    return host;
+}
 
 std::vector<std::string> operator+(std::vector<std::string> left,
                                    const std::vector<std::string>& right) {
@@ -109,14 +131,16 @@ std::vector<std::string> operator+(std::vector<std::string> left,
 
 // The main path to a PC file: count, options, select, field list, description file, two
 // records, the end of the data; no end request follows data read to its end.
-TEST_F(ReceiveDriverTest, CountedTextReceiveWithDescriptionFile) {
+TEST_F(ReceiveHostBytesTest, CountedTextReceiveWithDescriptionFile) {
     ToFile(2);
     client->countRecords = 1;
     client->receiveWritesDescription = 1;
     std::strcpy(client->receiveDescriptionName, "*.FDF");
     stf.Then(Ok()).Then(Data(std::string("\0\0\0\2", 4)));
-    ScriptHead({Field(2, 4, 0, "NAME"), Field(2, 3, 0, "CODE")});
-    stf.Then(Data("ANNAX1 ")).Then(Data("BO, Z9 ")).Then(End());
+    ScriptHead({Field(2, 4, 0, "NAME"), Field(3, 5, 2, "AMOUNT")});
+    stf.Then(Data(Ebcdic("ANNA") + "\xF0\xF1\xF2\xF5\xD0"))  // -12.50
+        .Then(Data(Ebcdic("BO, ") + "\xF0\xF0\xF3\xF1\xF0"))  // 3.10
+        .Then(End());
 
     ReceiveFile(*client, 1);
 
@@ -126,8 +150,9 @@ TEST_F(ReceiveDriverTest, CountedTextReceiveWithDescriptionFile) {
                                  Head(2) +
                                  std::vector<std::string>{kDataRequest, kDataRequest,
                                                           kDataRequest}));
-    EXPECT_EQ(PcFile(), "ANNA,X1\r\n\"BO,\",Z9\r\n\x1A");
-    EXPECT_THAT(host.files.at("/DATA/Orders.FDF"), HasSubstr("PCFL NAME 1 4\r\nPCFL CODE 1 3\r\n"));
+    EXPECT_EQ(PcFile(), "ANNA,-12.5\r\n\"BO,\",3.1\r\n\x1A");
+    EXPECT_THAT(host.files.at("/DATA/Orders.FDF"),
+                HasSubstr("PCFL NAME 1 4\r\nPCFL AMOUNT 2 7/2\r\n"));
     EXPECT_THAT(host.CallsTo({"ProgressCreate", "ProgressSetTotal", "ProgressSetDone"}),
                 ElementsAre("ProgressCreate(7, 1, 1, 0)", "ProgressSetTotal(209, 2, 1)",
                             "ProgressSetDone(209, 1)", "ProgressSetDone(209, 2)"));
