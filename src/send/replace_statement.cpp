@@ -1,0 +1,143 @@
+// The replace statement of a send, in the host's request syntax:
+//   REPLACE <fields> into <host file name> <creation>
+//   <fields>    the description file's field names joined by "," (a data file), or "*"
+//   <creation>  createMode 0: CRTFILE(YES) FILETYPE(DATA|SOURCE) [RCDLEN(<n>) | REFFILE(<ref>) ]
+//                 PUBAUT(ALL|READ|READ/WRITE|NONE) [FILETEXT('<text>') ] CRTMBR(YES)
+//                 [MBRTEXT('<text>') ]
+//               createMode 1: CRTFILE(NO) CRTMBR(YES) [MBRTEXT('<text>') ]
+//               any other: nothing
+// Every group ends in one blank. <n> is the record length as a signed 16-bit decimal. The file
+// and member texts are placed as stored between apostrophes with each apostrophe inside doubled,
+// so a text reads back as data and cannot end early; names are placed as given, for the host to
+// validate. A statement longer than statementText is refused, never cut.
+#include "send/replace_statement.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "client/host.h"
+#include "fields/description_file.h"
+#include "link/report.h"
+#include "receive/query_builder.h"
+
+namespace vxfrpcs {
+
+namespace {
+
+constexpr uint16_t kMessageNoMemory = 4001;
+
+std::string_view Bounded(const char* text, size_t size) {
+    return {text, strnlen(text, size)};
+}
+
+// The statement under construction, in a local copy so that a refused statement leaves
+// statementText as it was. Once a piece does not fit, nothing more is added.
+struct Statement {
+    char text[sizeof TransferClient::statementText];
+    size_t length = 0;
+    bool tooLong = false;
+
+    void Append(std::string_view piece) {
+        if (tooLong || piece.size() > sizeof text - 1 - length) {
+            tooLong = true;
+            return;
+        }
+        std::memcpy(text + length, piece.data(), piece.size());
+        length += piece.size();
+        text[length] = '\0';
+    }
+    void AppendQuoted(std::string_view keyword, std::string_view value) {
+        Append(keyword);
+        Append("'");
+        for (char c : value) Append(c == '\'' ? std::string_view("''") : std::string_view(&c, 1));
+        Append("') ");
+    }
+};
+
+const char* AuthorityText(uint16_t publicAuthority) {
+    switch (publicAuthority) {
+        case 0: return "ALL) ";
+        case 2: return "READ) ";
+        case 3: return "READ/WRITE) ";
+        default: return "NONE) ";
+    }
+}
+
+// The field names of the description file; false when they could not be had (reported).
+bool AppendDescriptionFields(TransferClient& client, Statement& statement) {
+    HostServices& host = Host();
+    char* names = static_cast<char*>(host.MemAlloc(kDescriptionNamesSize, 0));
+    if (names == nullptr) {
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
+        return false;
+    }
+    const bool read = ReadDescriptionFile(client, names) != 0;
+    if (read) statement.Append(Bounded(names, kDescriptionNamesSize - 1));
+    host.MemFree(names);
+    return read;
+}
+
+void AppendCreation(TransferClient& client, Statement& statement) {
+    const std::string_view memberText = Bounded(client.memberText, sizeof client.memberText - 1);
+    switch (client.createMode) {
+        case 0: {
+            statement.Append("CRTFILE(YES) FILETYPE(");
+            statement.Append(client.hostFileType == 0 ? "DATA) " : "SOURCE) ");
+            const std::string_view reference =
+                Bounded(client.referenceFile, sizeof client.referenceFile - 1);
+            if (client.hostFileType == 1) {
+                char recordLength[sizeof "RCDLEN(-32768) "];
+                std::snprintf(recordLength, sizeof recordLength, "RCDLEN(%d) ",
+                              static_cast<int16_t>(client.recordLength));
+                statement.Append(recordLength);
+            } else if (!reference.empty()) {
+                statement.Append("REFFILE(");
+                statement.Append(reference);
+                statement.Append(") ");
+            }
+            statement.Append("PUBAUT(");
+            statement.Append(AuthorityText(client.publicAuthority));
+            const std::string_view fileText =
+                Bounded(client.fileText, sizeof client.fileText - 1);
+            if (!fileText.empty()) statement.AppendQuoted("FILETEXT(", fileText);
+            statement.Append("CRTMBR(YES) ");
+            if (!memberText.empty()) statement.AppendQuoted("MBRTEXT(", memberText);
+            break;
+        }
+        case 1:
+            statement.Append("CRTFILE(NO) CRTMBR(YES) ");
+            if (!memberText.empty()) statement.AppendQuoted("MBRTEXT(", memberText);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+uint16_t BuildReplaceStatement(TransferClient& client) {
+    Statement statement;
+    statement.text[0] = '\0';
+    statement.Append("REPLACE ");
+    // A description file describes a data file, whatever the setting says.
+    if (client.sendUsesDescription != 0) client.hostFileType = 0;
+    if (client.hostFileType == 0) {
+        if (!AppendDescriptionFields(client, statement)) return 0;
+    } else {
+        statement.Append("*");
+    }
+    statement.Append(" into ");
+    statement.Append(Bounded(client.hostFileName, sizeof client.hostFileName - 1));
+    statement.Append(" ");
+    AppendCreation(client, statement);
+
+    if (statement.tooLong) {
+        ReportMessage(client, kMessageStatementTooLong, client.hwndFrame);
+        return 0;
+    }
+    std::memcpy(client.statementText, statement.text, statement.length + 1);
+    return 1;
+}
+
+}  // namespace vxfrpcs
