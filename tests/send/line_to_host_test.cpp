@@ -1,0 +1,238 @@
+// PC text lines and fixed binary records turned into host records through our own PC Support
+// procedures: every field kind in every text type and both routers, and the texts that are
+// refused because the record would hold another value than the line.
+#include <gmock/gmock.h>
+
+#include "fields/field_list.h"
+#include "link/stf_requests.h"
+#include "send/host_record_from_pc.h"
+#include "send/send_fixture.h"
+#include "send/send_steps.h"
+
+namespace vxfrpcs::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// NAME character 6, QTY zoned 5,2, PRICE packed 3 bytes (5 digits) 2, COUNT binary 4, CODE hex 2.
+const std::vector<std::string> kItemFields = {
+    FieldRecord(kFieldCharacter, 6, 0, "NAME"), FieldRecord(kFieldZoned, 5, 2, "QTY"),
+    FieldRecord(kFieldPacked, 3, 2, "PRICE"), FieldRecord(kFieldBinary, 4, 0, "COUNT"),
+    FieldRecord(kFieldHex, 2, 0, "CODE")};
+constexpr uint16_t kItemLength = 6 + 5 + 3 + 4 + 2;
+
+// The item APPLE, 12.50, 3.75, -7, 0AFF as each text type writes it.
+struct TypedLine {
+    uint16_t fileType;
+    const char* line;
+};
+const TypedLine kItemLines[] = {
+    {0, "APPLE   12.50   3.75         -70AFF"},
+    {1, "\"APPLE\",12.5,3.75,-7,\"0AFF\""},
+    {2, "APPLE,12.5,3.75,-7,0AFF"},
+    {5, "APPLE\t12.5\t3.75\t-7\t0AFF"},
+};
+
+class LineToHostTest : public SendTest {
+protected:
+    // Sends one line as a data-file line; the record on the wire, or "<refused>".
+    std::string Convert(int32_t linkMode, uint16_t fileType, const std::string& line,
+                        const std::vector<std::string>& fields = kItemFields) {
+        if (client_ == nullptr) Client(linkMode);
+        client_->linkMode = linkMode;
+        client_->hostFileType = 0;
+        client_->sendFileType = fileType;
+        FieldList list(fields);
+        uint16_t length = 0;
+        for (const FieldDescription* f = list.head(); f; f = f->next) {
+            int16_t decimals = 0;
+            length = static_cast<uint16_t>(length + FieldByteLength(*f, decimals));
+        }
+        stf.log.clear();
+        uint16_t result = SendTextLine(*client_, line.data(), static_cast<uint16_t>(line.size()),
+                                       length, list.head());
+        if (result == 0) return "<refused>";
+        return stf.log.empty() ? "<nothing sent>" : stf.log.back().data;
+    }
+};
+
+TEST_F(LineToHostTest, EveryTextTypeGivesTheSameRecordInDosFormWithThePcSupportRouter) {
+    // Character text untranslated, zoned as DOS digits, packed as is, binary least byte first.
+    const std::string dosRecord = std::string("APPLE ") + "01250" + Bytes({0x00, 0x37, 0x5C}) +
+                                  Bytes({0xF9, 0xFF, 0xFF, 0xFF}) + Bytes({0x0A, 0xFF});
+    for (const TypedLine& typed : kItemLines) {
+        SCOPED_TRACE(typed.fileType);
+        EXPECT_EQ(Printable(Convert(2, typed.fileType, typed.line)), Printable(dosRecord));
+        EXPECT_EQ(stf.log.back().flag, 1);  // the transfer function converts it
+    }
+    EXPECT_THAT(host.Messages(), IsEmpty());
+}
+
+TEST_F(LineToHostTest, EveryTextTypeGivesTheHostRecordWithTheNsRouter) {
+    const std::string hostRecord = Bytes({0xC1, 0xD7, 0xD7, 0xD3, 0xC5, 0x40}) +
+                                   Bytes({0xF0, 0xF1, 0xF2, 0xF5, 0xF0}) +
+                                   Bytes({0x00, 0x37, 0x5C}) + Bytes({0xFF, 0xFF, 0xFF, 0xF9}) +
+                                   Bytes({0x0A, 0xFF});
+    for (const TypedLine& typed : kItemLines) {
+        SCOPED_TRACE(typed.fileType);
+        EXPECT_EQ(Printable(Convert(4, typed.fileType, typed.line)), Printable(hostRecord));
+        EXPECT_EQ(stf.log.back().flag, 0);
+    }
+}
+
+// One field, one text: the bytes it becomes (PC Support router, DOS form).
+struct FieldCase {
+    uint16_t fileType;
+    std::string field;
+    std::string text;
+    std::string bytes;  // "<refused>" when the line is refused with 4418
+};
+
+TEST_F(LineToHostTest, NumberTextsPerFieldKind) {
+    const std::string zoned52 = FieldRecord(kFieldZoned, 5, 2, "AMOUNT");
+    const std::string zoned50 = FieldRecord(kFieldZoned, 5, 0, "AMOUNT");
+    const std::string binary42 = FieldRecord(kFieldBinary, 4, 2, "AMOUNT");
+    const std::string binary20 = FieldRecord(kFieldBinary, 2, 0, "AMOUNT");
+    const std::string packed30 = FieldRecord(kFieldPacked, 3, 0, "AMOUNT");
+    const std::string refused = "<refused>";
+    const FieldCase cases[] = {
+        // Zoned 5,2 in a delimited file: the text is placed around the decimal character.
+        {2, zoned52, "12.5", "01250"},
+        {2, zoned52, "12", "01200"},
+        {2, zoned52, "-1.25", Bytes({'0', '0', '1', '2', 0xB5})},
+        {2, zoned52, "123.45", "12345"},
+        {2, zoned52, "  12.5  ", "01250"},  // blanks around the number do not move it
+        {2, zoned52, "12.500", "01250"},    // extra places that are zeros
+        {2, zoned52, " ", "00000"},
+        {2, zoned52, "1234.5", refused},  // one integer digit too many
+        {2, zoned52, "1.255", refused},   // a place the field does not have
+        {5, zoned50, "42", "00042"},
+        {5, zoned50, "42.0", "00042"},
+        {5, zoned50, "42.5", refused},
+        {0, zoned52, "  12.50", "01250"},
+        {0, zoned52, "1234.50", refused},
+        // Packed: only at the field's own scale.
+        {2, packed30, "12345", Bytes({0x12, 0x34, 0x5C})},
+        {2, packed30, "123456", refused},
+        // Binary with 2 decimals: the integer at the field's scale.
+        {2, binary42, "1.5", Bytes({150, 0, 0, 0})},
+        {2, binary42, "7", Bytes({0xBC, 0x02, 0, 0})},  // 700
+        {2, binary42, "1.555", refused},
+        {0, binary42, "        1.50", Bytes({150, 0, 0, 0})},
+        {0, binary42, "         1.5", Bytes({150, 0, 0, 0})},
+        {0, binary42, "         150", Bytes({150, 0, 0, 0})},  // places implied
+        // A 2-byte binary field keeps 2 bytes; a value that needs more is refused.
+        {2, binary20, "-2", Bytes({0xFE, 0xFF})},
+        {2, binary20, "32767", Bytes({0xFF, 0x7F})},
+        {2, binary20, "32768", refused},
+        // Hexadecimal: two digits a byte; type 1 in quotes.
+        {2, FieldRecord(kFieldHex, 2, 0, "H"), "05af", Bytes({0x05, 0xAF})},
+        {1, FieldRecord(kFieldHex, 2, 0, "H"), "\"05AF\"", Bytes({0x05, 0xAF})},
+        {2, FieldRecord(kFieldHex, 2, 0, "H"), "05A", refused},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileType) + " [" + c.text + "]");
+        EXPECT_EQ(Printable(Convert(2, c.fileType, c.text, {c.field})), Printable(c.bytes));
+    }
+}
+
+TEST_F(LineToHostTest, BinaryDecimalsFollowTheDecimalCharacterOfSetting130) {
+    const std::vector<std::string> fields = {FieldRecord(kFieldBinary, 4, 2, "RATE"),
+                                             FieldRecord(kFieldCharacter, 2, 0, "C")};
+    host.Set(130, 2);  // comma
+    // Tab-separated: 3,50 is 3.50.
+    EXPECT_EQ(Printable(Convert(2, 5, "3,50\tXY", fields)), Printable(Bytes({0x5E, 1, 0, 0}) + "XY"));
+    // Comma-separated: the comma ends the number; 3 is 3.00 and the next field is 50.
+    EXPECT_EQ(Printable(Convert(2, 2, "3,50", fields)), Printable(Bytes({0x2C, 1, 0, 0}) + "50"));
+}
+
+TEST_F(LineToHostTest, CharacterFieldsPerTextType) {
+    const std::vector<std::string> fields = {FieldRecord(kFieldCharacter, 5, 0, "A"),
+                                             FieldRecord(kFieldCharacter, 3, 0, "B")};
+    const std::string refused = "<refused>";
+    const FieldCase cases[] = {
+        {2, "", "\"a\"\"b\",xy", "a\"b  xy "},  // a doubled quote is one quote of data
+        {2, "", "\"a,b\",xy", "a,b  xy "},
+        {2, "", "ab   ,xy", "ab   xy "},
+        {2, "", "abcde   ,xy", "abcdexy "},  // blanks past the field are no data
+        {2, "", "abcdef,xy", refused},       // cutting would lose f
+        {2, "", "\"abcdef\",xy", refused},
+        {2, "", "\"abcde\"x,xy", refused},
+        {2, "", "abc", "abc     "},  // missing fields are blank
+        {5, "", "a,b\txy", "a,b  xy "},
+        {1, "", "\"a\"b\",\"xy\"", "a\"b  xy "},  // a quote not before a comma is data
+        {1, "", "\"abcde\",\"xy\"", "abcdexy "},
+        {1, "", "abc,\"xy\"", refused},  // without its quotes the first character would be lost
+        {1, "", "\"abcdef\",\"xy\"", refused},
+        {0, "", "abcdexyz", "abcdexyz"},
+        {0, "", "ab", "ab      "},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileType) + " [" + c.text + "]");
+        EXPECT_EQ(Printable(Convert(2, c.fileType, c.text, fields)), Printable(c.bytes));
+    }
+}
+
+TEST_F(LineToHostTest, RefusalNamesTheFieldAndSendsNothing) {
+    Client(2);
+    std::string record = Convert(2, 2, "APPLE,12.5,3.75,-7,0AFF0", kItemFields);
+    EXPECT_EQ(record, "<refused>");
+    EXPECT_TRUE(stf.log.empty());
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"CODE      \")"));
+}
+
+TEST_F(LineToHostTest, SourceMemberLinesAreTranslatedAndNeverCut) {
+    Client(2);
+    client_->sendFileType = 0;
+    const std::vector<std::string> fields = {FieldRecord(kFieldCharacter, 4, 0, "SRCDTA")};
+    FieldList list(fields);
+    stf.log.clear();
+    ASSERT_EQ(SendTextLine(*client_, "AB", 2, 4, list.head()), 1);
+    EXPECT_EQ(Printable(stf.log.back().data), Printable(Bytes({0xC1, 0xC2, 0x40, 0x40})));
+    EXPECT_EQ(stf.log.back().flag, 0);
+    ASSERT_EQ(SendTextLine(*client_, "", 0, 4, list.head()), 1);  // an empty line is a record
+    EXPECT_EQ(Printable(stf.log.back().data), Printable(Bytes({0x40, 0x40, 0x40, 0x40})));
+    ASSERT_EQ(SendTextLine(*client_, "ABCD  ", 6, 4, list.head()), 1);
+    EXPECT_EQ(SendTextLine(*client_, "ABCDE", 5, 4, list.head()), 0);
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"SRCDTA    \")"));
+}
+
+TEST_F(LineToHostTest, EmptyDataLineSendsNothing) {
+    EXPECT_EQ(Convert(2, 2, ""), "<nothing sent>");
+}
+
+TEST_F(LineToHostTest, UntranslatableCharacterShowsTheBoxOnceAndStops) {
+    host.Set(39, 4);
+    Client(4);
+    client_->asciiTranslation = 0;  // ANSI 1252: 0x81 has no equivalent
+    std::string result = Convert(4, 2, "AP\x81LE,1,1,1,0000");
+    EXPECT_EQ(result, "<refused>");
+    EXPECT_THAT(host.Messages(), ElementsAre(::testing::HasSubstr("MessageBox")));
+}
+
+TEST_F(LineToHostTest, WorkBlocksThatCannotBeHadReport4001) {
+    Client(2);
+    for (int failAt = 1; failAt <= 2; ++failAt) {
+        faults.count = 0;
+        faults.failAt = failAt;
+        EXPECT_EQ(Convert(2, 2, "APPLE,1,1,1,0000"), "<refused>");
+    }
+    faults.failAt = 0;
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageById(7, 256, 4001, 48, 1)", "MessageById(7, 256, 4001, 48, 1)"));
+    EXPECT_TRUE(host.liveBlocks.empty());
+}
+
+TEST_F(LineToHostTest, FixedBinaryRecordToHostFormInPlace) {
+    Client(4);
+    FieldList list(kItemFields);
+    std::string record = std::string("APPLE ") + "01250" + Bytes({0x00, 0x37, 0x5C}) +
+                         Bytes({0xF9, 0xFF, 0xFF, 0xFF}) + Bytes({0x0A, 0xFF});
+    ASSERT_EQ(ConvertDosRecordToHost(*client_, record.data(), kItemLength, list.head()), 1);
+    EXPECT_EQ(Printable(record),
+              Printable(Bytes({0xC1, 0xD7, 0xD7, 0xD3, 0xC5, 0x40, 0xF0, 0xF1, 0xF2, 0xF5, 0xF0,
+                               0x00, 0x37, 0x5C, 0xFF, 0xFF, 0xFF, 0xF9, 0x0A, 0xFF})));
+}
+
+}  // namespace
+}  // namespace vxfrpcs::test
