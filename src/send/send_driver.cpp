@@ -201,7 +201,6 @@ bool Send::FillShortRecord(char* target, int16_t bytesRead) {
 void Send::SendRecords() {
     uint16_t fileType = client.sendFileType;
     uint8_t flag = client.linkMode == kLinkModeNsRouter || fileType == 4 ? 0 : 1;
-    host.FileTell(client.hPcFile);
     Status(kStatusData);
     for (;;) {
         int16_t n = host.FileRead(client.hPcFile, readBuffer, recordLength);

@@ -346,6 +346,20 @@ TEST_F(SendDriverTest, EarlyEndingsSendNothing) {
     EXPECT_TRUE(stf.log.empty());
 }
 
+TEST_F(SendDriverTest, ReadErrorIsReportedAndNeverTakenForTheEnd) {
+    Client(2, "A\r\n");
+    // The file fails between the field descriptions and the first read.
+    stf.onRequest = [&](const StfRequestLog& entry) {
+        if (entry.code == 2) host.fileObjects[client_->hPcFile].open = false;
+    };
+    ScriptFields({FieldRecord(kFieldCharacter, 10, 0, "SRCDTA")});
+    SendFile(*client_, 1);
+    EXPECT_THAT(SentLines(), IsEmpty());
+    EXPECT_THAT(host.CallsTo({"FileReportError"}), ElementsAre("FileReportError(512)"));
+    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_THAT(Statuses(), ElementsAre("23", "26", "27", "28", "29", "0", "1"));  // no 4
+}
+
 TEST_F(SendDriverTest, SampleHostTakesOverInLinkMode3) {
     Client(2, "A\r\n");
     host.Set(39, 3);
