@@ -1,0 +1,266 @@
+// Catalog schema and lookups of a host database. Every text that reaches SQL here is either our
+// own literal, a validated object name quoted as an identifier, or a bound parameter.
+#include "hostdb/host_catalog.h"
+
+#include "hostdb/sqlite_statement.h"
+
+namespace vxfrpcs::hostdb {
+namespace {
+
+constexpr const char* kFormatKey = "format";
+constexpr const char* kFormatValue = "vxfrpcs host system 1";
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE hostdb_system(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE hostdb_libraries(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,
+                              text TEXT NOT NULL DEFAULT '');
+CREATE TABLE hostdb_files(id INTEGER PRIMARY KEY, library_id INTEGER NOT NULL, name TEXT NOT NULL,
+                          type INTEGER NOT NULL, authority INTEGER NOT NULL,
+                          text TEXT NOT NULL DEFAULT '', UNIQUE(library_id, name));
+CREATE TABLE hostdb_fields(file_id INTEGER NOT NULL, position INTEGER NOT NULL,
+                           name TEXT NOT NULL, kind INTEGER NOT NULL, length INTEGER NOT NULL,
+                           decimals INTEGER NOT NULL, PRIMARY KEY(file_id, position));
+CREATE TABLE hostdb_members(id INTEGER PRIMARY KEY, file_id INTEGER NOT NULL, name TEXT NOT NULL,
+                            text TEXT NOT NULL DEFAULT '', UNIQUE(file_id, name));
+)sql";
+
+HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info) {
+    Statement file(db, "SELECT f.name, l.name, f.type, f.authority, f.text FROM hostdb_files f "
+                       "JOIN hostdb_libraries l ON l.id = f.library_id WHERE f.id = ?");
+    if (!file) return SqliteFailure(db, "catalog");
+    file.Bind(1, fileId);
+    if (file.Step() != SQLITE_ROW) return SqliteFailure(db, "catalog");
+    info.id = fileId;
+    info.name = file.Text(0);
+    info.library = file.Text(1);
+    info.type = file.Int(2) == 1 ? FileType::Source : FileType::Data;
+    info.authority = static_cast<PublicAuthority>(file.Int(3));
+    info.text = file.Text(4);
+    info.fields.clear();
+    Statement fields(db, "SELECT name, kind, length, decimals FROM hostdb_fields WHERE file_id = ? "
+                         "ORDER BY position");
+    fields.Bind(1, fileId);
+    while (fields.Step() == SQLITE_ROW) {
+        info.fields.push_back({fields.Text(0), static_cast<FieldKind>(fields.Int(1)),
+                               static_cast<uint16_t>(fields.Int(2)), static_cast<uint8_t>(fields.Int(3))});
+    }
+    info.members.clear();
+    Statement members(db, "SELECT id, name, text FROM hostdb_members WHERE file_id = ? ORDER BY id");
+    members.Bind(1, fileId);
+    while (members.Step() == SQLITE_ROW) {
+        MemberInfo member{members.Text(1), members.Text(2), 0};
+        if (HostError error = CountRecords(db, fileId, members.Int(0), member.records)) return error;
+        info.members.push_back(member);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string QuoteIdentifier(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+std::string RecordTableName(int64_t fileId) { return "hostdb_records_" + std::to_string(fileId); }
+
+std::string ColumnDeclaration(const HostField& field) {
+    switch (field.kind) {
+        case FieldKind::Character: return std::string("TEXT COLLATE ") + kCharacterCollation;
+        case FieldKind::Hex: return "BLOB";
+        case FieldKind::Binary:
+            if (field.decimals == 0) return "INTEGER";
+            [[fallthrough]];
+        case FieldKind::Zoned:
+        case FieldKind::Packed: return std::string("TEXT COLLATE ") + kDecimalCollation;
+        default: return "TEXT";
+    }
+}
+
+HostError SqliteFailure(sqlite3* db, std::string_view what) {
+    return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " +
+                                        (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+HostError Execute(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        return Refuse(kHostSystemError, "The host database failed: " + text);
+    }
+    return {};
+}
+
+HostError PrepareConnection(sqlite3* db, const SortSequence* sequence) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    if (RegisterCollations(db, sequence) != SQLITE_OK) return SqliteFailure(db, "collations");
+    return Execute(db, "PRAGMA foreign_keys = ON");
+}
+
+HostError CreateSchema(sqlite3* db) {
+    if (HostError error = Execute(db, "PRAGMA journal_mode = WAL")) return error;
+    Transaction transaction(db);
+    if (HostError error = transaction.Begin()) return error;
+    if (HostError error = Execute(db, kSchema)) return error;
+    Statement format(db, "INSERT INTO hostdb_system(key, value) VALUES (?, ?)");
+    format.Bind(1, kFormatKey);
+    format.Bind(2, kFormatValue);
+    if (format.Step() != SQLITE_DONE) return SqliteFailure(db, "schema");
+    return transaction.Commit();
+}
+
+HostError CheckSchema(sqlite3* db) {
+    Statement format(db, "SELECT value FROM hostdb_system WHERE key = 'format'");
+    if (!format || format.Step() != SQLITE_ROW || format.Text(0) != kFormatValue) {
+        return Refuse(kHostSystemError, "The database is not a host system of this version.");
+    }
+    return {};
+}
+
+HostError FindLibrary(sqlite3* db, std::string_view library, int64_t& libraryId) {
+    Statement find(db, "SELECT id FROM hostdb_libraries WHERE name = ?");
+    find.Bind(1, library);
+    int rc = find.Step();
+    if (rc == SQLITE_ROW) {
+        libraryId = find.Int(0);
+        return {};
+    }
+    if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
+    return Refuse(kHostNoLibrary, "Library " + std::string(library) + " not found.");
+}
+
+HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, int64_t* memberId) {
+    int64_t fileId = 0;
+    if (reference.library.empty()) {
+        Statement find(db, "SELECT id FROM hostdb_files WHERE name = ? LIMIT 2");
+        find.Bind(1, reference.file);
+        int found = 0;
+        while (find.Step() == SQLITE_ROW) {
+            fileId = find.Int(0);
+            ++found;
+        }
+        if (found == 0) return Refuse(kHostNoFile, "File " + reference.file + " not found.");
+        if (found > 1) {
+            return Refuse(kHostNoFile, "File " + reference.file + " is in more than one library; name its library.");
+        }
+    } else {
+        int64_t libraryId = 0;
+        if (HostError error = FindLibrary(db, reference.library, libraryId)) return error;
+        Statement find(db, "SELECT id FROM hostdb_files WHERE library_id = ? AND name = ?");
+        find.Bind(1, libraryId);
+        find.Bind(2, reference.file);
+        if (find.Step() != SQLITE_ROW) {
+            return Refuse(kHostNoFile, "File " + reference.file + " not found in library " + reference.library + ".");
+        }
+        fileId = find.Int(0);
+    }
+    if (HostError error = LoadFile(db, fileId, info)) return error;
+    if (memberId) {
+        *memberId = 0;
+        Statement member(db, reference.member.empty()
+                                 ? "SELECT id FROM hostdb_members WHERE file_id = ? ORDER BY id LIMIT 1"
+                                 : "SELECT id FROM hostdb_members WHERE file_id = ? AND name = ?");
+        member.Bind(1, fileId);
+        if (!reference.member.empty()) member.Bind(2, reference.member);
+        if (member.Step() == SQLITE_ROW) *memberId = member.Int(0);
+    }
+    return {};
+}
+
+HostError InsertLibrary(sqlite3* db, const std::string& library, std::string_view text) {
+    Statement insert(db, "INSERT INTO hostdb_libraries(name, text) VALUES (?, ?)");
+    insert.Bind(1, library);
+    insert.Bind(2, text);
+    int rc = insert.Step();
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db, "create library");
+}
+
+HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, FileType type,
+                     const std::vector<HostField>& fields, PublicAuthority authority,
+                     std::string_view text, int64_t& fileId) {
+    Statement insert(db, "INSERT INTO hostdb_files(library_id, name, type, authority, text) VALUES (?, ?, ?, ?, ?)");
+    insert.Bind(1, libraryId);
+    insert.Bind(2, file);
+    insert.Bind(3, static_cast<int64_t>(type));
+    insert.Bind(4, static_cast<int64_t>(authority));
+    insert.Bind(5, text);
+    int rc = insert.Step();
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
+    if (rc != SQLITE_DONE) return SqliteFailure(db, "create file");
+    fileId = sqlite3_last_insert_rowid(db);
+    std::string table = "CREATE TABLE " + QuoteIdentifier(RecordTableName(fileId)) + "(" +
+                        QuoteIdentifier(kMemberColumn) + " INTEGER NOT NULL";
+    int64_t position = 0;
+    for (const HostField& field : fields) {
+        Statement column(db, "INSERT INTO hostdb_fields(file_id, position, name, kind, length, decimals) "
+                             "VALUES (?, ?, ?, ?, ?, ?)");
+        column.Bind(1, fileId);
+        column.Bind(2, ++position);
+        column.Bind(3, field.name);
+        column.Bind(4, static_cast<int64_t>(field.kind));
+        column.Bind(5, static_cast<int64_t>(field.length));
+        column.Bind(6, static_cast<int64_t>(field.decimals));
+        if (column.Step() != SQLITE_DONE) return SqliteFailure(db, "create file");
+        table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
+    }
+    if (HostError error = Execute(db, table + ")")) return error;
+    return Execute(db, "CREATE INDEX " + QuoteIdentifier(RecordTableName(fileId) + "_member") + " ON " +
+                           QuoteIdentifier(RecordTableName(fileId)) + "(" + QuoteIdentifier(kMemberColumn) + ")");
+}
+
+HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
+                       std::string_view text, int64_t& memberId) {
+    Statement insert(db, "INSERT INTO hostdb_members(file_id, name, text) VALUES (?, ?, ?)");
+    insert.Bind(1, fileId);
+    insert.Bind(2, member);
+    insert.Bind(3, text);
+    int rc = insert.Step();
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) return Refuse(kHostAlreadyExists, "Member " + member + " already exists.");
+    if (rc != SQLITE_DONE) return SqliteFailure(db, "create member");
+    memberId = sqlite3_last_insert_rowid(db);
+    return {};
+}
+
+HostError CountRecords(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& count) {
+    Statement select(db, "SELECT count(*) FROM " + QuoteIdentifier(RecordTableName(fileId)) + " WHERE " +
+                             QuoteIdentifier(kMemberColumn) + " = ?");
+    select.Bind(1, memberId);
+    if (select.Step() != SQLITE_ROW) return SqliteFailure(db, "count records");
+    count = select.Int(0);
+    return {};
+}
+
+HostError DeleteRecords(sqlite3* db, int64_t fileId, int64_t memberId) {
+    Statement remove(db, "DELETE FROM " + QuoteIdentifier(RecordTableName(fileId)) + " WHERE " +
+                             QuoteIdentifier(kMemberColumn) + " = ?");
+    remove.Bind(1, memberId);
+    return remove.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "delete records");
+}
+
+Transaction::Transaction(sqlite3* db) : db_(db) {}
+Transaction::~Transaction() {
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+HostError Transaction::Begin() {
+    if (HostError error = Execute(db_, "BEGIN IMMEDIATE")) return error;
+    open_ = true;
+    return {};
+}
+HostError Transaction::Commit() {
+    if (HostError error = Execute(db_, "COMMIT")) return error;
+    open_ = false;
+    return {};
+}
+
+}  // namespace vxfrpcs::hostdb

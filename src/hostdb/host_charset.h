@@ -1,0 +1,35 @@
+// The host's characters: EBCDIC bytes of a CCSID to and from the UTF-8 text the database keeps.
+// Built once per CCSID from iconv, like the PC Support code-page tables, so both agree.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vxfrpcs::hostdb {
+
+inline constexpr uint8_t kEbcdicBlank = 0x40;
+
+class HostCharset {
+public:
+    // Null when iconv does not know the CCSID. Thread-safe; the charset lives for the process.
+    static const HostCharset* For(int ccsid);
+
+    // Characters of a UTF-8 text (its length in host bytes, one byte a character).
+    static size_t CharacterCount(std::string_view utf8);
+    // Writes the text into `length` bytes, blank-padded. False when it has more characters than
+    // fit or a character without an EBCDIC equivalent (written as the substitute 0x3F).
+    bool Encode(std::string_view utf8, uint8_t* out, size_t length) const;
+    std::string Decode(const uint8_t* in, size_t length) const;
+
+private:
+    std::array<char32_t, 256> toUnicode_{};
+    std::unordered_map<char32_t, uint8_t> toHost_;
+};
+
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace vxfrpcs::hostdb

@@ -1,0 +1,290 @@
+// Conversions of one field between its stored value, its host-record bytes and its PC form.
+// Numbers go through the shared codec, so the host writes exactly what PC Support reads.
+#include "hostdb/record_codec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "hostdb/sql_collations.h"
+#include "pcsupport/decimal_codec.h"
+
+namespace vxfrpcs::hostdb {
+namespace {
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+std::string TrimBlanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+HostError DoesNotFit(const HostField& field, std::string_view detail) {
+    return Refuse(kHostValueDoesNotFit, "Field " + field.name + ": " + std::string(detail));
+}
+
+// The value of a numeric result column as a number text.
+std::string NumberText(sqlite3_stmt* stmt, int column, int decimals) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL: return "0";
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.*f", decimals, sqlite3_column_double(stmt, column));
+            return text;
+        }
+        default: return ColumnText(stmt, column);
+    }
+}
+
+int StoredDigits(const HostField& field) { return field.length; }
+
+bool ToCanonical(std::string_view text, const HostField& field, std::string& canonical) {
+    codec::ScaledDigits value;
+    if (!codec::ParseDecimalText(text, StoredDigits(field), field.decimals, value)) return false;
+    canonical = CanonicalDecimal(value, field.decimals);
+    return true;
+}
+
+bool BindNumber(sqlite3_stmt* stmt, int index, const HostField& field, const std::string& canonical) {
+    if (field.kind == FieldKind::Binary && field.decimals == 0) {
+        return sqlite3_bind_int64(stmt, index, std::stoll(canonical)) == SQLITE_OK;
+    }
+    return sqlite3_bind_text(stmt, index, canonical.data(), static_cast<int>(canonical.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+}  // namespace
+
+uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options) {
+    switch (field.kind) {
+        case FieldKind::Binary: return 4;
+        case FieldKind::Packed: return static_cast<uint16_t>(codec::PackedLength(field.length));
+        case FieldKind::Date:
+        case FieldKind::Time:
+        case FieldKind::Timestamp: return DateTimeLength(field.kind, options);
+        default: return field.length;
+    }
+}
+
+void BuildFieldDescription(const HostField& field, std::string_view name,
+                           const DateTimeOptions& options, uint8_t description[40]) {
+    std::memset(description, 0, 40);
+    description[0] = static_cast<uint8_t>(field.kind);
+    uint16_t length = HostByteLength(field, options);
+    switch (field.kind) {
+        case FieldKind::Binary:
+        case FieldKind::Zoned:
+        case FieldKind::Packed:
+            description[1] = static_cast<uint8_t>(length);
+            description[2] = field.decimals;
+            break;
+        default:
+            description[1] = static_cast<uint8_t>(length & 0xFF);
+            description[2] = static_cast<uint8_t>(length >> 8);
+    }
+    std::memset(description + 3, ' ', 30);
+    std::memcpy(description + 3, name.data(), std::min<size_t>(name.size(), 30));
+}
+
+HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text) {
+    switch (field.kind) {
+        case FieldKind::Character: {
+            std::string value = TrimBlanks(std::string(text));
+            if (HostCharset::CharacterCount(value) > field.length) {
+                return DoesNotFit(field, "\"" + value + "\" is longer than " + std::to_string(field.length) + " characters.");
+            }
+            sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            return {};
+        }
+        case FieldKind::Hex: {
+            std::vector<uint8_t> bytes(field.length);
+            if (text.size() != 2u * field.length || !codec::EncodeHex(text, bytes.data(), bytes.size())) {
+                return DoesNotFit(field, "\"" + std::string(text) + "\" is not " + std::to_string(2 * field.length) + " hex digits.");
+            }
+            sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            return {};
+        }
+        case FieldKind::Binary:
+        case FieldKind::Zoned:
+        case FieldKind::Packed: {
+            std::string canonical;
+            uint8_t binary[4];
+            if (!ToCanonical(text, field, canonical) ||
+                (field.kind == FieldKind::Binary && !codec::EncodeBinary(canonical, field.decimals, binary))) {
+                return DoesNotFit(field, "\"" + std::string(text) + "\" is not a number it can hold.");
+            }
+            BindNumber(stmt, index, field, canonical);
+            return {};
+        }
+        default: {
+            if (text.empty()) {
+                sqlite3_bind_null(stmt, index);
+                return {};
+            }
+            std::string stored;
+            if (!NormalizeDateTime(field.kind, text, stored)) {
+                return DoesNotFit(field, "\"" + std::string(text) + "\" is not a valid value.");
+            }
+            sqlite3_bind_text(stmt, index, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+            return {};
+        }
+    }
+}
+
+std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field) {
+    int type = sqlite3_column_type(stmt, column);
+    if (type == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, column));
+        std::string hex = codec::DecodeHex(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        return field.kind == FieldKind::Hex ? hex : "X'" + hex + "'";  // damaged decimal data
+    }
+    return ColumnText(stmt, column);
+}
+
+HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
+                          const RecordOptions& options, uint8_t* out) {
+    const uint16_t length = HostByteLength(field, options);
+    const int type = sqlite3_column_type(stmt, column);
+    switch (field.kind) {
+        case FieldKind::Character: {
+            std::string text = type == SQLITE_NULL ? std::string() : ColumnText(stmt, column);
+            if (HostCharset::CharacterCount(text) > length) {
+                return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
+            }
+            options.charset->Encode(text, out, length);  // a character without equivalent reads as SUB
+            return {};
+        }
+        case FieldKind::Hex: {
+            std::memset(out, 0, length);
+            const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, column));
+            size_t size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+            if (size > length) return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " bytes.");
+            if (size > 0) std::memcpy(out, bytes, size);
+            return {};
+        }
+        case FieldKind::Binary: {
+            std::string text = NumberText(stmt, column, field.decimals);
+            if (!codec::EncodeBinary(text, field.decimals, out)) {
+                return DoesNotFit(field, "the value " + text + " does not fit a 4-byte binary field.");
+            }
+            return {};
+        }
+        case FieldKind::Zoned:
+        case FieldKind::Packed: {
+            const bool zoned = field.kind == FieldKind::Zoned;
+            if (type == SQLITE_BLOB) {  // host bytes kept as they came, invalid data included
+                if (sqlite3_column_bytes(stmt, column) == length) {
+                    std::memcpy(out, sqlite3_column_blob(stmt, column), length);
+                    std::string text;
+                    bool valid = zoned ? codec::DecodeZoned(out, field.length, field.decimals, text)
+                                       : codec::DecodePacked(out, codec::PackedDigits(length), field.decimals, text);
+                    if (valid) return {};
+                }
+                if (!options.ignoreDecimalErrors) {
+                    return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+                }
+                zoned ? codec::EncodeZoned("0", field.length, field.decimals, out)
+                      : codec::EncodePacked("0", field.length, field.decimals, out);
+                return {};
+            }
+            std::string text = NumberText(stmt, column, field.decimals);
+            bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
+                              : codec::EncodePacked(text, field.length, field.decimals, out);
+            if (!done) return DoesNotFit(field, "the value " + text + " does not fit " + FormatFieldSpec(field) + ".");
+            return {};
+        }
+        default: {
+            std::string text;
+            if (type != SQLITE_NULL && !FormatDateTime(field.kind, ColumnText(stmt, column), options.dateTime, text)) {
+                return DoesNotFit(field, "the value " + ColumnText(stmt, column) + " cannot be written in the date or time format in force.");
+            }
+            options.charset->Encode(text, out, length);
+            return {};
+        }
+    }
+}
+
+HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                          sqlite3_stmt* stmt, int index) {
+    const uint16_t length = HostByteLength(field, options);
+    switch (field.kind) {
+        case FieldKind::Character: {
+            std::string text = TrimBlanks(options.charset->Decode(in, length));
+            sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            return {};
+        }
+        case FieldKind::Hex:
+            sqlite3_bind_blob(stmt, index, in, length, SQLITE_TRANSIENT);
+            return {};
+        case FieldKind::Binary:
+        case FieldKind::Zoned:
+        case FieldKind::Packed: {
+            std::string text;
+            bool valid = field.kind == FieldKind::Binary
+                             ? codec::DecodeBinary(in, field.decimals, text)
+                             : field.kind == FieldKind::Zoned
+                                   ? codec::DecodeZoned(in, field.length, field.decimals, text)
+                                   : codec::DecodePacked(in, codec::PackedDigits(length), field.decimals, text);
+            if (!valid) {
+                if (!options.ignoreDecimalErrors) {
+                    return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+                }
+                text = "0";
+            }
+            std::string canonical;
+            if (!ToCanonical(text, field, canonical)) {
+                return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
+            }
+            BindNumber(stmt, index, field, canonical);
+            return {};
+        }
+        default: {
+            std::string text = options.charset->Decode(in, length);
+            if (TrimBlanks(text).empty()) {
+                sqlite3_bind_null(stmt, index);
+                return {};
+            }
+            std::string stored;
+            if (!ParseDateTime(field.kind, text, options.dateTime, stored)) {
+                return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
+            }
+            sqlite3_bind_text(stmt, index, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+            return {};
+        }
+    }
+}
+
+HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
+                         const RecordOptions& options, const codec::CodePageTables& tables) {
+    size_t position = 0;
+    for (const HostField& field : fields) {
+        const uint16_t length = HostByteLength(field, options);
+        uint8_t* bytes = record + position;
+        switch (field.kind) {
+            case FieldKind::Binary:
+                std::reverse(bytes, bytes + length);
+                break;
+            case FieldKind::Zoned:
+                if (!codec::DosToZoned(bytes, bytes, length)) {
+                    if (!options.ignoreDecimalErrors) {
+                        return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+                    }
+                    codec::EncodeZoned("0", field.length, field.decimals, bytes);
+                }
+                break;
+            case FieldKind::Packed:
+            case FieldKind::Hex:
+                break;  // the same bytes in both forms
+            default:
+                codec::TranslateToHost(tables, bytes, bytes, length);
+        }
+        position += length;
+    }
+    return {};
+}
+
+}  // namespace vxfrpcs::hostdb

@@ -1,0 +1,48 @@
+// Host fields in their three forms: the value the database stores, the bytes of a host record
+// (EBCDIC, zoned, packed, big-endian binary, dates as formatted text) and the PC form that the
+// library sends with conversion flag 1 (PC characters, DOS zoned, little-endian binary).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostdb/date_time_format.h"
+#include "hostdb/host_charset.h"
+#include "hostdb/host_error.h"
+#include "hostdb/host_field.h"
+#include "pcsupport/code_pages.h"
+
+namespace vxfrpcs::hostdb {
+
+struct RecordOptions {
+    DateTimeOptions dateTime;
+    bool ignoreDecimalErrors = false;
+    const HostCharset* charset = nullptr;  // the host's EBCDIC
+};
+
+// Bytes the field takes in a host record.
+uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options);
+// The 40-byte field description record: type, length (bytes; zoned digits), decimals, name.
+void BuildFieldDescription(const HostField& field, std::string_view name,
+                           const DateTimeOptions& options, uint8_t description[40]);
+
+// Host-command values (text) <-> stored values.
+HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text);
+std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field);
+
+// Stored value (a result column) -> the field's bytes of a host record.
+HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
+                          const RecordOptions& options, uint8_t* out);
+// The field's bytes of a host record -> the stored value, bound as parameter `index`.
+HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                          sqlite3_stmt* stmt, int index);
+
+// A PC-form record -> host form in place, field by field along `fields`.
+HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
+                         const RecordOptions& options, const codec::CodePageTables& tables);
+
+}  // namespace vxfrpcs::hostdb
