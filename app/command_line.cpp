@@ -1,0 +1,215 @@
+// The CLI11 definition of vxfr's command line, and the settings it builds.
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <initializer_list>
+
+namespace vxfr {
+namespace {
+
+constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197};
+constexpr std::initializer_list<uint16_t> kReceiveSettings = {
+    118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196};
+constexpr std::initializer_list<uint16_t> kSendSettings = {
+    117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
+
+bool IsYesNo(const SettingDef& def) {
+    return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&
+           std::string(def.choices[1].name) == "yes";
+}
+
+std::string Describe(const SettingDef& def) {
+    std::string help = std::string(def.help) + " [" + std::to_string(def.number) + "]";
+    if (!def.choices.empty() && !IsYesNo(def)) {
+        help += " (";
+        for (size_t i = 0; i < def.choices.size(); ++i)
+            help += (i ? "|" : "") + std::string(def.choices[i].name);
+        help += ")";
+    }
+    return help;
+}
+
+// --NAME for a setting; yes/no settings are flags with a --no-NAME.
+void AddSettingOption(CLI::App& app, const SettingDef& def, Invocation& invocation,
+                      const std::string& names = {}) {
+    std::string name = def.name;
+    auto& options = invocation.options;
+    if (IsYesNo(def)) {
+        std::string flag = (names.empty() ? "--" + name : names) + ",!--no-" + name;
+        app.add_flag_function(flag, [&options, name](int64_t count) {
+               options.emplace_back(name, count > 0 ? "yes" : "no");
+           }, Describe(def))->group("Settings");
+        return;
+    }
+    app.add_option_function<std::string>(names.empty() ? "--" + name : names,
+                                         [&options, name](const std::string& value) {
+                                             options.emplace_back(name, value);
+                                         },
+                                         Describe(def))
+        ->type_name(def.kind == SettingKind::Text ? "TEXT" : "VALUE")
+        ->group("Settings");
+}
+
+void AddSettings(CLI::App& app, std::initializer_list<uint16_t> numbers, Invocation& invocation) {
+    for (uint16_t number : numbers) AddSettingOption(app, *FindSetting(number), invocation);
+}
+
+void AddSetOption(CLI::App& app, Invocation& invocation) {
+    app.add_option("--set", invocation.sets, "any setting by number or name: --set 120=csv")
+        ->type_name("NUMBER=VALUE")
+        ->group("Settings");
+}
+
+const char* kFooter =
+    "Global options (--profile, --system, --host-db, --link-mode, --yes, --progress, ...) may "
+    "come before or after the command; see vxfr --help.";
+
+}  // namespace
+
+int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) {
+    CLI::App app{"vxfr moves data between PC files and an AS/400 style host: it lists host "
+                 "files, receives query results into PC files or onto the screen, and sends "
+                 "PC files into host file members.",
+                 "vxfr"};
+    app.require_subcommand(1);
+    app.add_option("--profile", invocation.profilePath, "TOML profile (default: $VXFR_PROFILE or ~/.config/vxfr/profile.toml)")
+        ->type_name("PATH");
+    app.add_option("--system", invocation.systemName,
+                   "host system: a [systems.NAME] of the profile, named in the SYSTEM clause [40]")
+        ->type_name("NAME");
+    app.add_option("--host-db", invocation.hostDb,
+                   "database file of the default host system (default: ~/.local/share/vxfr/host.db)")
+        ->type_name("PATH");
+    app.add_flag("--yes,-y", invocation.assumeYes, "answer yes to questions (replace a member's data)");
+    app.add_flag("--progress", invocation.progress, "show progress on stderr even without a terminal");
+    AddSettings(app, kGlobalSettings, invocation);
+
+    CLI::App* list = app.add_subcommand("list", "list host files, or the fields of a file, one name a line");
+    list->add_flag("--fields", invocation.fields, "list the fields of the file PATTERN names");
+    list->add_option("PATTERN", invocation.pattern, "LIB/, LIB/FILE, or a file whose fields to list");
+    AddSetOption(*list, invocation);
+
+    CLI::App* receive = app.add_subcommand("receive", "receive the rows of a host file query into a PC file");
+    receive->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
+    receive->add_option("PCFILE", invocation.pcFile, "PC file to write; - writes to standard output")->required();
+    AddSettingOption(*receive, *FindSetting(120), invocation, "--type,--receive-type");
+    receive->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
+        invocation.options.emplace_back("receive-fdf", name);
+        invocation.options.emplace_back("receive-writes-fdf", "yes");
+    }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf)")->type_name("NAME");
+    for (uint16_t number : kReceiveSettings)
+        if (number != 120) AddSettingOption(*receive, *FindSetting(number), invocation);
+    AddSetOption(*receive, invocation);
+
+    CLI::App* show = app.add_subcommand("show", "show the rows of a host file query, page by page");
+    show->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
+    for (uint16_t number : kReceiveSettings)
+        if (number != 118 && number != 120 && number != 141)
+            AddSettingOption(*show, *FindSetting(number), invocation);
+    AddSetOption(*show, invocation);
+
+    CLI::App* send = app.add_subcommand("send", "send a PC file into a host file member");
+    send->add_option("PCFILE", invocation.pcFile, "PC file to read")->required()->check(CLI::ExistingFile);
+    send->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
+    AddSettingOption(*send, *FindSetting(119), invocation, "--type,--send-type");
+    send->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
+        invocation.options.emplace_back("send-fdf", name);
+        invocation.options.emplace_back("send-uses-fdf", "yes");
+    }, "take fields and options from the PC file description file NAME")->type_name("NAME");
+    send->add_flag_function("--source", [&invocation](int64_t) {
+        invocation.options.emplace_back("host-file-type", "source");
+    }, "the host file is a source file");
+    for (uint16_t number : kSendSettings)
+        if (number != 119) AddSettingOption(*send, *FindSetting(number), invocation);
+    AddSetOption(*send, invocation);
+
+    CLI::App* host = app.add_subcommand("host", "manage the embedded host system");
+    host->require_subcommand(1);
+    host->add_subcommand("init", "create an empty host database");
+    CLI::App* create = host->add_subcommand("create", "create a host file");
+    create->add_option("FILE", invocation.reference, "LIB/FILE")->required();
+    create->add_option("--fields", invocation.fieldList,
+                       "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date")
+        ->type_name("LIST");
+    create->add_option("--text", invocation.fileText, "description text of the file");
+    create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");
+    create->add_option("--record-length", invocation.recordLength, "record length of a source file");
+    CLI::App* describe = host->add_subcommand("describe", "list libraries and files, or describe one file");
+    describe->add_option("REFERENCE", invocation.reference, "LIB or LIB/FILE");
+    CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");
+    drop->add_option("REFERENCE", invocation.reference, "LIB, LIB/FILE or LIB/FILE(MBR)")->required();
+    host->add_subcommand("demo", "create the DEMO library with files of every field type and rows");
+
+    CLI::App* settings = app.add_subcommand("settings", "show the effective settings and where each came from");
+    for (const SettingDef& def : SettingTable()) {
+        bool global = false;
+        for (uint16_t number : kGlobalSettings) global = global || number == def.number;
+        if (!global && def.number != 40) AddSettingOption(*settings, def, invocation);
+    }
+    AddSetOption(*settings, invocation);
+
+    for (CLI::App* sub : {list, receive, show, send, host, settings}) {
+        sub->fallthrough();
+        sub->footer(kFooter);
+    }
+    for (CLI::App* sub : host->get_subcommands({})) sub->fallthrough();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        if (size_t nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+        std::fprintf(stderr, "vxfr: %s (see vxfr --help)\n", what.c_str());
+        return 2;
+    }
+    for (CLI::App* sub : {list, receive, show, send, host, settings})
+        if (sub->parsed()) invocation.command = sub->get_name();
+    for (CLI::App* sub : host->get_subcommands({}))
+        if (sub->parsed()) invocation.hostCommand = sub->get_name();
+    return -1;
+}
+
+bool BuildSettings(const Invocation& invocation, const Profile& profile, Settings& settings,
+                   std::string& error) {
+    if (!ApplyAssignments(profile.defaults, SettingSource::Profile, settings, error)) return false;
+    if (!invocation.systemName.empty()) {
+        const SettingDef& system = *FindSetting(kSystemName);
+        if (!settings.Assign(system, invocation.systemName, SettingSource::Option, error))
+            return false;
+        auto it = profile.systems.find(invocation.systemName);
+        if (it != profile.systems.end() &&
+            !ApplyAssignments(it->second.settings, SettingSource::System, settings, error))
+            return false;
+    }
+    const std::string& command = invocation.command;
+    if (command == "receive" || command == "show" || command == "send") {
+        settings.SetText(kHostFileName, invocation.hostFile, SettingSource::Command);
+        settings.SetText(kPcFileName, command == "show" ? "" : invocation.pcFile,
+                         SettingSource::Command);
+        if (command != "send")
+            settings.SetNumber(kReceiveToFile, command == "receive" ? 1 : 0, SettingSource::Command);
+        for (uint16_t number : {kHostFileName, kPcFileName}) {
+            const SettingDef& def = *FindSetting(number);
+            if (settings.Text(number).size() >= def.size) {
+                error = std::string(def.name) + " is longer than " + std::to_string(def.size - 1) +
+                        " characters";
+                return false;
+            }
+        }
+    }
+    if (!ApplyAssignments(invocation.options, SettingSource::Option, settings, error)) return false;
+    std::vector<SettingAssignment> sets;
+    for (const std::string& text : invocation.sets) {
+        SettingAssignment assignment;
+        if (!SplitAssignment(text, assignment, error)) return false;
+        sets.push_back(assignment);
+    }
+    return ApplyAssignments(sets, SettingSource::Set, settings, error);
+}
+
+}  // namespace vxfr

@@ -1,0 +1,47 @@
+// The command line of vxfr: subcommands list, receive, show, send, host and settings, each with
+// --help; global options; a named option for every setting and --set NUMBER=VALUE. Parsing only
+// collects texts; their values are checked when the settings are built.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "profile.h"
+
+namespace vxfr {
+
+struct Invocation {
+    std::string command;      // list, receive, show, send, host, settings
+    std::string hostCommand;  // init, create, describe, drop, demo
+    // Global options.
+    std::string profilePath;
+    std::string systemName;
+    std::string hostDb;
+    bool assumeYes = false;
+    bool progress = false;
+    // Settings given by their named options, in table order, and by --set, in command-line order.
+    std::vector<SettingAssignment> options;
+    std::vector<std::string> sets;
+    // Arguments of the commands.
+    bool fields = false;
+    std::string pattern;
+    std::string hostFile;
+    std::string pcFile;
+    std::string reference;  // host create / describe / drop
+    std::string fieldList;  // host create --fields
+    std::string fileText;   // host create --text
+    bool sourceFile = false;
+    int recordLength = 92;
+};
+
+// Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help was printed (on
+// stdout), 2 after a usage error (one line on stderr).
+int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation);
+
+// The settings of a run: defaults, then the profile's [defaults], the chosen system's own, the
+// command's values (PC and host file, output), the named options, and --set last.
+bool BuildSettings(const Invocation& invocation, const Profile& profile, Settings& settings,
+                   std::string& error);
+
+}  // namespace vxfr

@@ -1,0 +1,46 @@
+// Making our PC Support and the host systems known to the library: the modules by their DLL
+// names, the default host system at the host database, and every [systems.NAME] of the profile.
+#include "session.h"
+
+#ifdef VXFR_WITH_PCSUPPORT
+#include "pcsupport/pcsupport_modules.h"
+#endif
+#ifdef VXFR_WITH_TRANSFER_FUNCTION
+#include "pcsupport/transfer_function.h"
+#endif
+
+namespace vxfr {
+
+bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
+                       std::string& error) {
+#ifdef VXFR_WITH_PCSUPPORT
+    vxfrpcs::pcsupport::RegisterPcSupportModules();
+#endif
+#ifdef VXFR_WITH_TRANSFER_FUNCTION
+    namespace pcs = vxfrpcs::pcsupport;
+    pcs::RegisterTransferModule();
+    pcs::SetPcTextIsAscii(settings.Number(197) != 0);
+    pcs::HostSystemConfig defaults;
+    defaults.database = hostDb;
+    if (!pcs::ConfigureHostSystem("", defaults, &error)) return false;
+    for (const auto& [name, entry] : profile.systems) {
+        pcs::HostSystemConfig config;
+        config.engine = entry.engine;
+        config.database = entry.database;
+        std::string reason;
+        if (!pcs::ConfigureHostSystem(name, config, &reason)) {
+            error = "host system " + name + ": " + reason;
+            return false;
+        }
+    }
+#else
+    // Without the transfer function the link start reports the missing module by itself.
+    (void)profile;
+    (void)hostDb;
+    (void)settings;
+    (void)error;
+#endif
+    return true;
+}
+
+}  // namespace vxfr

@@ -1,0 +1,22 @@
+// Ctrl-C while vxfr runs. The handler only counts: the command queue pump turns the first one
+// into a cancel of the running transfer. The second aborts at once, removing the temporary files
+// of unfinished receives and restoring the terminal, with exit status 130.
+#pragma once
+
+#include <termios.h>
+
+namespace vxfr {
+
+void InstallInterruptHandler();
+// SIGINTs seen since the handler was installed.
+int InterruptCount();
+
+// Temporary files that an abort removes; a few slots of fixed size, since the handler may
+// touch nothing else. A path that does not fit is not tracked.
+void TrackTemporaryFile(const char* path);
+void UntrackTemporaryFile(const char* path);
+
+// The terminal mode an abort restores (set while the keyboard is in raw mode), or none.
+void SetTerminalToRestore(int fd, const termios* mode);
+
+}  // namespace vxfr

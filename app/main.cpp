@@ -1,0 +1,70 @@
+// vxfr: parse the command line, build the settings, run the command, exit with its status.
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+#include "commands.h"
+#include "interrupt.h"
+
+using namespace vxfr;
+
+namespace {
+
+int Run(int argc, const char* const* argv) {
+    Invocation invocation;
+    if (int status = ParseCommandLine(argc, argv, invocation); status >= 0) return status;
+
+    Profile profile;
+    std::string error;
+    std::string profilePath = invocation.profilePath.empty() ? DefaultProfilePath() : invocation.profilePath;
+    if (!profilePath.empty() && !LoadProfile(profilePath, profile, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (!invocation.systemName.empty() && !profile.systems.empty() &&
+        !profile.systems.count(invocation.systemName)) {
+        std::fprintf(stderr, "vxfr: the profile has no [systems.%s]\n", invocation.systemName.c_str());
+        return kExitUsage;
+    }
+    Settings settings;
+    if (!BuildSettings(invocation, profile, settings, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
+                         : !profile.hostDb.empty()  ? profile.hostDb
+                                                    : DefaultHostDatabase();
+    if (!invocation.systemName.empty() && invocation.command == "host") {
+        // The host commands manage the database of the system they name.
+        auto it = profile.systems.find(invocation.systemName);
+        if (it != profile.systems.end()) hostDb = it->second.database;
+    }
+
+    if (invocation.command == "settings") return RunSettings(settings, profile);
+    if (invocation.command == "host") return RunHost(invocation, hostDb);
+
+    TerminalOptions options;
+    options.assumeYes = invocation.assumeYes;
+    options.forceProgress = invocation.progress;
+    options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+    InstallInterruptHandler();
+    Session session(settings, options);
+    if (!session.Start(profile, hostDb, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitError;
+    }
+    if (invocation.command == "list") return RunList(session, invocation);
+    return RunTransfer(session, invocation);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vxfr: %s\n", e.what());
+        return kExitError;
+    }
+}

@@ -1,0 +1,178 @@
+// The message and text catalog: one table of message templates, one of texts.
+#include "message_catalog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace vxfr {
+namespace {
+
+struct Entry {
+    uint16_t id;
+    const char* text;
+};
+
+constexpr std::array<Entry, 34> kMessages = {{
+    {2002, "the host file {text} already holds data; replace it?"},
+    {4001, "not enough memory or resources for the transfer"},
+    {4266, "the PC Support router module EHNAPPC.DLL could not be loaded"},
+    {4315, "the transfer was cancelled"},
+    {4400, "the PC Support module {text} was not found"},
+    {4402, "the transfer function module EHNTFW.DLL could not be loaded"},
+    {4403, "the transfer function module lacks its procedure EHNTF_STF"},
+    {4405, "the transfer buffer could not be allocated"},
+    {4406, "{context} failed: host return code {code}{codetext}"},
+    {4407, "the PC Support router is not active, or a code-page translation is missing"},
+    {4408, "the host refused the request: return code {code}{codetext}: {hosttext}"},
+    {4410, "a line or statement is too long for the transfer buffer"},
+    {4411, "the PC file description file {text} cannot be read or is empty"},
+    {4412, "a send to a data file needs a PC file description file (use --fdf)"},
+    {4414, "the PC Support data transform module could not be loaded"},
+    {4415, "the PC Support data transform module lacks a numeric conversion"},
+    {4416, "host: {text}"},
+    {4417, "{text}: the PC file type (PCFT) is missing or not a known code"},
+    {4418, "the value of field {text} cannot be converted to its host form"},
+    {4419, "{text}: the first line is not a PCFDF header"},
+    {4420, "{text}: a PCFL field line comes before the PCFT line"},
+    {4421, "{text}: there is no PCFL field line"},
+    {4422, "{text}: PCFL occurs twice in one line"},
+    {4423, "{text}: PCFO is not at the start of its line"},
+    {4424, "{text}: the time format of the PCFO line is not valid"},
+    {4425, "{text}: the time separator of the PCFO line is not valid"},
+    {4426, "{text}: the date format of the PCFO line is not valid"},
+    {4427, "{text}: the date separator of the PCFO line is not valid"},
+    {4428, "{text}: the decimal separator of the PCFO line is not valid"},
+    {4429, "{text}: a second PCFT line"},
+    {4430, "{text}: a second PCFDF header"},
+    {4431, "{text}: a second PCFO line"},
+    {4432, "the host system failed (return code 0x9999); the transfer stopped"},
+    {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period or another --type)"},
+}};
+
+constexpr std::array<Entry, 57> kTexts = {{
+    {88, "sending a line of the PC file"},
+    {350, "the request"},
+    {351, "reading the list of host names"},
+    {354, "sending a record of the PC file"},
+    {355, "counting the rows"},
+    {370, "vxfr: received rows"},
+    {384, "-- more: space or Enter for the next page, q to close --"},
+    {386, "(screen)"},
+    {500, "the transfer function was called with a wrong argument"},
+    {501, "the host system is not available"},
+    {502, "the conversation with the host ended"},
+    {503, "the host warns that the member's records will be replaced"},
+    {504, "end of data"},
+    {505, "the host could not take the request"},
+    {506, "the request is not a statement the host knows"},
+    {507, "the library was not found"},
+    {508, "the host file was not found"},
+    {509, "the member was not found"},
+    {510, "a field named in the request is not in the file"},
+    {511, "a value does not fit its field"},
+    {512, "a zoned or packed field holds invalid decimal data"},
+    {513, "not authorized to the file"},
+    {514, "the request is not allowed"},
+    {515, "the file or member cannot be created as asked"},
+    {516, "the request does not follow from the ones before it"},
+    {517, "an option of the request is not supported"},
+    {518, "a record's length is not the file's record length"},
+    {519, "the host database failed"},
+    {520, "the SYSTEM clause names no configured host system"},
+    {521, "a record or text does not fit the buffer"},
+    {522, "an unknown request, or an argument is missing"},
+    {523, "the library, file or member already exists"},
+    {524, "the host file is in use"},
+    {525, "the member is in use"},
+    {526, "the host ran out of storage"},
+    {527, "the query could not be run"},
+    {528, "the field descriptions could not be read"},
+    {529, "the records could not be written"},
+    {530, "the host sent a message"},
+    {531, "the host sent a message"},
+    {532, "the router could not start a conversation"},
+    {533, "the router lost the conversation"},
+    {534, "the router is not active"},
+    {535, "the router could not reach the host"},
+    {536, "the router's session ended"},
+    {537, "the router ran out of resources"},
+    {538, "the router rejected the request"},
+    {539, "the host program could not be started"},
+    {540, "the host program ended abnormally"},
+    {541, "the host job ended"},
+    {542, "the host's data queue is not available"},
+    {543, "the user profile is not valid on the host"},
+    {544, "the password is not valid or has expired"},
+    {545, "the translation tables could not be loaded"},
+    {546, "the host code page is not supported"},
+    {547, "the transfer function is out of memory"},
+    {548, "the host system failed"},
+}};
+
+template <size_t N>
+const char* Lookup(const std::array<Entry, N>& table, uint16_t id) {
+    auto it = std::find_if(table.begin(), table.end(), [id](const Entry& e) { return e.id == id; });
+    return it == table.end() ? nullptr : it->text;
+}
+
+template <size_t N>
+std::array<uint16_t, N> Ids(const std::array<Entry, N>& table) {
+    std::array<uint16_t, N> ids{};
+    for (size_t i = 0; i < N; ++i) ids[i] = table[i].id;
+    return ids;
+}
+
+const std::array<uint16_t, kMessages.size()> kMessageIds = Ids(kMessages);
+const std::array<uint16_t, kTexts.size()> kTextIds = Ids(kTexts);
+
+std::string Placeholder(std::string_view name, const MessageArgs& args) {
+    if (name == "text") return args.text;
+    if (name == "hosttext") return args.hostText;
+    if (name == "context") return args.context;
+    if (name == "codetext") return args.codeText.empty() ? "" : " (" + args.codeText + ")";
+    if (name == "code") {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "0x%04X", static_cast<unsigned>(args.code));
+        return buffer;
+    }
+    return "{" + std::string(name) + "}";
+}
+
+}  // namespace
+
+const char* MessageTemplate(uint16_t messageId) { return Lookup(kMessages, messageId); }
+const char* CatalogText(uint16_t textId) { return Lookup(kTexts, textId); }
+
+std::string RenderMessage(uint16_t messageId, const MessageArgs& args) {
+    const char* pattern = MessageTemplate(messageId);
+    if (!pattern) {
+        // An id we have no text for still tells the user something they can look up.
+        std::string text = "message " + std::to_string(messageId);
+        if (!args.text.empty()) text += ": " + args.text;
+        return text;
+    }
+    std::string out;
+    std::string_view rest(pattern);
+    while (!rest.empty()) {
+        size_t open = rest.find('{');
+        size_t close = open == std::string_view::npos ? open : rest.find('}', open);
+        if (close == std::string_view::npos) {
+            out += rest;
+            break;
+        }
+        out += rest.substr(0, open);
+        out += Placeholder(rest.substr(open + 1, close - open - 1), args);
+        rest.remove_prefix(close + 1);
+    }
+    return out;
+}
+
+std::string FormatMessageLine(uint16_t messageId, const MessageArgs& args) {
+    return "vxfr: " + RenderMessage(messageId, args) + " [" + std::to_string(messageId) + "]";
+}
+
+std::span<const uint16_t> CatalogMessageIds() { return kMessageIds; }
+std::span<const uint16_t> CatalogTextIds() { return kTextIds; }
+
+}  // namespace vxfr

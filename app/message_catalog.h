@@ -1,0 +1,37 @@
+// vxfr's texts for every message and text id the library passes. The library sends ids only;
+// a message is rendered from its template with the arguments of the call that shows it and
+// printed as "vxfr: TEXT [ID]".
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vxfr {
+
+// The arguments a message call may carry. A template names them as {text}, {code} (hexadecimal),
+// {codetext} (" (…)" when not empty), {hosttext} and {context}.
+struct MessageArgs {
+    std::string text;
+    int32_t code = 0;
+    std::string codeText;
+    std::string hostText;
+    std::string context;
+};
+
+// The template of a message, or null when the catalog has none.
+const char* MessageTemplate(uint16_t messageId);
+// A text loaded by id (titles, prompts, step names, return-code texts), or null.
+const char* CatalogText(uint16_t textId);
+
+std::string RenderMessage(uint16_t messageId, const MessageArgs& args);
+// "vxfr: TEXT [ID]"
+std::string FormatMessageLine(uint16_t messageId, const MessageArgs& args);
+
+std::span<const uint16_t> CatalogMessageIds();
+std::span<const uint16_t> CatalogTextIds();
+
+inline constexpr uint16_t kMessageCancelled = 4315;
+inline constexpr uint16_t kMessageReplaceQuestion = 2002;
+
+}  // namespace vxfr

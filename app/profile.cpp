@@ -1,0 +1,138 @@
+// Reading the TOML profile with toml++, and applying setting assignments in order of precedence.
+#include "profile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <toml++/toml.h>
+
+namespace vxfr {
+namespace {
+
+std::string Home(const char* variable, const char* fallback) {
+    if (const char* value = std::getenv(variable); value && *value) return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/" + fallback;
+}
+
+// A TOML value as the text a command line would give.
+bool ValueText(const toml::node& node, std::string& text) {
+    if (auto s = node.value<std::string>()) text = *s;
+    else if (node.is_boolean()) text = *node.value<bool>() ? "yes" : "no";
+    else if (auto i = node.value<int64_t>()) text = std::to_string(*i);
+    else return false;
+    return true;
+}
+
+bool ReadAssignments(const toml::table& table, const std::string& where,
+                     std::vector<SettingAssignment>& out, std::string& error,
+                     std::initializer_list<const char*> reserved) {
+    for (const auto& [key, node] : table) {
+        std::string name(key.str());
+        bool skip = false;
+        for (const char* r : reserved) skip = skip || name == r;
+        if (skip) continue;
+        std::string text;
+        if (!ValueText(node, text)) {
+            error = where + ": " + name + " must be a text, a number or true/false";
+            return false;
+        }
+        out.emplace_back(name, text);
+    }
+    return true;
+}
+
+const SettingDef* Resolve(const std::string& key) {
+    if (const SettingDef* def = FindSetting(std::string_view(key))) return def;
+    char* end = nullptr;
+    long number = std::strtol(key.c_str(), &end, 10);
+    if (!key.empty() && end && *end == '\0' && number > 0 && number < 65536)
+        return FindSetting(static_cast<uint16_t>(number));
+    return nullptr;
+}
+
+}  // namespace
+
+std::string DefaultProfilePath() {
+    if (const char* value = std::getenv("VXFR_PROFILE"); value && *value) return value;
+    std::string path = Home("XDG_CONFIG_HOME", ".config") + "/vxfr/profile.toml";
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) ? path : std::string();
+}
+
+std::string DefaultHostDatabase() { return Home("XDG_DATA_HOME", ".local/share") + "/vxfr/host.db"; }
+
+bool LoadProfile(const std::string& path, Profile& profile, std::string& error) {
+    toml::table root;
+    try {
+        root = toml::parse_file(path);
+    } catch (const toml::parse_error& e) {
+        error = "profile " + path + ":" + std::to_string(e.source().begin.line) + ": " +
+                std::string(e.description());
+        return false;
+    }
+    profile.path = path;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    auto fromProfile = [&](const std::string& file) {
+        return file.empty() || file[0] == '/' ? file : (folder / file).string();
+    };
+    for (const auto& [key, node] : root) {
+        std::string name(key.str());
+        if (name == "host-db") {
+            auto value = node.value<std::string>();
+            if (!value) {
+                error = "profile " + path + ": host-db must be a text";
+                return false;
+            }
+            profile.hostDb = fromProfile(*value);
+        } else if (name == "defaults" && node.is_table()) {
+            if (!ReadAssignments(*node.as_table(), "profile " + path + " [defaults]",
+                                 profile.defaults, error, {}))
+                return false;
+        } else if (name == "systems" && node.is_table()) {
+            for (const auto& [systemKey, systemNode] : *node.as_table()) {
+                std::string where = "profile " + path + " [systems." + std::string(systemKey.str()) + "]";
+                if (!systemNode.is_table()) {
+                    error = where + " must be a table";
+                    return false;
+                }
+                const toml::table& table = *systemNode.as_table();
+                HostSystemEntry entry;
+                entry.engine = table["engine"].value_or(std::string("sqlite"));
+                entry.database = fromProfile(table["database"].value_or(std::string()));
+                if (!ReadAssignments(table, where, entry.settings, error, {"engine", "database"}))
+                    return false;
+                profile.systems[std::string(systemKey.str())] = entry;
+            }
+        } else {
+            error = "profile " + path + ": unknown entry '" + name +
+                    "' (expected host-db, [defaults] or [systems.NAME])";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ApplyAssignments(const std::vector<SettingAssignment>& assignments, SettingSource source,
+                      Settings& settings, std::string& error) {
+    for (const auto& [key, value] : assignments) {
+        const SettingDef* def = Resolve(key);
+        if (!def) {
+            error = "unknown setting '" + key + "'";
+            return false;
+        }
+        if (!settings.Assign(*def, value, source, error)) return false;
+    }
+    return true;
+}
+
+bool SplitAssignment(const std::string& text, SettingAssignment& assignment, std::string& error) {
+    size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        error = "--set wants NUMBER=VALUE, not '" + text + "'";
+        return false;
+    }
+    assignment = {text.substr(0, equals), text.substr(equals + 1)};
+    return true;
+}
+
+}  // namespace vxfr

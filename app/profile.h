@@ -1,0 +1,46 @@
+// The TOML profile: defaults for the settings, the default host database, and named host systems
+// ([systems.NAME] with engine, database and settings of their own), and how its values and the
+// command line's become the settings a run uses.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings.h"
+
+namespace vxfr {
+
+// A setting as written in a profile or on a command line: a name or number, and its value text.
+using SettingAssignment = std::pair<std::string, std::string>;
+
+struct HostSystemEntry {
+    std::string engine = "sqlite";
+    std::string database;  // relative paths are taken from the profile's folder
+    std::vector<SettingAssignment> settings;
+};
+
+struct Profile {
+    std::string path;    // empty: no profile was read
+    std::string hostDb;  // database of the default host system
+    std::vector<SettingAssignment> defaults;
+    std::map<std::string, HostSystemEntry> systems;
+};
+
+// The profile vxfr reads without --profile: $VXFR_PROFILE, else
+// ${XDG_CONFIG_HOME:-~/.config}/vxfr/profile.toml when it exists; empty when there is none.
+std::string DefaultProfilePath();
+// The default host database: ${XDG_DATA_HOME:-~/.local/share}/vxfr/host.db.
+std::string DefaultHostDatabase();
+
+// Reads a profile; false with a one-line reason (file, line and what is wrong).
+bool LoadProfile(const std::string& path, Profile& profile, std::string& error);
+
+// Applies "name or number" = value pairs; false with a one-line reason on the first bad one.
+bool ApplyAssignments(const std::vector<SettingAssignment>& assignments, SettingSource source,
+                      Settings& settings, std::string& error);
+// Splits "NUMBER=VALUE" (a name is accepted for the number too).
+bool SplitAssignment(const std::string& text, SettingAssignment& assignment, std::string& error);
+
+}  // namespace vxfr

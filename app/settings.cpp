@@ -1,0 +1,208 @@
+// The settings table and the value store behind the terminal's state service.
+#include "settings.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <strings.h>
+
+namespace vxfr {
+namespace {
+
+constexpr std::array<SettingChoice, 3> kLinkModes = {{
+    {"router", 1}, {"sample", 3}, {"nsrouter", 4}}};
+constexpr std::array<SettingChoice, 2> kYesNo = {{{"no", 0}, {"yes", 1}}};
+constexpr std::array<SettingChoice, 6> kFileTypes = {{
+    {"fixed", 0}, {"quoted-csv", 1}, {"csv", 2}, {"binary", 3}, {"host", 4}, {"tsv", 5}}};
+constexpr std::array<SettingChoice, 2> kHostFileTypes = {{{"data", 0}, {"source", 1}}};
+constexpr std::array<SettingChoice, 4> kAuthorities = {{
+    {"all", 0}, {"none", 1}, {"read", 2}, {"read-write", 3}}};
+constexpr std::array<SettingChoice, 7> kTimeFormats = {{
+    {"dds", 0}, {"dft", 1}, {"eur", 2}, {"hms", 3}, {"iso", 4}, {"jis", 5}, {"usa", 6}}};
+constexpr std::array<SettingChoice, 10> kDateFormats = {{
+    {"dds", 0}, {"dft", 1}, {"dmy", 2}, {"eur", 3}, {"iso", 4}, {"jis", 5}, {"jul", 6},
+    {"mdy", 7}, {"usa", 8}, {"ymd", 9}}};
+constexpr std::array<SettingChoice, 6> kTimeSeparators = {{
+    {"blank", 0}, {"colon", 1}, {"comma", 2}, {"dft", 4}, {"nul", 5}, {"period", 6}}};
+constexpr std::array<SettingChoice, 7> kDateSeparators = {{
+    {"blank", 0}, {"comma", 2}, {"dash", 3}, {"dft", 4}, {"nul", 5}, {"period", 6},
+    {"slash", 7}}};
+constexpr std::array<SettingChoice, 2> kDecimalSeparators = {{{"comma", 2}, {"period", 6}}};
+constexpr std::array<SettingChoice, 2> kReceiveOutputs = {{{"display", 0}, {"file", 1}}};
+constexpr std::array<SettingChoice, 3> kCreateModes = {{{"file", 0}, {"member", 1}, {"none", 2}}};
+constexpr std::array<SettingChoice, 2> kTranslations = {{{"ansi", 0}, {"ascii", 1}}};
+
+constexpr SettingKind N = SettingKind::Number;
+constexpr SettingKind S = SettingKind::Text;
+constexpr std::span<const SettingChoice> kAny{};
+
+const std::array<SettingDef, 34> kTable = {{
+    {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
+    {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
+    {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
+    {118, "receive-writes-fdf", N, 0, 0, "", kYesNo, "a receive writes a PC file description file"},
+    {119, "send-type", N, 0, 2, "", kFileTypes, "PC file type of a send"},
+    {120, "receive-type", N, 0, 2, "", kFileTypes, "PC file type of a receive"},
+    {121, "host-file-type", N, 0, 0, "", kHostFileTypes, "host file of a send: data or source"},
+    {122, "authority", N, 0, 0, "", kAuthorities, "public authority of a created host file"},
+    {123, "record-length", N, 0, 92, "", kAny, "record length of a created source file"},
+    {124, "time-format", N, 0, 1, "", kTimeFormats, "time format"},
+    {125, "date-format", N, 0, 1, "", kDateFormats, "date format"},
+    {126, "time-separator", N, 0, 4, "", kTimeSeparators, "time separator"},
+    {127, "date-separator", N, 0, 4, "", kDateSeparators, "date separator"},
+    {128, "ignore-decimal-errors", N, 0, 0, "", kYesNo, "ignore decimal data errors on the host"},
+    {130, "decimal-separator", N, 0, 6, "", kDecimalSeparators, "decimal separator of PC numbers"},
+    {131, "receive-output", N, 0, 1, "", kReceiveOutputs, "where a receive goes (set by receive and show)"},
+    {132, "file-text", S, 51, 0, "", kAny, "description text of a created host file"},
+    {133, "member-text", S, 51, 0, "", kAny, "description text of a created member"},
+    {134, "select", S, 221, 0, "", kAny, "columns of a receive (empty: all)"},
+    {135, "where", S, 220, 0, "", kAny, "where condition of a receive"},
+    {136, "group-by", S, 220, 0, "", kAny, "group by list of a receive"},
+    {137, "order-by", S, 220, 0, "", kAny, "order by list of a receive"},
+    {138, "leading-where", S, 220, 0, "", kAny, "leading selection condition, joined with the where condition"},
+    {139, "having", S, 220, 0, "", kAny, "having condition of a receive"},
+    {140, "send-fdf", S, 221, 0, "", kAny, "PC file description file of a send"},
+    {141, "receive-fdf", S, 221, 0, "", kAny, "PC file description file a receive writes"},
+    {147, "pc-file", S, 1025, 0, "", kAny, "PC file of the transfer (set by the command)"},
+    {148, "host-file", S, 1025, 0, "", kAny, "host file of the transfer (set by the command)"},
+    {149, "sort-sequence", S, 221, 0, "*JOB", kAny, "sort sequence of the host job"},
+    {150, "create", N, 0, 2, "", kCreateModes, "what a send creates on the host: file, member or none"},
+    {151, "reffile", S, 221, 0, "", kAny, "reference file for the fields of a created data file"},
+    {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files"},
+    {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
+    {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
+}};
+
+std::optional<int32_t> ParseNumber(std::string_view text) {
+    int64_t value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    auto [end, ec] = std::from_chars(first, last, value, base);
+    if (ec != std::errc() || end != last || first == last || value < INT32_MIN || value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+std::span<const SettingDef> SettingTable() { return kTable; }
+
+const SettingDef* FindSetting(uint16_t number) {
+    for (const SettingDef& def : kTable)
+        if (def.number == number) return &def;
+    return nullptr;
+}
+
+const SettingDef* FindSetting(std::string_view name) {
+    for (const SettingDef& def : kTable)
+        if (name == def.name) return &def;
+    return nullptr;
+}
+
+std::string DescribeNumber(const SettingDef& def, int32_t value) {
+    for (const SettingChoice& choice : def.choices)
+        if (choice.value == value) return choice.name;
+    return std::to_string(value);
+}
+
+const char* SourceName(SettingSource source) {
+    switch (source) {
+    case SettingSource::Default: return "default";
+    case SettingSource::Profile: return "profile";
+    case SettingSource::System: return "system";
+    case SettingSource::Command: return "command";
+    case SettingSource::Option: return "option";
+    case SettingSource::Set: return "--set";
+    }
+    return "default";
+}
+
+std::optional<SettingValue> ParseSettingValue(const SettingDef& def, std::string_view text,
+                                              std::string& error) {
+    SettingValue value;
+    if (def.kind == SettingKind::Text) {
+        // The library reads at most size-1 characters; a longer text would be cut silently.
+        if (text.size() >= def.size) {
+            error = std::string("value of ") + def.name + " is longer than " +
+                    std::to_string(def.size - 1) + " characters";
+            return std::nullopt;
+        }
+        value.text = std::string(text);
+        return value;
+    }
+    for (const SettingChoice& choice : def.choices) {
+        if (text.size() == std::strlen(choice.name) &&
+            strncasecmp(text.data(), choice.name, text.size()) == 0) {
+            value.number = choice.value;
+            return value;
+        }
+    }
+    if (std::optional<int32_t> number = ParseNumber(text)) {
+        value.number = *number;
+        return value;
+    }
+    error = std::string("invalid value '") + std::string(text) + "' for " + def.name;
+    if (!def.choices.empty()) {
+        error += " (one of:";
+        for (const SettingChoice& choice : def.choices) error += std::string(" ") + choice.name;
+        error += ", or a number)";
+    } else {
+        error += " (a number)";
+    }
+    return std::nullopt;
+}
+
+Settings::Settings() {
+    for (const SettingDef& def : kTable) {
+        SettingValue value;
+        value.number = def.defaultNumber;
+        value.text = def.defaultText;
+        values_[def.number] = value;
+    }
+}
+
+bool Settings::Assign(const SettingDef& def, std::string_view text, SettingSource source,
+                      std::string& error) {
+    std::optional<SettingValue> value = ParseSettingValue(def, text, error);
+    if (!value) return false;
+    value->source = source;
+    values_[def.number] = *value;
+    return true;
+}
+
+void Settings::SetNumber(uint16_t number, int32_t value, SettingSource source) {
+    SettingValue& entry = values_[number];
+    entry.number = value;
+    entry.source = source;
+}
+
+void Settings::SetText(uint16_t number, std::string text, SettingSource source) {
+    SettingValue& entry = values_[number];
+    entry.text = std::move(text);
+    entry.source = source;
+}
+
+int32_t Settings::Number(uint16_t number) const {
+    const SettingValue* value = Find(number);
+    return value ? value->number : 0;
+}
+
+std::string Settings::Text(uint16_t number) const {
+    const SettingValue* value = Find(number);
+    if (!value) return {};
+    const SettingDef* def = FindSetting(number);
+    if (def && def->kind == SettingKind::Number) return std::to_string(value->number);
+    return value->text;
+}
+
+const SettingValue* Settings::Find(uint16_t number) const {
+    auto it = values_.find(number);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+}  // namespace vxfr

@@ -1,0 +1,246 @@
+// TerminalHost: the host application's services for a Linux terminal. Each service group lives
+// in a file of its own (state_service.cpp, message_service.cpp, command_queue.cpp, pc_files.cpp,
+// progress_bar.cpp, text_display.cpp, memory_service.cpp, windows.cpp); this header holds the
+// class and the small records each group keeps.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "message_catalog.h"
+#include "settings.h"
+#include "vxfrpcs/host_services.h"
+
+namespace vxfr {
+
+using vxfrpcs::Handle;
+
+// How the terminal is wired; main() fills it from isatty and the global options.
+struct TerminalOptions {
+    bool assumeYes = false;        // --yes: questions are answered yes without asking
+    bool forceProgress = false;    // --progress: a progress line even without a terminal
+    bool stderrIsTerminal = false; // the progress bar redraws in place
+    bool interactive = false;      // stdin and stdout are a terminal: questions, paging
+    FILE* out = stdout;            // data: rows of the display
+    FILE* err = stderr;            // messages and progress
+    int keyboard = 0;              // where keys and answers are read
+};
+
+// What the library reported during one transfer, for the exit status and the PC files.
+struct TransferOutcome {
+    std::vector<uint16_t> reported;  // message ids recorded through StateReportError
+    unsigned fileErrors = 0;         // PC file operations that failed and were reported
+    unsigned warnings = 0;           // message boxes (untranslatable characters)
+    unsigned declined = 0;           // questions answered no
+    bool cancelled = false;
+    bool Failed() const {
+        return !ErrorIds().empty() || fileErrors > 0 || warnings > 0 || declined > 0;
+    }
+    std::vector<uint16_t> ErrorIds() const;  // reported ids other than the cancel record
+};
+
+// A PC file object of the file service.
+struct PcFile {
+    std::string name;
+    uint16_t translate = 0;
+    uint16_t mode = 0;
+    uint16_t option = 0;
+    FILE* stream = nullptr;
+    bool writing = false;
+    bool standardStream = false;  // "-": standard output, never closed or renamed
+    std::string tempPath;         // a written file is built here, then renamed to `name`
+    std::string fullName;
+    std::string lastError;        // what the last failed operation said
+};
+
+// A written file whose transfer has not ended yet.
+struct PendingFile {
+    std::string tempPath;
+    std::string finalPath;
+};
+
+struct ProgressDialog {
+    uint16_t direction = 0;
+    uint16_t status = 23;
+    int32_t total = 0;
+    uint16_t unit = 0;
+    int32_t done = 0;
+    bool hidden = false;
+    bool drawn = false;  // the bar occupies the current line of stderr
+    std::string pcName;
+    std::string hostName;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point lastDrawn;
+};
+
+struct TextDisplay {
+    vxfrpcs::TextDisplayCreateRecord record{};
+    std::string title;
+    std::string prompt;  // the text of the last page-end pause
+    uint16_t width = 0;
+    bool waiting = false;  // at a page end, until the user asks for more or closes
+    bool ended = false;
+    bool closed = false;
+    bool promptShown = false;
+};
+
+struct StateWatch {
+    uint16_t setting;
+    vxfrpcs::StateChangeProc proc;
+};
+
+// One line of the progress bar: status text, done of total with unit, rate and time left.
+std::string FormatProgressLine(const ProgressDialog& dialog, double elapsedSeconds, size_t width);
+const char* ProgressStatusText(uint16_t status);
+
+class TerminalHost : public vxfrpcs::HostServices {
+public:
+    static constexpr Handle kConnection = 1;
+    static constexpr Handle kState = 1;
+    static constexpr Handle kFrameWindow = 1;
+    static constexpr Handle kQueue = 1;
+
+    TerminalHost(Settings& settings, TerminalOptions options);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // --- Application side ---
+    // The client whose transfers the queue pump cancels and the display notifies.
+    void SetClient(VxfrClient client) { client_ = client; }
+    // A change of a setting while the application runs; watched settings call their procedures.
+    void ChangeSetting(uint16_t setting, int32_t value);
+    void BeginTransfer();
+    const TransferOutcome& Outcome() const { return outcome_; }
+    // After a transfer: rename the written files into place, or remove them.
+    void FinishPcFiles(bool keep);
+    int32_t StatusItem(uint16_t item) const;
+
+    // --- State ---
+    Handle StateOpen(uint16_t zero, Handle connection) override;
+    Handle StateGetWindow(Handle state) override;
+    int32_t StateGetNumber(Handle state, uint16_t setting) override;
+    void StateGetString(Handle state, uint16_t setting, char* buffer, uint16_t size) override;
+    void StateSetValue(Handle state, uint16_t item, int32_t value) override;
+    void StateAddWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
+    void StateRemoveWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
+    uint16_t StateReportError(Handle state, uint16_t messageId) override;
+    void StateEndReport(Handle state) override;
+
+    // --- Strings and messages ---
+    uint16_t StringLoad(uint16_t textId, char* buffer, uint16_t size) override;
+    uint16_t MessageById(Handle connection, Handle owner, uint16_t messageId, uint16_t style,
+                         uint16_t one) override;
+    uint16_t MessageByIdText(Handle connection, Handle owner, uint16_t messageId, uint16_t style,
+                             uint16_t one, const char* text) override;
+    uint16_t MessageByIdCodeText(Handle connection, Handle owner, uint16_t messageId,
+                                 uint16_t style, uint16_t one, int32_t code, const char* codeText,
+                                 const char* hostText) override;
+    uint16_t MessageByIdCodeName(Handle connection, Handle owner, uint16_t messageId,
+                                 uint16_t style, uint16_t one, const char* contextText,
+                                 int32_t code, const char* codeText) override;
+
+    // --- Command queue ---
+    Handle CmdQueueOpen(uint16_t zero, Handle connection) override;
+    void CmdQueuePump(Handle queue, uint16_t one) override;
+    void CmdQueuePost(Handle queue, uint16_t command, uint16_t kind,
+                      const vxfrpcs::CommandRecord* record) override;
+
+    // --- PC files ---
+    Handle FileCreate(Handle connection) override;
+    void FileSetName(Handle file, const char* name) override;
+    void FileSetTranslate(Handle file, uint16_t flag) override;
+    void FileSetMode(Handle file, uint16_t mode) override;
+    void FileSetOption(Handle file, uint16_t option) override;
+    uint16_t FileOpen(Handle file) override;
+    uint16_t FileOpenRead(Handle file) override;
+    int16_t FileRead(Handle file, void* buffer, int32_t count) override;
+    uint16_t FileWrite(Handle file, const void* data, int32_t length) override;
+    void FileReportError(Handle file) override;
+    int32_t FileGetSize(Handle file) override;
+    char* FileLoad(Handle file) override;
+    void FileGetName(Handle file, char* buffer, uint16_t size) override;
+    void FileSeek(Handle file, int32_t position) override;
+    int32_t FileTell(Handle file) override;
+    void FileClose(Handle file) override;
+    void FileDestroy(Handle file) override;
+    Handle FileServiceOpen(uint16_t zero, Handle connection) override;
+    void FileNameDirectory(Handle context, const char* fileName, char* output,
+                           uint16_t size) override;
+    void FileNameBase(Handle context, const char* fileName, char* output, uint16_t size) override;
+
+    // --- Progress dialog ---
+    Handle ProgressCreate(Handle connection, uint16_t direction, uint16_t countsWanted,
+                          uint16_t zero) override;
+    void ProgressSetStatus(Handle dialog, uint16_t status) override;
+    void ProgressDestroy(Handle dialog) override;
+    void ProgressSetPcName(Handle dialog, const char* text) override;
+    void ProgressSetHostName(Handle dialog, const char* text) override;
+    void ProgressSetTotal(Handle dialog, int32_t total, uint16_t unit) override;
+    void ProgressSetDone(Handle dialog, int32_t amount) override;
+    void ProgressHide(Handle dialog) override;
+    void ProgressShow(Handle dialog) override;
+
+    // --- Text display ---
+    Handle TextDisplayCreate(const vxfrpcs::TextDisplayCreateRecord* record) override;
+    void TextDisplayDestroy(Handle display) override;
+    void TextDisplaySetWidth(Handle display, uint16_t twenty, uint16_t width) override;
+    void TextDisplayAppend(Handle display, const char* text, int32_t length) override;
+    void TextDisplayEnd(Handle display) override;
+    void TextDisplayPause(Handle display, const char* text) override;
+
+    // --- Memory ---
+    void* MemAlloc(uint16_t size, uint16_t flag) override;
+    void MemFree(void* block) override;
+    void* MemRealloc(void* block, uint16_t newSize) override;
+
+    // --- Windows ---
+    bool IsWindow(Handle window) override;
+    Handle GetLastActivePopup(Handle window) override;
+    int16_t MessageBox(Handle owner, const char* text, const char* caption,
+                       uint16_t style) override;
+
+private:
+    // Prints one message line on stderr, clearing the progress bar first.
+    void PrintLine(const std::string& line);
+    uint16_t ShowMessage(uint16_t messageId, uint16_t style, const MessageArgs& args);
+    bool AskYesNo(const std::string& question);
+    PcFile* FindFile(Handle file);
+    void FileFailed(PcFile& file, const char* what);
+    ProgressDialog* FindDialog(Handle dialog);
+    void DrawProgress(ProgressDialog& dialog, bool force);
+    void ClearProgressLine();
+    // The host's pending work: Ctrl-C and the keys of a display waiting for the user.
+    void RunPendingWork();
+    void ServeDisplay(TextDisplay& display);
+    int ReadKey(int timeoutMs);
+
+    Settings& settings_;
+    TerminalOptions options_;
+    VxfrClient client_ = nullptr;
+    TransferOutcome outcome_;
+    // State
+    std::vector<StateWatch> watches_;
+    std::map<uint16_t, int32_t> statusItems_;
+    // Command queue
+    std::vector<std::string> postedCommands_;
+    int interruptsSeen_ = 0;
+    // PC files
+    std::map<Handle, PcFile> files_;
+    Handle nextFile_ = 1;
+    std::vector<PendingFile> pending_;
+    // Progress
+    std::map<Handle, ProgressDialog> dialogs_;
+    Handle nextDialog_ = 1;
+    bool progressOnLine_ = false;
+    // Text display
+    std::map<Handle, TextDisplay> displays_;
+    Handle nextDisplay_ = 1;
+    bool keyboardRaw_ = false;
+};
+
+}  // namespace vxfr
