@@ -147,7 +147,7 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out) {
-    const uint16_t length = HostByteLength(field, options);
+    const uint16_t length = HostByteLength(field, options.dateTime);
     const int type = sqlite3_column_type(stmt, column);
     switch (field.kind) {
         case FieldKind::Character: {
@@ -210,7 +210,7 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
 
 HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
                           sqlite3_stmt* stmt, int index) {
-    const uint16_t length = HostByteLength(field, options);
+    const uint16_t length = HostByteLength(field, options.dateTime);
     switch (field.kind) {
         case FieldKind::Character: {
             std::string text = TrimBlanks(options.charset->Decode(in, length));
@@ -262,7 +262,7 @@ HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
                          const RecordOptions& options, const codec::CodePageTables& tables) {
     size_t position = 0;
     for (const HostField& field : fields) {
-        const uint16_t length = HostByteLength(field, options);
+        const uint16_t length = HostByteLength(field, options.dateTime);
         uint8_t* bytes = record + position;
         switch (field.kind) {
             case FieldKind::Binary:
