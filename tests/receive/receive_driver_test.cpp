@@ -168,6 +168,42 @@ TEST_F(ReceiveHostBytesTest, CountedTextReceiveWithDescriptionFile) {
     EXPECT_EQ(client->hProgress, kDialog);  // the transfer set-up destroys it
 }
 
+// Every work allocation of a clean receive refused in turn: each is reported with 4001, the
+// receive stops without the end mark that marks a complete file, and nothing leaks.
+TEST_F(ReceiveHostBytesTest, EachRefusedAllocationIsReportedAndLeaksNothing) {
+    auto script = [&] {
+        stf.script.clear();
+        stf.log.clear();
+        ScriptHead({Field(2, 4, 0, "NAME"), Field(3, 5, 2, "AMOUNT")});
+        stf.Then(Data(Ebcdic("ANNA") + "\xF0\xF1\xF2\xF5\xD0")).Then(End());
+    };
+    ToFile(2);
+    script();
+    faults.count = 0;
+    ReceiveFile(*client, 1);
+    ASSERT_EQ(PcFile(), "ANNA,-12.5\r\n\x1A");
+    const int allocations = faults.count;
+    ASSERT_GT(allocations, 0);
+
+    for (int failAt = 1; failAt <= allocations; ++failAt) {
+        SCOPED_TRACE(failAt);
+        host.ClearCalls();
+        host.files.clear();
+        script();
+        faults.count = 0;
+        faults.failAt = failAt;
+        ReceiveFile(*client, 1);
+        EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr(", 4001, 48, 1)")));
+        EXPECT_THAT(host.files["/DATA/Orders.CSV"], Not(HasSubstr("\x1A")));
+        // Nothing asked yet, or the host is told that the request ends here.
+        const std::vector<std::string> requests = stf.Requests();
+        if (!requests.empty()) {
+            EXPECT_EQ(requests.back(), kEndRequest);
+        }
+        EXPECT_THAT(host.liveBlocks, IsEmpty());
+    }
+}
+
 // The main path to the display: the display replaces the dialog before the first record, the
 // heading and underline come first, and the receive waits for the user to close the window.
 TEST_F(ReceiveDriverTest, DisplayReceiveShowsHeadingRowsAndWaitsForClose) {
