@@ -109,14 +109,14 @@ uint16_t EditDecimalText(TransferClient& client, char* text, uint16_t width, uin
                 text[i] = '-';
                 text[i - 1] = ' ';
             }
-        } else if (c == '.') {
-            text[i] = separator;
-            break;
         } else if (c != '-') {
             break;
         }
         ++i;
     }
+    // The period stands after the digits as often as at the front (".50"): it becomes the
+    // separator wherever it is.
+    if (char* period = std::strchr(text, '.')) *period = separator;
     if (delimited && places > 0) {
         while (length > 1 && text[length - 1] == '0') --length;
         text[length] = '\0';

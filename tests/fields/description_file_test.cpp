@@ -30,6 +30,16 @@ protected:
         return ReadDescriptionFile(*client, names);
     }
     std::vector<std::string> Shown() const { return host.Messages(); }
+    // The calls of `names` with the handle of the last file object made shown as "F".
+    std::vector<std::string> FileCalls(std::initializer_list<const char*> wanted) const {
+        std::string handle = std::to_string(host.nextHandle - 1);
+        std::vector<std::string> calls = host.CallsTo(wanted);
+        for (std::string& call : calls) {
+            size_t at = call.find(handle);
+            if (at != std::string::npos) call.replace(at, handle.size(), "F");
+        }
+        return calls;
+    }
     static std::string Shown(uint16_t id) {
         return "MessageByIdText(7, 256, " + std::to_string(id) + ", 48, 1, \"/data/sales.fdf\")";
     }
@@ -70,7 +80,7 @@ TEST_F(DescriptionFileTest, FullNameBeyond256CharactersIsRefusedNotCut) {
     EXPECT_EQ(OpenDescriptionFile(*client, "fifteen.charsxx", full), 0);  // 257: does not
     EXPECT_STREQ(full, "");
     EXPECT_THAT(Shown(), ElementsAre("MessageByIdText(7, 256, 4411, 48, 1, \"fifteen.charsxx\")"));
-    EXPECT_THAT(host.CallsTo({"FileSetName", "FileDestroy"}), ElementsAre("FileDestroy(513)"));
+    EXPECT_THAT(FileCalls({"FileSetName", "FileDestroy"}), ElementsAre("FileDestroy(F)"));
 }
 
 TEST_F(DescriptionFileTest, NoFileObjectReports4001OwnedByThePopup) {
@@ -146,11 +156,10 @@ TEST_F(WrittenDescription, EveryPcFileTypeWritesItsCodesAndLengths) {
     for (const Case& c : cases) {
         EXPECT_EQ(Printable(Write(c.fileType)), Printable(c.text)) << "type " << c.fileType;
     }
-    EXPECT_THAT(host.CallsTo({"FileSetTranslate", "FileSetMode", "FileSetOption", "FileOpen",
-                              "FileClose", "FileDestroy"}),
-                ElementsAre("FileSetTranslate(521, 0)", "FileSetMode(521, 11)",
-                            "FileSetOption(521, 5)", "FileOpen(521)", "FileClose(521)",
-                            "FileDestroy(521)"));
+    EXPECT_THAT(FileCalls({"FileSetTranslate", "FileSetMode", "FileSetOption", "FileOpen",
+                           "FileClose", "FileDestroy"}),
+                ElementsAre("FileSetTranslate(F, 0)", "FileSetMode(F, 11)", "FileSetOption(F, 5)",
+                            "FileOpen(F)", "FileClose(F)", "FileDestroy(F)"));
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
@@ -162,7 +171,7 @@ TEST_F(WrittenDescription, UnknownOptionsAreWrittenAsMinusOneAndStar) {
 }
 
 TEST_F(WrittenDescription, EveryWrittenFileReadsBackIntoTheSendSettings) {
-    for (uint16_t fileType : {0, 1, 2, 3, 4, 5}) {
+    for (uint16_t fileType = 0; fileType < 6; ++fileType) {
         std::string text = Write(fileType);
         client->sendFileType = 77;
         client->timeFormat = client->timeSeparator = client->dateFormat = 0;
@@ -183,14 +192,14 @@ TEST_F(WrittenDescription, EveryWrittenFileReadsBackIntoTheSendSettings) {
 TEST_F(WrittenDescription, UnopenableFileIsSkippedAndFailedWriteIsReportedByTheFileService) {
     host.unopenable.insert("/data/sales.fdf");
     Write(2);
-    EXPECT_THAT(host.CallsTo({"FileWrite", "FileReportError", "FileClose", "FileDestroy"}),
-                ElementsAre("FileClose(521)", "FileDestroy(521)"));
+    EXPECT_THAT(FileCalls({"FileWrite", "FileReportError", "FileClose", "FileDestroy"}),
+                ElementsAre("FileClose(F)", "FileDestroy(F)"));
     host.unopenable.clear();
     host.unwritable.insert("/data/sales.fdf");
     Write(2);
     EXPECT_EQ(host.CallsTo({"FileWrite"}).size(), 1u);  // nothing after the failed header
-    EXPECT_THAT(host.CallsTo({"FileReportError", "FileClose", "FileDestroy"}),
-                ElementsAre("FileReportError(522)", "FileClose(522)", "FileDestroy(522)"));
+    EXPECT_THAT(FileCalls({"FileReportError", "FileClose", "FileDestroy"}),
+                ElementsAre("FileReportError(F)", "FileClose(F)", "FileDestroy(F)"));
     EXPECT_THAT(Shown(), IsEmpty());
 }
 
@@ -202,11 +211,10 @@ TEST_F(DescriptionFileTest, SmallFileGivesNamesAndFileTypeAndLeavesOptions) {
     EXPECT_EQ(client->sendFileType, 0);
     EXPECT_EQ(client->timeFormat, 3);
     EXPECT_EQ(client->decimalSeparator, 2);
-    EXPECT_THAT(host.CallsTo({"FileSetTranslate", "FileSetMode", "FileGetSize", "FileLoad",
-                              "MemFree", "FileDestroy"}),
-                ElementsAre("FileSetTranslate(513, 0)", "FileSetMode(513, 11)",
-                            "FileGetSize(513)", "FileLoad(513)", "MemFree()",
-                            "FileDestroy(513)"));
+    EXPECT_THAT(FileCalls({"FileSetTranslate", "FileSetMode", "FileGetSize", "FileLoad",
+                           "MemFree", "FileDestroy"}),
+                ElementsAre("FileSetTranslate(F, 0)", "FileSetMode(F, 11)", "FileGetSize(F)",
+                            "FileLoad(F)", "MemFree()", "FileDestroy(F)"));
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 
@@ -228,7 +236,9 @@ TEST_F(DescriptionFileTest, FileTypeCodesAndOptionItems) {
         uint16_t result = Read(std::string("PCFDF\r\nPCFT ") + c.pcft + "\r\nPCFL N 1 1\r\n");
         EXPECT_EQ(result, c.fileType < 0 ? 0 : 1) << c.pcft;
         EXPECT_EQ(client->sendFileType, static_cast<uint16_t>(c.fileType)) << c.pcft;
-        if (c.fileType < 0) EXPECT_THAT(Shown(), ElementsAre(Shown(4417))) << c.pcft;
+        if (c.fileType < 0) {
+            EXPECT_THAT(Shown(), ElementsAre(Shown(4417))) << c.pcft;
+        }
     }
     EXPECT_EQ(Read("PCFDF\r\nPCFT\r\nPCFL N 1 1\r\n"), 0);  // no blank
     EXPECT_THAT(Shown(), ElementsAre(Shown(4417)));

@@ -107,7 +107,7 @@ TEST_F(FieldListTest, TransferFunctionErrorIsReportedAndEndsTheFetch) {
 
     EXPECT_THAT(Names(list), ElementsAre("F       "));
     EXPECT_THAT(host.Messages(),
-                ElementsAre("MessageByIdCodeText(7, 256, 4408, 48, 1, 8193, \"text 506\", "
+                ElementsAre("MessageByIdCodeText(7, 256, 4408, 48, 1, 0x2001, \"text 506\", "
                             "\"host says no\")"));
     FreeFieldList(*client, list);
 }

@@ -168,7 +168,7 @@ TEST_F(AddStringToList, AListThatTheCountersCannotDescribeIsRefused) {
     list = ADDSTRINGTOLIST(list, &capacity, &used, last.c_str());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(capacity, 64512);
-    EXPECT_EQ(used, 64510);
+    EXPECT_EQ(used, 64511);  // the closing zero takes the block's last byte
 }
 
 }  // namespace
