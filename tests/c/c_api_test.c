@@ -20,7 +20,17 @@ int main(void) {
     EXPECT(DELETEVXFRPCSCLIENT(0) == 0);
     EXPECT(STATECHANGEPROC(1, 39, 4, 2) == 1);
     EXPECT(sizeof(HostFileNameRecord) == 263);
+    EXPECT(PCSAREXFERCMDSENABLED(0, 0x28) == 1 && PCSAREXFERCMDSENABLED(0, 0x27) == 0);
+    EXPECT(PCSTRANSFERFILE(0, "", 0, 0, 0) == 0);
+    {
+        HostFileNameRecord record = {{0}, 0, 0, 0, 0};
+        EXPECT(PCSGETFIRSTHOSTFILENAME(0, "", &record) == 3);
+    }
+    {
+        uint32_t value = 0;
+        EXPECT(TEXTTONUMERIC(8, 0, "0x1F", &value) == 0 && value == 31);
+    }
     EXPECT(WEP(0) == 1);
-    printf("%d passed, %d failed\n", 6 - failures, failures);
+    printf("%d passed, %d failed\n", 10 - failures, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -75,6 +75,7 @@ struct BindFailure {
     std::function<void(PlatformDouble&)> arrange;
     std::vector<std::string> messages;
     const char* lastModuleCall;
+    friend void PrintTo(const BindFailure& f, std::ostream* out) { *out << f.name; }
 };
 
 class BindFailureTest : public LinkStartTest, public ::testing::WithParamInterface<BindFailure> {};

@@ -84,6 +84,7 @@ struct ReplyCase {
     const char* hostText;  // null: no returned text
     uint16_t context;
     std::vector<std::string> expected;
+    friend void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CheckStfReplyTest : public StfRequestsTest, public ::testing::WithParamInterface<ReplyCase> {};
