@@ -56,7 +56,7 @@ bool AppendName(char* fullName, size_t& used, std::string_view text) {
 int16_t CodeValue(TypeMapTable map, std::string_view text) {
     char number[512];
     size_t length = text.size() < sizeof number - 1 ? text.size() : sizeof number - 1;
-    std::memcpy(number, text.data(), length);
+    text.copy(number, length);
     number[length] = '\0';
     uint32_t code = 0;
     if (TEXTTONUMERIC(8, 0, number, &code) != kNumberOk) return -1;
