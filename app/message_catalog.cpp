@@ -13,8 +13,9 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 34> kMessages = {{
+constexpr std::array<Entry, 35> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
+    {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
     {4266, "the PC Support router module EHNAPPC.DLL could not be loaded"},
     {4315, "the transfer was cancelled"},
