@@ -1,0 +1,124 @@
+// One conversation of the transfer function with a host system: it executes the requests in
+// their order (request text, field descriptions, data, end, record) against the host database
+// and answers each with a return code and, on failure, a host message text. A select streams
+// through one prepared cursor; a replace collects its records in one transaction that only an
+// accepted end request commits.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostdb/host_catalog.h"
+#include "hostdb/host_charset.h"
+#include "hostdb/host_database.h"
+#include "hostdb/host_error.h"
+#include "hostdb/record_codec.h"
+#include "hostdb/request_text.h"
+#include "hostdb/sqlite_statement.h"
+#include "pcsupport/code_pages.h"
+
+namespace vxfrpcs::hostdb {
+
+enum ConversationRequest : uint16_t {
+    kConversationText = 1,
+    kConversationFieldDescriptions = 2,
+    kConversationData = 3,
+    kConversationEnd = 4,
+    kConversationStart = 5,
+    kConversationRecord = 6,
+    kConversationEndConversation = 7,
+};
+
+struct ConversationCodePages {
+    const codec::CodePageTables* pc = nullptr;  // PC code page <-> host CCSID
+    const HostCharset* host = nullptr;          // host CCSID <-> stored text
+};
+
+struct ConversationReply {
+    uint16_t code = kHostOk;
+    const char* data = nullptr;  // field description, or host message text
+    uint16_t length = 0;         // of `data`, or of the record placed in the buffer
+};
+
+class HostConversation {
+public:
+    HostConversation() = default;
+    ~HostConversation();
+    HostConversation(const HostConversation&) = delete;
+    HostConversation& operator=(const HostConversation&) = delete;
+
+    // Connects to the database of the system a request names; a different database ends what
+    // the conversation had open with the old one (uncommitted records are discarded).
+    HostError UseDatabase(const std::string& path);
+    bool HasDatabase() const { return db_ != nullptr; }
+
+    ConversationReply Handle(uint16_t requestCode, uint8_t* buffer, uint16_t bufferSize,
+                             uint16_t dataLength, uint16_t flag, const ConversationCodePages& pages);
+    // Ends every open operation; a replace not yet committed is rolled back.
+    void Close();
+
+    // Answers a refusal that arises outside Handle (an unknown system, say).
+    ConversationReply Fail(const HostError& error);
+
+private:
+    enum class Active { None, Listing, Select, Replace, Ended };
+    struct ResultColumn {
+        HostField field;
+    };
+    struct ListingState {
+        Statement cursor;
+        bool columns = false;
+        bool members = false;
+        std::string libraryPattern, filePattern, memberPattern;
+    };
+    struct ReplaceState {
+        FileInfo file;
+        int64_t memberId = 0;
+        std::vector<HostField> fields;  // the fields each record carries, in record order
+        uint16_t recordLength = 0;
+        bool sourceSequence = false;    // the host numbers SRCSEQ and dates SRCDAT
+        int64_t sequence = 0;
+        Statement insert;
+        bool accepted = false;          // field descriptions were asked for after the statement
+        bool failed = false;
+        std::unique_ptr<Transaction> transaction;
+    };
+
+    ConversationReply Text(const uint8_t* buffer, uint16_t length, uint16_t bufferSize,
+                           const ConversationCodePages& pages);
+    ConversationReply Descriptions();
+    ConversationReply Data(uint8_t* buffer, uint16_t bufferSize, const ConversationCodePages& pages);
+    ConversationReply End(uint16_t flag);
+    ConversationReply Record(uint8_t* buffer, uint16_t dataLength, uint16_t flag,
+                             const ConversationCodePages& pages);
+
+    HostError StartExtract(const std::string& text);
+    HostError StartSelect(const std::string& text, uint16_t bufferSize);
+    ConversationReply StartReplace(const std::string& text, uint16_t bufferSize);
+    HostError TypeExpressions(std::vector<int>& expressionColumns);
+    void EndActive();
+    RecordOptions Options(const ConversationCodePages& pages) const;
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    TransferOptions options_;
+    SortSequence sortSequence_ = SortSequence::Hex;  // read by the HOSTCHAR collation
+    Active active_ = Active::None;
+    ListingState listing_;
+    Statement select_;
+    std::map<std::string, FileInfo> selectFiles_;  // by record table
+    std::vector<HostField> columns_;
+    std::vector<std::array<uint8_t, 40>> descriptions_;
+    size_t nextDescription_ = 0;
+    ReplaceState replace_;
+    std::string message_;
+    std::vector<uint8_t> work_;
+};
+
+}  // namespace vxfrpcs::hostdb

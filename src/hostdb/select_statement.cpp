@@ -1,0 +1,233 @@
+// The from-list rewrite of select statements and the authorizer that guards them. The tokenizer
+// reads strings, quoted identifiers and comments as SQLite does, so a replacement happens only
+// where SQLite itself would see a table name.
+#include "hostdb/select_statement.h"
+
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace vxfrpcs::hostdb {
+namespace {
+
+enum class TokenKind { Space, Word, Quoted, String, Number, Punct };
+
+struct Token {
+    TokenKind kind;
+    std::string_view text;
+};
+
+bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+
+HostError Tokenize(std::string_view text, std::vector<Token>& tokens) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        TokenKind kind = TokenKind::Punct;
+        if (std::isspace(c)) {
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            kind = TokenKind::Space;
+        } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            i = text.find('\n', i);
+            i = i == std::string_view::npos ? text.size() : i + 1;
+            kind = TokenKind::Space;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? text.size() : end + 2;
+            kind = TokenKind::Space;
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            char close = c == '[' ? ']' : static_cast<char>(c);
+            ++i;
+            while (true) {
+                if (i >= text.size()) return Refuse(kHostMalformed, "The statement has an unclosed quote.");
+                if (text[i] == close) {
+                    if (close != ']' && i + 1 < text.size() && text[i + 1] == close) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            kind = c == '\'' ? TokenKind::String : TokenKind::Quoted;
+        } else if (WordStart(c)) {
+            while (i < text.size() && WordPart(static_cast<unsigned char>(text[i]))) ++i;
+            kind = TokenKind::Word;
+        } else if (std::isdigit(c)) {
+            while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+            kind = TokenKind::Number;
+        } else {
+            ++i;
+        }
+        tokens.push_back({kind, text.substr(start, i - start)});
+    }
+    return {};
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool IsWord(const Token& token, const char* word) {
+    return token.kind == TokenKind::Word && Upper(token.text) == word;
+}
+
+// Words that end a from list at their depth, and words that cannot be an alias.
+const std::set<std::string> kFromListEnd = {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT",
+                                            "UNION", "EXCEPT", "INTERSECT", "WINDOW"};
+const std::set<std::string> kNotAlias = {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION",
+                                         "EXCEPT", "INTERSECT", "WINDOW", "ON", "USING", "JOIN",
+                                         "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL",
+                                         "OUTER"};
+
+size_t NextSignificant(const std::vector<Token>& tokens, size_t i) {
+    while (i < tokens.size() && tokens[i].kind == TokenKind::Space) ++i;
+    return i;
+}
+
+struct Guard {
+    const std::map<std::string, std::string>* tables = nullptr;
+    std::string denied;
+};
+
+int Authorize(void* data, int action, const char* first, const char* second, const char* database,
+              const char*) {
+    Guard& guard = *static_cast<Guard*>(data);
+    auto deny = [&](std::string what) {
+        if (guard.denied.empty()) guard.denied = std::move(what);
+        return SQLITE_DENY;
+    };
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (first && database && std::strcmp(database, "main") == 0 && guard.tables->count(first)) return SQLITE_OK;
+            return deny(std::string("reading ") + (first ? first : "a table") + " is not allowed");
+        case SQLITE_FUNCTION: {
+            static const std::set<std::string> kDenied = {"LOAD_EXTENSION", "READFILE", "WRITEFILE",
+                                                          "EDIT", "FTS3_TOKENIZER"};
+            if (second && kDenied.count(Upper(second))) return deny(std::string("function ") + second + " is not allowed");
+            return SQLITE_OK;
+        }
+        case SQLITE_PRAGMA: return deny("PRAGMA is not allowed");
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH: return deny("ATTACH and DETACH are not allowed");
+        default: return deny("only reading is allowed");
+    }
+}
+
+}  // namespace
+
+HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std::string& sql,
+                        std::map<std::string, std::string>& tables) {
+    std::vector<Token> tokens;
+    if (HostError error = Tokenize(text, tokens)) return error;
+    size_t first = NextSignificant(tokens, 0);
+    if (first == tokens.size() || !IsWord(tokens[first], "SELECT")) {
+        return Refuse(kHostMalformed, "A query must begin with SELECT.");
+    }
+    sql.clear();
+    tables.clear();
+    std::vector<bool> inFromList(1, false);
+    const Token* previous = nullptr;  // last significant token
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        size_t depth = inFromList.size() - 1;
+        if (token.kind == TokenKind::Space) {
+            sql += token.text;
+            continue;
+        }
+        bool tablePosition = inFromList[depth] && previous &&
+                             (IsWord(*previous, "FROM") || IsWord(*previous, "JOIN") ||
+                              (previous->kind == TokenKind::Punct && previous->text == ","));
+        if (tablePosition && (token.kind == TokenKind::Word || token.kind == TokenKind::Quoted)) {
+            // A file reference: NAME[/NAME][(MEMBER)], written without blanks.
+            size_t end = i + 1;
+            if (end + 1 < tokens.size() && tokens[end].text == "/" && tokens[end + 1].kind == TokenKind::Word) end += 2;
+            if (end < tokens.size() && tokens[end].text == "(") {
+                size_t close = end + 1;
+                while (close < tokens.size() && tokens[close].text != ")" && close - end < 4) ++close;
+                if (close >= tokens.size() || tokens[close].text != ")") {
+                    return Refuse(kHostMalformed, "A member name must stand in parentheses after the file name.");
+                }
+                end = close + 1;
+            }
+            std::string referenceText;
+            for (size_t k = i; k < end; ++k) referenceText += tokens[k].text;
+            FileReference reference;
+            if (HostError error = ParseFileReference(referenceText, reference)) return error;
+            std::string replacement, table;
+            if (HostError error = resolve(reference, replacement, table)) return error;
+            tables[table] = reference.file;
+            sql += replacement;
+            size_t next = NextSignificant(tokens, end);
+            bool hasAlias = next < tokens.size() &&
+                            ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
+                             tokens[next].kind == TokenKind::Quoted);
+            if (!hasAlias) sql += " AS \"" + reference.file + "\"";
+            previous = &tokens[end - 1];
+            i = end - 1;
+            continue;
+        }
+        if (token.kind == TokenKind::Punct && token.text == "(") {
+            inFromList.push_back(false);
+        } else if (token.kind == TokenKind::Punct && token.text == ")") {
+            if (inFromList.size() > 1) inFromList.pop_back();
+        } else if (token.kind == TokenKind::Punct && token.text == ";") {
+            inFromList.assign(1, false);
+        } else if (IsWord(token, "FROM")) {
+            inFromList[depth] = true;
+        } else if (token.kind == TokenKind::Word && kFromListEnd.count(Upper(token.text))) {
+            inFromList[depth] = false;
+        }
+        sql += token.text;
+        previous = &token;
+    }
+    return {};
+}
+
+HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
+                               const std::map<std::string, std::string>& tables,
+                               sqlite3_stmt** statement) {
+    *statement = nullptr;
+    Guard guard;
+    guard.tables = &tables;
+    sqlite3_set_authorizer(db, Authorize, &guard);
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), 0, statement, &tail);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db);
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+        if (!guard.denied.empty() || (rc & 0xFF) == SQLITE_AUTH) {
+            return Refuse(kHostNotAllowed, "The query may read host files only: " +
+                                               (guard.denied.empty() ? message : guard.denied) + ".");
+        }
+        if (message.rfind("no such column: ", 0) == 0) {
+            return Refuse(kHostNoField, "Field " + message.substr(16) + " is not in the file.");
+        }
+        return Refuse(kHostMalformed, "The query is not valid: " + message + ".");
+    }
+    auto refuse = [&](uint16_t code, const char* text) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+        return Refuse(code, text);
+    };
+    if (!*statement) return Refuse(kHostMalformed, "The query is empty.");
+    for (; tail && *tail; ++tail) {
+        if (!std::isspace(static_cast<unsigned char>(*tail))) return refuse(kHostNotAllowed, "The query must be one statement.");
+    }
+    if (!sqlite3_stmt_readonly(*statement)) return refuse(kHostNotAllowed, "The query may only read.");
+    if (sqlite3_bind_parameter_count(*statement) != 0) return refuse(kHostMalformed, "The query may not hold parameters.");
+    return {};
+}
+
+}  // namespace vxfrpcs::hostdb

@@ -1,0 +1,36 @@
+// Select statements from the library: the file references "LIB/FILE(MBR)" in their from lists
+// become subqueries over the members' records, and the whole runs through SQLite under a guard
+// that lets it read host files only: one read-only statement, no parameters, no catalog, no
+// internal table, no other database.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "hostdb/host_database.h"
+#include "hostdb/host_error.h"
+#include "hostdb/host_field.h"
+
+namespace vxfrpcs::hostdb {
+
+// Resolves one file reference of a from list into the SQL that stands for it (a parenthesized
+// subquery) and the record table it reads.
+using FileResolver = std::function<HostError(const FileReference& reference, std::string& sql,
+                                             std::string& table)>;
+
+// Replaces every file reference at a table position of the statement; a reference without an
+// alias gets the file's name as alias. Everything else of the text is kept as it is.
+// `tables` receives the record tables the statement may read.
+HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std::string& sql,
+                        std::map<std::string, std::string>& tables);
+
+// Prepares the rewritten statement under the guard; `tables` are the record tables it may read.
+HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
+                               const std::map<std::string, std::string>& tables,
+                               sqlite3_stmt** statement);
+
+}  // namespace vxfrpcs::hostdb
