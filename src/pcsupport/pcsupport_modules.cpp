@@ -6,6 +6,7 @@
 
 #include "pcsupport/numeric_conversions.h"
 #include "pcsupport/text_translation.h"
+#include "pcsupport/transfer_function.h"
 
 namespace vxfrpcs::pcsupport {
 namespace {
@@ -76,7 +77,7 @@ void RegisterPcSupportModules() {
     RegisterModule(kRouterModule, LookupRouterProcedure);
     RegisterModule(kTransformModule, LookupTransformProcedure);
     RegisterModule(kNsTransformModule, LookupNsTransformProcedure);
-    // The transfer function's module, "EHNTFW.DLL", registers here.
+    RegisterTransferModule();
 }
 
 }  // namespace vxfrpcs::pcsupport

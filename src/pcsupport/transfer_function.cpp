@@ -1,0 +1,170 @@
+// EHNTF_STF: finds the conversation of the handle, the host system of the SYSTEM clause, and
+// hands the request to the host conversation; its answer becomes the return code, the returned
+// pointer and the returned length.
+#include "pcsupport/transfer_function.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "hostdb/host_conversation.h"
+#include "pcsupport/pcsupport_config.h"
+
+namespace vxfrpcs::pcsupport {
+namespace {
+
+constexpr size_t kSystemNameLength = 8;
+constexpr const char* kSystemKeyword = "SYSTEM(";
+
+struct TransferFunctionState {
+    std::mutex mutex;  // one transfer at a time in a process, but conversations outlive threads
+    std::map<std::string, HostSystemConfig> systems;  // by upper-case name; "" is the default
+    std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
+    uint32_t lastHandle = 0;
+    bool pcTextIsAscii = false;
+};
+
+TransferFunctionState& State() {
+    static TransferFunctionState state;
+    return state;
+}
+
+std::string SystemKey(std::string_view name) {
+    std::string key;
+    for (char c : name) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+// "SYSTEM(NAME    )" -> "NAME"; false when the clause is not of that form.
+bool SystemName(const char* clause, std::string& name) {
+    name.clear();
+    if (!clause) return true;
+    const size_t keyword = std::strlen(kSystemKeyword);
+    if (std::strncmp(clause, kSystemKeyword, keyword) != 0) return false;
+    const char* close = std::strchr(clause + keyword, ')');
+    if (!close || static_cast<size_t>(close - clause) > keyword + kSystemNameLength) return false;
+    name = SystemKey(std::string_view(clause + keyword, static_cast<size_t>(close - clause) - keyword));
+    return true;
+}
+
+hostdb::ConversationCodePages CodePages(const TransferFunctionState& state) {
+    hostdb::ConversationCodePages pages;
+    pages.pc = state.pcTextIsAscii ? AsciiTables() : AnsiTables();
+    pages.host = hostdb::HostCharset::For(CurrentPcSupportConfig().ccsid);
+    return pages;
+}
+
+uint16_t Answer(const hostdb::ConversationReply& reply, char** returnedData, uint16_t* returnedLength) {
+    if (returnedData) *returnedData = const_cast<char*>(reply.data);
+    if (returnedLength) *returnedLength = reply.length;
+    return reply.code;
+}
+
+}  // namespace
+
+bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, std::string* error) {
+    auto refuse = [&](std::string reason) {
+        if (error) *error = std::move(reason);
+        return false;
+    };
+    std::string key = SystemKey(name);
+    if (key.size() > kSystemNameLength) return refuse("A host system name has at most 8 characters.");
+    for (char c : key) {
+        if (c == '(' || c == ')' || c == ' ') return refuse("A host system name holds no blanks or parentheses.");
+    }
+    if (config.engine != "sqlite") return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite.");
+    if (config.database.empty()) return refuse("A host system needs its database file.");
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.systems[key] = config;
+    return true;
+}
+
+void ResetHostSystems() {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.systems.clear();
+    state.conversations.clear();
+}
+
+void SetPcTextIsAscii(bool ascii) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.pcTextIsAscii = ascii;
+}
+
+size_t OpenConversationCount() {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.conversations.size();
+}
+
+uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint16_t requestCode,
+                          char* buffer, uint16_t bufferSize, uint16_t dataLength,
+                          const char* systemClause, uint16_t flag, char** returnedData,
+                          uint16_t* returnedLength, uint16_t* secondCount) {
+    if (returnedData) *returnedData = nullptr;
+    if (returnedLength) *returnedLength = 0;
+    if (secondCount) *secondCount = 0;
+    if (!conversation) return hostdb::kHostInvalidRequest;
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (*conversation == 0) {
+        if (requestCode == hostdb::kConversationEndConversation) return hostdb::kHostOk;
+        do {
+            ++state.lastHandle;
+        } while (state.lastHandle == 0 || state.conversations.count(state.lastHandle));
+        *conversation = state.lastHandle;
+    }
+    std::unique_ptr<hostdb::HostConversation>& slot = state.conversations[*conversation];
+    if (!slot) slot = std::make_unique<hostdb::HostConversation>();
+    hostdb::HostConversation& host = *slot;
+    if (requestCode == hostdb::kConversationEndConversation) {
+        state.conversations.erase(*conversation);
+        *conversation = 0;
+        return hostdb::kHostOk;
+    }
+    hostdb::ConversationCodePages pages = CodePages(state);
+    if (!pages.pc || !pages.host) {
+        return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}), returnedData,
+                      returnedLength);
+    }
+    // A request text chooses its host system (no clause: the default system), as does any other
+    // request that names one; the rest go to the system chosen last.
+    if (systemClause || requestCode == hostdb::kConversationText) {
+        std::string name;
+        if (!SystemName(systemClause, name)) {
+            return Answer(host.Fail({hostdb::kHostUnknownSystem, "The SYSTEM clause is not of the form SYSTEM(name)."}),
+                          returnedData, returnedLength);
+        }
+        auto system = state.systems.find(name);
+        if (system == state.systems.end()) {
+            return Answer(host.Fail({hostdb::kHostUnknownSystem,
+                                     name.empty() ? "No default host system is configured."
+                                                  : "Host system " + name + " is not configured."}),
+                          returnedData, returnedLength);
+        }
+        if (hostdb::HostError error = host.UseDatabase(system->second.database)) {
+            return Answer(host.Fail(error), returnedData, returnedLength);
+        }
+    }
+    hostdb::ConversationReply reply =
+        host.Handle(requestCode, reinterpret_cast<uint8_t*>(buffer), bufferSize, dataLength, flag, pages);
+    if (requestCode == hostdb::kConversationData && reply.code == hostdb::kHostOk) reply.data = buffer;
+    return Answer(reply, returnedData, returnedLength);
+}
+
+ProcAddress LookupTransferProcedure(const char* procName) {
+    if (procName && std::strcmp(procName, procname::kTransferFunction) == 0) {
+        TransferFunctionProc procedure = TransferFunction;
+        return reinterpret_cast<ProcAddress>(procedure);
+    }
+    return nullptr;
+}
+
+void RegisterTransferModule() { RegisterModule(kTransferModule, LookupTransferProcedure); }
+
+}  // namespace vxfrpcs::pcsupport
