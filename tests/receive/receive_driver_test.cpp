@@ -65,6 +65,7 @@ protected:
         if (realPcSupport) AddRealPcSupport(platform);
         client = ClientWithLink();
         ASSERT_NE(client, nullptr);
+        stf.whenEmpty = End();  // a receive that runs past its script ends instead of looping
         std::strcpy(client->hostFileName, "SALES/ORDERS");
         std::strcpy(client->pcFileName, "/DATA/Orders.CSV");
         client->timeFormat = 1;
@@ -473,6 +474,7 @@ TEST_F(ReceiveDriverTest, PcFileThatCannotBeOpenedEndsWithoutAMessageOfItsOwn) {
 TEST_F(ReceiveDriverTest, FieldFetchFailureStopsBeforeAnyRecord) {
     ToFile(2);
     stf.Then(Ok()).Then(Ok()).Then(Description(Field(2, 2, 0, "N"))).Then({0x2001, {}, "GONE", {}, {}});
+    stf.Then(Data("R1M1")).Then(End());
 
     ReceiveFile(*client, 1);
 
