@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <initializer_list>
+#include <set>
 
 namespace vxfr {
 namespace {
@@ -64,6 +65,23 @@ void AddSetOption(CLI::App& app, Invocation& invocation) {
 const char* kFooter =
     "Global options (--profile, --system, --host-db, --link-mode, --yes, --progress, ...) may "
     "come before or after the command; see vxfr --help.";
+
+// The first word that is neither an option nor a global option's value, when it names no
+// command; CLI11 would only say that a command is missing.
+std::string UnknownCommand(int argc, const char* const* argv) {
+    const std::set<std::string> commands = {"list", "receive", "show", "send", "host", "settings"};
+    const std::set<std::string> withValue = {"--profile", "--system", "--host-db", "--link-mode",
+                                             "--file-option", "--translation"};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.empty() || arg[0] == '-') {
+            if (withValue.count(arg)) ++i;
+            continue;
+        }
+        return commands.count(arg) ? std::string() : arg;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -155,6 +173,11 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     }
     for (CLI::App* sub : host->get_subcommands({})) sub->fallthrough();
 
+    if (std::string unknown = UnknownCommand(argc, argv); !unknown.empty()) {
+        std::fprintf(stderr, "vxfr: unknown command '%s' (commands: list, receive, show, send, host, settings)\n",
+                     unknown.c_str());
+        return 2;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

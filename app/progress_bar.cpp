@@ -129,8 +129,9 @@ Handle TerminalHost::ProgressCreate(Handle, uint16_t direction, uint16_t, uint16
 void TerminalHost::ProgressSetStatus(Handle handle, uint16_t status) {
     if (ProgressDialog* dialog = FindDialog(handle)) {
         if (status != kStatusWorking) {
+            bool changed = status != dialog->status;
             dialog->status = status;
-            DrawProgress(*dialog, true);
+            DrawProgress(*dialog, changed);
             if (status == kStatusFinished && progressOnLine_) {
                 std::fputc('\n', options_.err);
                 progressOnLine_ = false;

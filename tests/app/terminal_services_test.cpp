@@ -63,7 +63,8 @@ TEST_F(TerminalServicesTest, LinkModeChangeReachesTheLibrary) {
     // Through the real entry point: a client watches setting 39 as soon as it exists.
     Session session(settings, Options(false));
     std::string error;
-    ASSERT_TRUE(session.Start(Profile{}, "", error)) << error;
+    ScratchFolder folder;
+    ASSERT_TRUE(session.Start(Profile{}, folder.File("host.db"), error)) << error;
     session.Host().ChangeSetting(39, 3);
     EXPECT_EQ(settings.Number(39), 3);
     EXPECT_EQ(session.ExitStatus(), kExitOk);

@@ -1,0 +1,77 @@
+// vxfr against the built-in sample host (--link-mode 3): listings, the display without a
+// terminal, a receive with its progress, and Ctrl-C.
+#include <gmock/gmock.h>
+
+#include "app/app_test_support.h"
+#include "vxfr_runner.h"
+
+namespace vxfr::e2e {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+TEST(VxfrSampleHostTest, Listings) {
+    test::ScratchFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> names;
+    } cases[] = {
+        {{"list"}, {"ORCHARDS", "CANALS", "MEADOWS"}},
+        {{"list", "--fields", "ANY/FILE"}, {"LAST", "FIRST", "STREET", "CITY", "STATE", "ZIPCODE"}},
+        {{"list", "QGPL/"}, {"QGPL/NAME", "QGPL/RANK", "QGPL/SERIALNUM"}},
+        {{"list", "QGPL/ORDERS"}, {"QGPL/ORDERS(FIRST)", "QGPL/ORDERS(SECOND)", "QGPL/ORDERS(THIRD)"}},
+        {{"list", "NOSLASH"}, {}},
+    };
+    for (Case& c : cases) {
+        c.args.insert(c.args.begin(), {"--link-mode", "sample"});
+        RunResult run = RunVxfr(c.args, folder.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Lines(run.out), c.names);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(VxfrSampleHostTest, ShowWithoutATerminalWritesEveryRow) {
+    test::ScratchFolder folder;
+    RunResult run = RunVxfr({"show", "ANY/FILE", "--link-mode", "3"}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_THAT(lines[0], testing::StartsWith("LAST        FIRST          STREET"));
+    EXPECT_EQ(lines[1], std::string(83, '-'));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(VxfrSampleHostTest, ReceiveShowsProgressOnlyWhenAsked) {
+    test::ScratchFolder folder;
+    folder.Write("old.csv", "keep me\n");
+    RunResult quiet = RunVxfr({"receive", "ANY/FILE", "old.csv", "--link-mode", "3"}, folder.path());
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    // The sample host writes nothing: the old file stays as it was.
+    EXPECT_EQ(folder.Read("old.csv"), "keep me\n");
+
+    RunResult shown = RunVxfr({"--progress", "receive", "ANY/FILE", "new.csv", "--link-mode", "3"},
+                              folder.path());
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    std::vector<std::string> lines = Lines(shown.err);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "vxfr: ANY/FILE -> new.csv  starting");
+    EXPECT_THAT(lines.back(), testing::StartsWith("vxfr: ANY/FILE -> new.csv  finished 100% 2340/2340 records"));
+    EXPECT_EQ(folder.Listing(), "old.csv ");
+}
+
+TEST(VxfrSampleHostTest, CtrlCCancels) {
+    test::ScratchFolder folder;
+    RunResult cancelled = RunVxfr({"--progress", "receive", "ANY/FILE", "x.csv", "--link-mode", "3"},
+                                  folder.path(), "transferring");
+    EXPECT_EQ(cancelled.status, 130) << cancelled.err;
+    EXPECT_THAT(cancelled.err, HasSubstr("vxfr: cancelling the transfer (Ctrl-C again aborts)"));
+    EXPECT_THAT(Lines(cancelled.err).back(), HasSubstr("finished"));
+    EXPECT_THAT(cancelled.err, HasSubstr("cancelled"));
+    EXPECT_EQ(folder.Listing(), "");
+}
+
+}  // namespace
+}  // namespace vxfr::e2e

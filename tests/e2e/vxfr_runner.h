@@ -1,0 +1,26 @@
+// Running the vxfr binary as a user would: arguments, an environment of its own (a scratch
+// HOME, no profile), stdin from /dev/null, and what it wrote and its exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vxfr::e2e {
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+std::string VxfrBinary();
+
+// Runs vxfr with `args` in `folder` (also its HOME). `interruptAfter`: when stderr first shows
+// this text, the process is sent SIGINT (once for each entry of `interrupts`).
+RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& interruptAfter = {}, int interrupts = 1);
+
+// Lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace vxfr::e2e
