@@ -283,12 +283,15 @@ TEST_F(ReceiveDriverTest, ClosingTheDisplayAtAPauseEndsTheReceive) {
 }
 
 // Every point where a cancel is seen, and whether the end request follows: it does exactly when
-// the last exchange did not end with the end-of-data code.
+// the last exchange did not end with the end-of-data code. The user cancels at a yield of the
+// dialog (status 16: after the count step, after each record) or, where the driver does not
+// yield between two polls, while a request is with the host.
 struct CancelCase {
     const char* name;
     uint16_t countRecords;
     uint16_t receiveToFile;
-    size_t cancelAtRequest;  // 0: at the first yield of the dialog (the status after the count step)
+    size_t cancelAtYield;    // the nth yield, from 1; 0 = none
+    size_t cancelAtRequest;  // during the nth request, from 1; 0 = none
     std::vector<std::string> requests;
 };
 
@@ -301,19 +304,19 @@ TEST_P(ReceiveCancelTest, StopsAtTheCancelPoint) {
         ToFile(2);
     } else {
         ToDisplay();
-        host.onYield = [&] { client->displayClosed = 1; };
     }
     client->countRecords = c.countRecords;
     if (c.countRecords) stf.Then(Ok()).Then(Data(std::string("\0\0\0\2", 4)));
     ScriptHead({Field(2, 2, 0, "N")});
     stf.Then(Data("R1")).Then(Data("R2")).Then(End());
-    if (c.cancelAtRequest == 0) {
-        host.onYield = [&] { client->cancelRequested = 1; };
-    } else {
-        stf.onRequest = [&](const StfRequestLog&) {
-            if (stf.log.size() == c.cancelAtRequest) client->cancelRequested = 1;
-        };
-    }
+    size_t yields = 0;
+    host.onYield = [&] {
+        if (++yields == c.cancelAtYield) client->cancelRequested = 1;
+        if (client->hProgress == 0) client->displayClosed = 1;  // the display's final wait
+    };
+    stf.onRequest = [&](const StfRequestLog&) {
+        if (stf.log.size() == c.cancelAtRequest) client->cancelRequested = 1;
+    };
 
     ReceiveFile(*client, 1);
 
@@ -326,18 +329,22 @@ const std::string kCount = Text("select count(*) from SALES/ORDERS ");
 INSTANTIATE_TEST_SUITE_P(
     Points, ReceiveCancelTest,
     ::testing::Values(
-        CancelCase{"after the count step, nothing asked yet", 0, 1, 0, {}},
-        CancelCase{"after the count step", 1, 1, 0, {kCount, kDataRequest, kEndRequest}},
-        CancelCase{"after the options", 0, 1, 1, {Text(kOptions), kEndRequest}},
-        CancelCase{"after the select", 0, 1, 2, {Text(kOptions), Text(kSelect), kEndRequest}},
+        CancelCase{"after the count step, nothing asked yet", 0, 1, 1, 0, {}},
+        CancelCase{"after the count step", 1, 1, 1, 0, {kCount, kDataRequest, kEndRequest}},
+        CancelCase{"after the options", 0, 1, 0, 1, {Text(kOptions), kEndRequest}},
+        CancelCase{"after the select", 0, 1, 0, 2, {Text(kOptions), Text(kSelect), kEndRequest}},
         CancelCase{"after the field descriptions read to their end",
-                   0, 1, 3, {Text(kOptions), Text(kSelect), kFieldRequest, kFieldRequest}},
+                   0, 1, 0, 3, {Text(kOptions), Text(kSelect), kFieldRequest, kFieldRequest}},
         CancelCase{"after a record written to the file",
-                   0, 1, 5,
+                   0, 1, 0, 5,
                    {Text(kOptions), Text(kSelect), kFieldRequest, kFieldRequest, kDataRequest,
                     kEndRequest}},
+        CancelCase{"at the yield after the first record",
+                   0, 1, 2, 0,
+                   {Text(kOptions), Text(kSelect), kFieldRequest, kFieldRequest, kDataRequest,
+                    kDataRequest, kEndRequest}},
         CancelCase{"not polled while the display shows the rows",
-                   0, 0, 5,
+                   0, 0, 0, 5,
                    {Text(kOptions), Text(kSelect), kFieldRequest, kFieldRequest, kDataRequest,
                     kDataRequest, kDataRequest}}),
     [](const ::testing::TestParamInfo<CancelCase>& param) {
