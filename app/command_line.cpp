@@ -232,7 +232,15 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         if (!SplitAssignment(text, assignment, error)) return false;
         sets.push_back(assignment);
     }
-    return ApplyAssignments(sets, SettingSource::Set, settings, error);
+    if (!ApplyAssignments(sets, SettingSource::Set, settings, error)) return false;
+    // A description file named after the PC file needs a PC file to name it after.
+    if (command == "receive" && invocation.pcFile == "-" && settings.Number(kReceiveWritesFdf) == 1 &&
+        settings.Text(kReceiveFdfName).rfind("*.", 0) == 0) {
+        error = "--fdf " + settings.Text(kReceiveFdfName) +
+                " takes its name from the PC file; with - give the description file a name";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vxfr

@@ -1,6 +1,7 @@
 // vxfr list: host files, or the fields of a file, one name a line, through the listing exports.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands.h"
 
@@ -19,7 +20,10 @@ int RunList(Session& session, const Invocation& invocation) {
     uint16_t result = PCSGETFIRSTHOSTFILENAME(session.Client(), invocation.pattern.c_str(), &record);
     while (result == kName) {
         // A name is stored only when the host gave one; an empty one is not a name.
-        if (record.name[0] != '\0') std::printf("%.*s\n", int(sizeof record.name), record.name);
+        // Field names come padded with blanks to their fixed width.
+        std::string name(record.name, strnlen(record.name, sizeof record.name));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (!name.empty()) std::printf("%s\n", name.c_str());
         record.name[0] = '\0';
         result = PCSGETNEXTHOSTFILENAME(session.Client(), &record);
     }

@@ -57,7 +57,10 @@ void TerminalHost::TextDisplayAppend(Handle handle, const char* text, int32_t le
     auto it = displays_.find(handle);
     if (it == displays_.end() || it->second.closed || !text || length < 0) return;
     ClearProgressLine();
-    std::fwrite(text, 1, static_cast<size_t>(length), options_.out);
+    // Rows may carry the PC line end; the terminal's is '\n'.
+    size_t n = static_cast<size_t>(length);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
+    std::fwrite(text, 1, n, options_.out);
     std::fputc('\n', options_.out);
 }
 
