@@ -88,7 +88,8 @@ struct Receive {
     uint16_t fileOption = 0;
 };
 
-// The part of a receive that talks to the host; every return leads to the clean-up.
+// The exchange with the host, from the query to the end of the data; every return leads to the
+// clean-up.
 void RunReceive(Receive& run) {
     TransferClient& client = run.client;
     HostServices& host = Host();

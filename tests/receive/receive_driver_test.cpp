@@ -75,7 +75,7 @@ protected:
         client->decimalSeparator = 1;
     }
 
-    // A receive into a PC file object named as Part of the transfer set-up does it.
+    // A receive into a PC file object, created and named as the transfer set-up does it.
     void ToFile(uint16_t fileType) {
         client->receiveToFile = 1;
         client->receiveFileType = fileType;
