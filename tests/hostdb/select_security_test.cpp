@@ -1,0 +1,98 @@
+// A select may read host files only: every way out of that is refused with a return code and
+// a host message, and joins of host files still work.
+#include <gmock/gmock.h>
+
+#include "host_fixture.h"
+
+namespace vxfrpcs::test {
+namespace {
+
+class SelectSecurityTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        std::vector<hostdb::HostField> fields;
+        ASSERT_FALSE(hostdb::ParseFieldSpecs("K:zoned(3),NAME:char(8)", fields));
+        ASSERT_FALSE(host->CreateLibrary("LIB"));
+        ASSERT_FALSE(host->CreateDataFile("LIB", "A", fields));
+        ASSERT_FALSE(host->CreateDataFile("LIB", "B", fields));
+        ASSERT_FALSE(host->InsertRows("LIB/A", {{"1", "O'Brien"}, {"2", "two"}}));
+        ASSERT_FALSE(host->InsertRows("LIB/B", {{"1", "one"}}));
+    }
+};
+
+TEST_F(SelectSecurityTest, EscapesAreRefused) {
+    struct Case {
+        const char* query;
+        uint16_t code;
+        const char* text;
+    } cases[] = {
+        {"select * from LIB/A; delete from LIB/A", 0x2010, "The query must be one statement."},
+        {"select * from LIB/A; attach database '/tmp/x.db' as x", 0x2010, "The query must be one statement."},
+        {"attach database '/tmp/x.db' as x", 0x2001, "The host does not know the request \"attach database '/tmp/x.db' as x\"."},
+        {"pragma table_info(hostdb_files)", 0x2001, "The host does not know the request \"pragma table_info(hostdb_files)\"."},
+        {"select * from sqlite_master", 0x2001, "\"sqlite_master\" is not a file name."},
+        {"select * from (sqlite_master)", 0x2010, "The query may read host files only: reading sqlite_master is not allowed."},
+        {"select * from LIB/A where K in (select id from (hostdb_files))", 0x2010,
+         "The query may read host files only: reading hostdb_files is not allowed."},
+        {"select * from LIB/A where 1 = (select count(*) from (hostdb_records_2))", 0x2010,
+         "The query may read host files only: reading hostdb_records_2 is not allowed."},
+        {"select * from (pragma_table_info('hostdb_files'))", 0x2010,
+         "The query may read host files only: only reading is allowed."},
+        {"select load_extension('x') from LIB/A", 0x2010,
+         "The query may read host files only: function load_extension is not allowed."},
+        {"select * from LIB/A where NAME = ?", 0x2001, "The query may not hold parameters."},
+        {"delete from LIB/A", 0x2001, "The host does not know the request \"delete from LIB/A\"."},
+    };
+    for (const Case& c : cases) {
+        StfAnswer answer = Text(c.query);
+        EXPECT_EQ(answer.code, c.code) << c.query;
+        EXPECT_EQ(answer.data, c.text) << c.query;
+        EXPECT_EQ(Stf(3).code, 0x2012) << c.query << ": nothing may stay open";
+    }
+    // Nothing was written or attached.
+    std::vector<hostdb::RowValues> rows;
+    ASSERT_FALSE(host->ReadRows("LIB/A", rows));
+    EXPECT_EQ(rows.size(), 2u);
+}
+
+TEST_F(SelectSecurityTest, QueryRefusalsNameTheirCause) {
+    struct Case {
+        const char* query;
+        uint16_t code;
+        const char* text;
+    } cases[] = {
+        {"select * from NOLIB/A", 0x2002, "Library NOLIB not found."},
+        {"select * from LIB/NOFILE", 0x2003, "File NOFILE not found in library LIB."},
+        {"select * from LIB/A(NOMBR)", 0x2004, "Member NOMBR of file LIB/A not found."},
+        {"select * from LIB/A where MISSING = 1", 0x2005, "Field MISSING is not in the file."},
+        {"select * frm LIB/A", 0x2001, "The query is not valid: near \"frm\": syntax error."},
+        {"select * from LIB/A where NAME = 'open", 0x2001, "The statement has an unclosed quote."},
+    };
+    for (const Case& c : cases) {
+        StfAnswer answer = Text(c.query);
+        EXPECT_EQ(answer.code, c.code) << c.query;
+        EXPECT_EQ(answer.data, c.text) << c.query;
+    }
+}
+
+TEST_F(SelectSecurityTest, JoinsOfHostFilesQuotesAndAliasesWork) {
+    struct Case {
+        const char* query;
+        size_t rows;
+    } cases[] = {
+        {"select A.NAME, B.NAME from LIB/A, LIB/B where A.K = B.K", 1},
+        {"select x.NAME from LIB/A x join LIB/B y on x.K = y.K", 1},
+        {"select NAME from LIB/A where NAME = 'O''Brien' -- a comment naming sqlite_master", 1},
+        {"select NAME from LIB/A where K in (select K from LIB/B)", 1},
+        {"select * from LIB/A(*FIRST) where NAME <> 'from LIB/X'", 2},
+    };
+    for (const Case& c : cases) {
+        StfAnswer answer = Text(c.query);
+        ASSERT_EQ(answer.code, 0) << c.query << ": " << answer.data;
+        EXPECT_EQ(DataUntilEnd().size(), c.rows) << c.query;
+    }
+}
+
+}  // namespace
+}  // namespace vxfrpcs::test
