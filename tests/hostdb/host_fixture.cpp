@@ -71,8 +71,11 @@ std::vector<std::string> HostTest::DataUntilEnd(uint16_t* endCode) {
     for (int i = 0; i < 10000; ++i) {
         StfAnswer answer = Stf(3);
         if (answer.code != 0) {
-            if (endCode) *endCode = answer.code;
-            else EXPECT_EQ(answer.code, 0x1FFF) << answer.data;
+            if (endCode) {
+                *endCode = answer.code;
+            } else {
+                EXPECT_EQ(answer.code, 0x1FFF) << answer.data;
+            }
             break;
         }
         records.push_back(answer.data);

@@ -1,0 +1,194 @@
+// The send side: the replace statement with its creation clauses and warnings, records in host
+// and PC form, and one transaction that only an accepted end request commits.
+#include <gmock/gmock.h>
+
+#include "host_fixture.h"
+
+namespace vxfrpcs::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Rows = std::vector<hostdb::RowValues>;
+
+constexpr const char* kOptions = "OPTIONS IGNDECERR(N) TIMFMT(DFT) TIMSEP(DFT) DATFMT(USA) DATSEP(DFT) ";
+
+class ReplaceTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        std::vector<hostdb::HostField> fields;
+        ASSERT_FALSE(hostdb::ParseFieldSpecs("NAME:char(6),AMOUNT:packed(5,2),QTY:zoned(3),N:binary,DUE:date", fields));
+        ASSERT_FALSE(host->CreateLibrary("LIB"));
+        ASSERT_FALSE(host->CreateDataFile("LIB", "ITEMS", fields));
+        ASSERT_FALSE(host->InsertRows("LIB/ITEMS", {{"old", "1.00", "1", "1", "2000-01-01"}}));
+    }
+    Rows Read(const char* reference) {
+        Rows rows;
+        hostdb::HostError error = host->ReadRows(reference, rows);
+        EXPECT_FALSE(error) << error.text;
+        return rows;
+    }
+    // NAME "ab", AMOUNT -1.25, QTY 7, N 300, DUE 12/31/2023, in host form.
+    static std::string HostRecord() {
+        return Ebcdic("ab    ") + Bytes("00125D") + Bytes("F0F0F7") + Bytes("0000012C") + Ebcdic("12/31/2023");
+    }
+};
+
+TEST_F(ReplaceTest, WarnsThenReplacesTheMemberAtTheEndRequest) {
+    ASSERT_EQ(Text(kOptions).code, 0);
+    StfAnswer warning = Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ");
+    EXPECT_EQ(warning.code, 0x0400);
+    EXPECT_EQ(warning.data, "IWS2036 The member ITEMS of file LIB/ITEMS holds 1 records; they will be replaced.");
+    std::vector<std::string> descriptions = Descriptions();
+    ASSERT_EQ(descriptions.size(), 5u);
+    EXPECT_EQ(Hex(descriptions[1].substr(0, 3)), "040302");  // packed 5 digits: 3 bytes
+    EXPECT_EQ(Hex(descriptions[4].substr(0, 3)), "0B0A00");  // USA date, 10 characters
+    EXPECT_EQ(Stf(6, HostRecord(), 0).code, 0);
+    // Until the end request the old records stand.
+    EXPECT_THAT(Read("LIB/ITEMS"), ElementsAre(ElementsAre("old", "1.00", "1", "1", "2000-01-01")));
+    EXPECT_EQ(Stf(4).code, 0);
+    EXPECT_THAT(Read("LIB/ITEMS"), ElementsAre(ElementsAre("ab", "-1.25", "7", "300", "2023-12-31")));
+}
+
+TEST_F(ReplaceTest, PcFormRecordsAreConvertedLikePcSupport) {
+    ASSERT_EQ(Text(kOptions).code, 0);
+    ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+    Descriptions();
+    // PC characters, packed as on the host, DOS zoned ('0'..'9', last 0xB0|digit when
+    // negative), binary little-endian.
+    std::string pc = std::string("Zoe   ") + Bytes("00125D") + Bytes("3031B7") + Bytes("2C010000") + "01/02/2024";
+    StfAnswer answer = Stf(6, pc, 1);
+    ASSERT_EQ(answer.code, 0) << answer.data;
+    ASSERT_EQ(Stf(4).code, 0);
+    EXPECT_THAT(Read("LIB/ITEMS"), ElementsAre(ElementsAre("Zoe", "-1.25", "-17", "300", "2024-01-02")));
+}
+
+TEST_F(ReplaceTest, NothingIsLostUnlessTheSendWasAccepted) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> requests;  // after options and statement: 2 descriptions, 6 a good record, 0 a bad one
+        uint16_t endRequest;             // 4 end, 7 end of conversation
+        uint16_t endFlag;
+    } cases[] = {
+        {"warning declined: no field descriptions asked for", {}, 4, 0},
+        {"a refused record", {2, 6, 0}, 4, 0},
+        {"the conversation ended without an end request", {2, 6}, 7, 0},
+        {"the end request abandons the send", {2, 6}, 4, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Text(kOptions).code, 0);
+        ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+        for (uint16_t request : c.requests) {
+            if (request == 2) Descriptions();
+            if (request == 6) {
+                EXPECT_EQ(Stf(6, HostRecord(), 0).code, 0) << c.name;
+            }
+            if (request == 0) {
+                std::string bad = HostRecord();
+                bad[6] = '\xAA';  // no packed digits
+                StfAnswer refused = Stf(6, bad, 0);
+                EXPECT_EQ(refused.code, 0x2008) << c.name;
+                EXPECT_EQ(refused.data, "Field AMOUNT: decimal data error in the record.");
+                EXPECT_EQ(Stf(6, HostRecord(), 0).code, 0x2012) << "no record after a refusal";
+            }
+        }
+        EXPECT_EQ(Stf(c.endRequest, {}, c.endFlag).code, 0) << c.name;
+        EXPECT_THAT(Read("LIB/ITEMS"), ElementsAre(ElementsAre("old", "1.00", "1", "1", "2000-01-01"))) << c.name;
+    }
+}
+
+TEST_F(ReplaceTest, RecordRefusals) {
+    ASSERT_EQ(Text(kOptions).code, 0);
+    ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+    Descriptions();
+    struct Case {
+        std::string record;
+        uint16_t code;
+        const char* text;
+    } cases[] = {
+        {HostRecord().substr(1), 0x2019, "A record of 25 bytes was sent; the record length is 26."},
+        {HostRecord().substr(0, 16) + Ebcdic("13/31/2023"), 0x2007,
+         "Field DUE: \"13/31/2023\" is not a value of the date or time format in force."},
+        {HostRecord().substr(0, 12) + Bytes("3B9ACA00") + Ebcdic("12/31/2023"), 0x2007,
+         "Field N: the value  1000000000 does not fit N:binary(9,0)."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Text(kOptions).code, 0);
+        ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+        Descriptions();
+        StfAnswer answer = Stf(6, c.record, 0);
+        EXPECT_EQ(answer.code, c.code) << c.text;
+        EXPECT_EQ(answer.data, c.text);
+        Stf(4);
+    }
+}
+
+TEST_F(ReplaceTest, StatementRefusals) {
+    std::vector<hostdb::HostField> fields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs("A:char(1)", fields));
+    hostdb::CreateFileOptions readOnly;
+    readOnly.authority = hostdb::PublicAuthority::Read;
+    ASSERT_FALSE(host->CreateDataFile("LIB", "FIXED", fields, readOnly));
+    struct Case {
+        const char* statement;
+        uint16_t code;
+        const char* text;
+    } cases[] = {
+        {"REPLACE NAME,COLOR into LIB/ITEMS ", 0x2005, "Field COLOR is not in file LIB/ITEMS."},
+        {"REPLACE * into LIB/NEW ", 0x2003, "File NEW not found in library LIB."},
+        {"REPLACE * into LIB/ITEMS(NEW) ", 0x2004, "Member NEW of file LIB/ITEMS not found."},
+        {"REPLACE * into NOLIB/NEW CRTFILE(YES) FILETYPE(DATA) PUBAUT(ALL) CRTMBR(YES) ", 0x2002,
+         "Library NOLIB not found."},
+        {"REPLACE * into LIB/NEW CRTFILE(YES) FILETYPE(DATA) PUBAUT(ALL) CRTMBR(YES) ", 0x2011,
+         "A data file can be created only from a reference file (REFFILE)."},
+        {"REPLACE A into LIB/FIXED ", 0x2009, "Not authorized to replace the records of file LIB/FIXED (public authority READ)."},
+        {"REPLACE * into LIB/ITEMS PUBAUT(SOME) ", 0x2013, "PUBAUT(SOME) is not supported by this host."},
+        {"REPLACE * LIB/ITEMS ", 0x2001, "REPLACE: \" into \" is missing."},
+        {"REPLACE * into LIB/ITEMS CRTMBR(YES", 0x2001, "REPLACE: Clause CRTMBR has no ')'."},
+    };
+    for (const Case& c : cases) {
+        StfAnswer answer = Text(c.statement);
+        EXPECT_EQ(answer.code, c.code) << c.statement;
+        EXPECT_EQ(answer.data, c.text) << c.statement;
+    }
+    hostdb::FileInfo info;
+    EXPECT_EQ(host->Describe("LIB/NEW", info).code, 0x2003) << "a refused statement creates nothing";
+}
+
+TEST_F(ReplaceTest, CreatesFilesAndMembersWithTextsAsData) {
+    // A data file from a reference file; quotes and parentheses in the texts are data.
+    StfAnswer created = Text("REPLACE NAME,QTY into LIB/COPY CRTFILE(YES) FILETYPE(DATA) REFFILE(LIB/ITEMS) "
+                             "PUBAUT(READ/WRITE) FILETEXT('it's (new') CRTMBR(YES) MBRTEXT('a') b') ");
+    ASSERT_EQ(created.code, 0) << created.data;
+    Descriptions();
+    ASSERT_EQ(Stf(6, Ebcdic("ab    ") + Bytes("F0F0F7"), 0).code, 0);
+    ASSERT_EQ(Stf(4).code, 0);
+    hostdb::FileInfo info;
+    ASSERT_FALSE(host->Describe("LIB/COPY", info));
+    EXPECT_EQ(info.text, "it's (new");
+    EXPECT_EQ(info.authority, hostdb::PublicAuthority::ReadWrite);
+    ASSERT_EQ(info.members.size(), 1u);
+    EXPECT_EQ(info.members[0].name, "COPY");
+    EXPECT_EQ(info.members[0].text, "a') b");
+    EXPECT_EQ(info.fields.size(), 5u);
+    EXPECT_THAT(Read("LIB/COPY"), ElementsAre(ElementsAre("ab", "", "7", "", "")));
+
+    // Asked to create what exists: the warning of its own.
+    StfAnswer again = Text("REPLACE NAME into LIB/COPY CRTFILE(NO) CRTMBR(YES) ");
+    EXPECT_EQ(again.code, 0x0400);
+    EXPECT_EQ(again.data, "IWS2023 The member COPY of file LIB/COPY already exists; its 1 records will be replaced.");
+    ASSERT_EQ(Stf(4).code, 0);
+
+    // A source file: the lines are SRCDTA alone, the host numbers them.
+    ASSERT_EQ(Text("REPLACE * into LIB/QSRC(PROG) CRTFILE(YES) FILETYPE(SOURCE) RCDLEN(20) PUBAUT(ALL) CRTMBR(YES) ").code, 0);
+    std::vector<std::string> descriptions = Descriptions();
+    ASSERT_EQ(descriptions.size(), 1u);
+    EXPECT_EQ(Hex(descriptions[0].substr(0, 3)), "020800");
+    ASSERT_EQ(Stf(6, Ebcdic("line one"), 0).code, 0);
+    ASSERT_EQ(Stf(6, Ebcdic("        "), 0).code, 0);
+    ASSERT_EQ(Stf(4).code, 0);
+    EXPECT_THAT(Read("LIB/QSRC(PROG)"), ElementsAre(ElementsAre("1.00", "0", "line one"), ElementsAre("2.00", "0", "")));
+}
+
+}  // namespace
+}  // namespace vxfrpcs::test
