@@ -32,7 +32,7 @@ std::vector<DemoFile> DemoFiles() {
          {{"1", "2024-01-02", "08:30:00", "2024-01-02 08:30:00.000000"},
           {"2", "2024-02-29", "23:59:59", "2024-02-29 23:59:59.999999"},
           {"3", "1999-12-31", "00:00:00", "1999-12-31 00:00:00.000001"}}},
-        {"INBOX", "An empty file to send into", "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date",
+        {"INBOX", "An empty file to send into", "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),DUE:date",
          {}},
     };
 }

@@ -4,8 +4,6 @@
 
 #ifdef VXFR_WITH_PCSUPPORT
 #include "pcsupport/pcsupport_modules.h"
-#endif
-#ifdef VXFR_WITH_TRANSFER_FUNCTION
 #include "pcsupport/transfer_function.h"
 #endif
 
@@ -14,10 +12,8 @@ namespace vxfr {
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
 #ifdef VXFR_WITH_PCSUPPORT
-    vxfrpcs::pcsupport::RegisterPcSupportModules();
-#endif
-#ifdef VXFR_WITH_TRANSFER_FUNCTION
     namespace pcs = vxfrpcs::pcsupport;
+    pcs::RegisterPcSupportModules();
     pcs::RegisterTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
     pcs::HostSystemConfig defaults;
@@ -34,7 +30,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         }
     }
 #else
-    // Without the transfer function the link start reports the missing module by itself.
+    // Without our PC Support the link start reports the missing modules by itself.
     (void)profile;
     (void)hostDb;
     (void)settings;

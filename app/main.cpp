@@ -1,6 +1,7 @@
 // vxfr: parse the command line, build the settings, run the command, exit with its status.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <unistd.h>
 
 #include "commands.h"
@@ -43,6 +44,13 @@ int Run(int argc, const char* const* argv) {
     if (invocation.command == "settings") return RunSettings(settings, profile);
     if (invocation.command == "host") return RunHost(invocation, hostDb);
 
+    std::error_code ec;
+    if (settings.Number(kLinkMode) != kLinkModeSample && invocation.systemName.empty() &&
+        !std::filesystem::exists(hostDb, ec)) {
+        std::fprintf(stderr, "vxfr: there is no host database %s (vxfr host demo or vxfr host init makes one)\n",
+                     hostDb.c_str());
+        return kExitError;
+    }
     TerminalOptions options;
     options.assumeYes = invocation.assumeYes;
     options.forceProgress = invocation.progress;

@@ -101,7 +101,7 @@ TEST_F(VxfrEmbeddedHostTest, ErrorsOfTheLibraryAreStatusOne) {
 
 TEST_F(VxfrEmbeddedHostTest, HostCommands) {
     RunResult create = Run({"host", "create", "SALES/ORDERS", "--fields",
-                            "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date"});
+                            "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),SHIPPED:date"});
     ASSERT_EQ(create.status, 0) << create.err;
     RunResult describe = Run({"host", "describe", "SALES/ORDERS"});
     EXPECT_EQ(describe.status, 0) << describe.err;
@@ -114,6 +114,20 @@ TEST_F(VxfrEmbeddedHostTest, HostCommands) {
     RunResult noFields = Run({"host", "create", "SALES/BAD"});
     EXPECT_EQ(noFields.status, 2);
     EXPECT_THAT(noFields.err, HasSubstr("--fields"));
+}
+
+}  // namespace
+}  // namespace vxfr::e2e
+
+namespace vxfr::e2e {
+namespace {
+
+TEST(VxfrNoHostTest, MissingHostDatabaseIsOneLineAndStatusOne) {
+    test::ScratchFolder folder;
+    RunResult run = RunVxfr({"--host-db", "none.db", "list"}, folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vxfr: there is no host database none.db (vxfr host demo or vxfr host init makes one)\n");
+    EXPECT_EQ(folder.Listing(), "");
 }
 
 }  // namespace
