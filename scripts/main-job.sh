@@ -1,5 +1,19 @@
 #!/usr/bin/env bash
-# The main job. Until the command-line application exists it runs the suite's smoke test.
+# The main job: make a demo host, then list, receive and send on it with vxfr.
 set -eu
 build=${1:-build}
-exec "$build/tests/test_client" --gtest_filter='Smoke*'
+vxfr="$build/app/vxfr"
+work="$build/main-job"
+rm -rf "$work"
+mkdir -p "$work"
+run() {
+    echo "\$ vxfr $*" >&2
+    "$vxfr" --host-db "$work/demo.db" "$@"
+}
+run host demo
+run list DEMO/
+run receive DEMO/CUSTOMERS "$work/customers.csv" --fdf customers.fdf
+cat "$work/customers.csv"
+echo
+run send "$work/customers.csv" DEMO/COPY --fdf customers.fdf --create file --reffile DEMO/CUSTOMERS
+run show DEMO/COPY
