@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interrupt.h"
 #include "terminal_host.h"
 
 namespace vxfr {
@@ -26,8 +25,8 @@ TerminalHost::~TerminalHost() {
 }
 
 void TerminalHost::BeginTransfer() {
+    // A Ctrl-C that came before still counts: the first pump of the transfer cancels it.
     outcome_ = TransferOutcome{};
-    interruptsSeen_ = InterruptCount();
 }
 
 void TerminalHost::ChangeSetting(uint16_t setting, int32_t value) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "app_test_support.h"
+#include "client/transfer_client.h"
 #include "session.h"
 #include "terminal_host.h"
 
@@ -65,8 +66,13 @@ TEST_F(TerminalServicesTest, LinkModeChangeReachesTheLibrary) {
     std::string error;
     ScratchFolder folder;
     ASSERT_TRUE(session.Start(Profile{}, folder.File("host.db"), error)) << error;
-    session.Host().ChangeSetting(39, 3);
-    EXPECT_EQ(settings.Number(39), 3);
+    const vxfrpcs::TransferClient* client = vxfrpcs::FromHandle(session.Client());
+    ASSERT_EQ(client->transferBuffer, nullptr);
+    session.Host().ChangeSetting(39, 3);  // to the sample host: nothing to replace
+    EXPECT_EQ(client->transferBuffer, nullptr);
+    session.Host().ChangeSetting(39, 4);  // to the NS Router: the library makes a new buffer
+    EXPECT_NE(client->transferBuffer, nullptr);
+    EXPECT_EQ(settings.Number(39), 4);
     EXPECT_EQ(session.ExitStatus(), kExitOk);
 }
 
