@@ -4,12 +4,13 @@
 #include "receive/receive_driver.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "client/host.h"
 #include "fields/description_file.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "link/link_start.h"
+#include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "receive/options_clause.h"
@@ -22,8 +23,6 @@ namespace vxfrpcs {
 namespace {
 
 inline constexpr uint16_t kSettingFileOption = 176;
-inline constexpr uint16_t kSettingLinkMode = 39;
-inline constexpr int32_t kLinkModeSample = 3;
 inline constexpr uint16_t kProgressReceive = 1;
 inline constexpr uint16_t kTotalInRecords = 1;
 inline constexpr uint16_t kDecimalComma = 2;
@@ -33,36 +32,13 @@ inline constexpr uint16_t kMessageNoRecords = 3368;
 inline constexpr uint16_t kMessageCommaInCommaFile = 4433;
 inline constexpr uint16_t kMessageTooLong = 4410;
 
-enum ReceiveStatus : uint16_t {
-    kStatusTransferBegins = 0,
-    kStatusFinished = 1,
-    kStatusAllTransferred = 4,
-    kStatusWorking = 16,
-    kStatusStarting = 23,
-    kStatusCounting = 24,
-    kStatusFieldDescriptions = 25,
-    kStatusOptions = 26,
-    kStatusRequest = 27,
-};
-
 inline constexpr char kEndOfFileMark = 0x1A;
-
-bool IsTextType(uint16_t fileType) {
-    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
-}
 
 // Type 3 lays every record out along the field list, so it needs the list as much as the text
 // types do; without it each record would convert to nothing.
 bool NeedsFieldList(const TransferClient& client) {
     return IsTextType(client.receiveFileType) || client.receiveFileType == 3 ||
            client.receiveWritesDescription != 0;
-}
-
-void SendTypeStatus(TransferClient& client) {
-    static constexpr uint16_t kTypeStatus[] = {29, 34, 32, 30, 31, 33};
-    if (client.receiveFileType < std::size(kTypeStatus)) {
-        Host().ProgressSetStatus(client.hProgress, kTypeStatus[client.receiveFileType]);
-    }
 }
 
 // Sends the text composed in the transfer buffer as a request text; 1 when the host took it.
@@ -130,7 +106,7 @@ void RunReceive(Receive& run) {
     }
     if (client.cancelRequested) return;
 
-    SendTypeStatus(client);
+    ShowFileTypeStatus(client.hProgress, client.receiveFileType);
     host.ProgressSetStatus(client.hProgress, kStatusTransferBegins);
 
     const bool toDisplay = client.receiveToFile == 0;

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "client/client_registry.h"
 #include "client/host.h"
 #include "link/host_file_listing.h"
+#include "link/progress_status.h"
 #include "platform/platform.h"
 #include "receive/receive_display.h"
 
@@ -64,12 +64,6 @@ uint16_t StoreSampleName(TransferClient& client, HostFileNameRecord& record, uin
     return kListingName;
 }
 
-// The status naming the PC file type; none for a type above 5.
-void SendTypeStatus(Handle dialog, uint16_t fileType) {
-    constexpr uint16_t kStatuses[] = {29, 34, 32, 30, 31, 33};
-    if (fileType < std::size(kStatuses)) Host().ProgressSetStatus(dialog, kStatuses[fileType]);
-}
-
 void ShowSampleRows(TransferClient& client) {
     HostServices& host = Host();
     if (client.hTextDisplay == 0) return;
@@ -104,8 +98,8 @@ void SimulateProgress(TransferClient& client, uint16_t direction) {
     HostServices& host = Host();
     Handle dialog = client.hProgress;
     if (dialog == 0) return;
-    SendTypeStatus(dialog, direction == kSampleReceive ? client.receiveFileType
-                                                       : client.sendFileType);
+    ShowFileTypeStatus(dialog, direction == kSampleReceive ? client.receiveFileType
+                                                           : client.sendFileType);
     int32_t total = kSampleRecordCount;
     uint16_t unit = 1;
     if (direction != kSampleReceive) {
