@@ -11,39 +11,29 @@
 #include <string_view>
 
 #include "fields/field_list.h"
+#include "link/text_builder.h"
 
 namespace vxfrpcs {
 
 namespace {
 
-struct Clause {
-    char* text;
-    size_t length = 0;
-
-    void Append(std::string_view piece) {
-        std::memcpy(text + length, piece.data(), piece.size());
-        length += piece.size();
-    }
-    void AppendGroup(std::string_view keyword, std::string_view value) {
-        Append(keyword);
-        Append(value);
-        Append(") ");
-    }
-};
-
 // The longest clause, a sort sequence of apostrophes only, doubled, fits the buffer.
 static_assert(8 + 13 + 4 * 13 + 8 + 2 * (sizeof TransferClient::sortSequence - 1) + 3 <
               kTransferBufferSize);
 
-void AppendSortSequence(Clause& clause, std::string_view value) {
+void AppendGroup(TextBuilder& clause, std::string_view keyword, std::string_view value) {
+    clause.Append(keyword);
+    clause.Append(value);
+    clause.Append(") ");
+}
+
+void AppendSortSequence(TextBuilder& clause, std::string_view value) {
     if (value.empty() || value == "*JOB") return;
     clause.Append("SRTSEQ(");
     if (value.front() == '*') {
         clause.Append(value);
     } else {
-        clause.Append("'");
-        for (char c : value) clause.Append(c == '\'' ? std::string_view("''") : std::string_view(&c, 1));
-        clause.Append("'");
+        clause.AppendQuoted(value);
     }
     clause.Append(") ");
 }
@@ -51,16 +41,14 @@ void AppendSortSequence(Clause& clause, std::string_view value) {
 }  // namespace
 
 void BuildOptionsClause(TransferClient& client) {
-    Clause clause{client.transferBuffer};
+    TextBuilder clause(client.transferBuffer, kTransferBufferSize);
     clause.Append("OPTIONS ");
     clause.Append(client.ignoreDecimalErrors != 0 ? "IGNDECERR(Y) " : "IGNDECERR(N) ");
-    clause.AppendGroup("TIMFMT(", TimeFormatKeyword(client.timeFormat));
-    clause.AppendGroup("TIMSEP(", TimeSeparatorKeyword(client.timeSeparator));
-    clause.AppendGroup("DATFMT(", DateFormatKeyword(client.dateFormat));
-    clause.AppendGroup("DATSEP(", DateSeparatorKeyword(client.dateSeparator));
-    AppendSortSequence(clause, {client.sortSequence,
-                                strnlen(client.sortSequence, sizeof client.sortSequence - 1)});
-    clause.text[clause.length] = '\0';
+    AppendGroup(clause, "TIMFMT(", TimeFormatKeyword(client.timeFormat));
+    AppendGroup(clause, "TIMSEP(", TimeSeparatorKeyword(client.timeSeparator));
+    AppendGroup(clause, "DATFMT(", DateFormatKeyword(client.dateFormat));
+    AppendGroup(clause, "DATSEP(", DateSeparatorKeyword(client.dateSeparator));
+    AppendSortSequence(clause, BoundedText(client.sortSequence, sizeof client.sortSequence - 1));
 }
 
 }  // namespace vxfrpcs

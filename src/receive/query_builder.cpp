@@ -7,6 +7,7 @@
 
 #include "client/host.h"
 #include "link/report.h"
+#include "link/text_builder.h"
 #include "link/stf_requests.h"
 
 namespace vxfrpcs {
@@ -34,28 +35,6 @@ static_assert(kSelect.size() + sizeof TransferClient::selectColumns +
                       sizeof TransferClient::statementText <= kTransferBufferSize,
               "the select statement fits the transfer buffer");
 
-std::string_view Bounded(const char* text, size_t size) {
-    return {text, strnlen(text, size)};
-}
-
-// The tail under construction, in a local copy so that a refused tail leaves statementText as
-// it was. Once a piece does not fit, the tail is marked too long and nothing more is added.
-struct Tail {
-    char text[sizeof TransferClient::statementText];
-    size_t length = 0;
-    bool tooLong = false;
-
-    void Append(std::string_view piece) {
-        if (tooLong || piece.size() > sizeof text - 1 - length) {
-            tooLong = true;
-            return;
-        }
-        std::memcpy(text + length, piece.data(), piece.size());
-        length += piece.size();
-        text[length] = '\0';
-    }
-};
-
 const char* ReadSetting(TransferClient& client, uint16_t setting, char* work) {
     Host().StateGetString(client.hState, setting, work, kSettingReadSize);
     work[kSettingReadSize - 1] = '\0';
@@ -69,7 +48,7 @@ char* ReadTrimmed(TransferClient& client, uint16_t setting, char* work) {
     return work;
 }
 
-void AppendClause(TransferClient& client, Tail& tail, char* work, uint16_t setting,
+void AppendClause(TransferClient& client, TextBuilder& tail, char* work, uint16_t setting,
                   std::string_view keyword) {
     const char* text = ReadTrimmed(client, setting, work);
     if (text[0] == '\0') return;
@@ -77,7 +56,7 @@ void AppendClause(TransferClient& client, Tail& tail, char* work, uint16_t setti
     tail.Append(text);
 }
 
-void BuildWherePart(TransferClient& client, Tail& tail, char* work) {
+void BuildWherePart(TransferClient& client, TextBuilder& tail, char* work) {
     // The leading condition is taken as the user gave it: blanks alone still make it present.
     const char* leading = ReadSetting(client, kSettingLeadingCondition, work);
     if (leading[0] != '\0') {
@@ -116,13 +95,14 @@ uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_
         return 0;
     }
 
-    Tail tail;
-    tail.text[0] = '\0';
+    // Built in a local copy, so that a refused tail leaves statementText as it was.
+    char tailText[sizeof client.statementText];
+    TextBuilder tail(tailText, sizeof tailText);
     if (whereDone != 0) {
-        tail.Append(Bounded(client.statementText, sizeof client.statementText));
+        tail.Append(BoundedText(client.statementText, sizeof client.statementText));
     } else {
         tail.Append(" from ");
-        tail.Append(Bounded(client.hostFileName, sizeof client.hostFileName));
+        tail.Append(BoundedText(client.hostFileName, sizeof client.hostFileName));
         tail.Append(" ");
         BuildWherePart(client, tail, work);
     }
@@ -133,11 +113,11 @@ uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_
     }
     host.MemFree(work);
 
-    if (tail.tooLong) {
+    if (tail.tooLong()) {
         ReportMessage(client, kMessageStatementTooLong, FramePopup(client));
         return 0;
     }
-    std::memcpy(client.statementText, tail.text, tail.length + 1);
+    std::memcpy(client.statementText, tail.text(), tail.length() + 1);
     return 1;
 }
 
@@ -154,14 +134,14 @@ void BuildSelectStatement(TransferClient& client) {
     std::memcpy(buffer + length, list.data(), list.size());
     length += list.size();
 
-    std::string_view tail = Bounded(client.statementText, sizeof client.statementText - 1);
+    std::string_view tail = BoundedText(client.statementText, sizeof client.statementText - 1);
     std::memcpy(buffer + length, tail.data(), tail.size());
     buffer[length + tail.size()] = '\0';
 }
 
 uint32_t CountQueryRecords(TransferClient& client) {
     char* buffer = client.transferBuffer;
-    std::string_view tail = Bounded(client.statementText, sizeof client.statementText - 1);
+    std::string_view tail = BoundedText(client.statementText, sizeof client.statementText - 1);
     std::memcpy(buffer, kSelectCount.data(), kSelectCount.size());
     std::memcpy(buffer + kSelectCount.size(), tail.data(), tail.size());
     const size_t length = kSelectCount.size() + tail.size();

@@ -19,6 +19,7 @@
 #include "client/host.h"
 #include "fields/description_file.h"
 #include "link/report.h"
+#include "link/text_builder.h"
 #include "receive/query_builder.h"
 
 namespace vxfrpcs {
@@ -27,33 +28,12 @@ namespace {
 
 constexpr uint16_t kMessageNoMemory = 4001;
 
-std::string_view Bounded(const char* text, size_t size) {
-    return {text, strnlen(text, size)};
+// KEYWORD('text') with the text's apostrophes doubled.
+void AppendQuotedGroup(TextBuilder& statement, std::string_view keyword, std::string_view value) {
+    statement.Append(keyword);
+    statement.AppendQuoted(value);
+    statement.Append(") ");
 }
-
-// The statement under construction, in a local copy so that a refused statement leaves
-// statementText as it was. Once a piece does not fit, nothing more is added.
-struct Statement {
-    char text[sizeof TransferClient::statementText];
-    size_t length = 0;
-    bool tooLong = false;
-
-    void Append(std::string_view piece) {
-        if (tooLong || piece.size() > sizeof text - 1 - length) {
-            tooLong = true;
-            return;
-        }
-        std::memcpy(text + length, piece.data(), piece.size());
-        length += piece.size();
-        text[length] = '\0';
-    }
-    void AppendQuoted(std::string_view keyword, std::string_view value) {
-        Append(keyword);
-        Append("'");
-        for (char c : value) Append(c == '\'' ? std::string_view("''") : std::string_view(&c, 1));
-        Append("') ");
-    }
-};
 
 const char* AuthorityText(uint16_t publicAuthority) {
     switch (publicAuthority) {
@@ -65,7 +45,7 @@ const char* AuthorityText(uint16_t publicAuthority) {
 }
 
 // The field names of the description file; false when they could not be had (reported).
-bool AppendDescriptionFields(TransferClient& client, Statement& statement) {
+bool AppendDescriptionFields(TransferClient& client, TextBuilder& statement) {
     HostServices& host = Host();
     char* names = static_cast<char*>(host.MemAlloc(kDescriptionNamesSize, 0));
     if (names == nullptr) {
@@ -73,19 +53,19 @@ bool AppendDescriptionFields(TransferClient& client, Statement& statement) {
         return false;
     }
     const bool read = ReadDescriptionFile(client, names) != 0;
-    if (read) statement.Append(Bounded(names, kDescriptionNamesSize - 1));
+    if (read) statement.Append(BoundedText(names, kDescriptionNamesSize - 1));
     host.MemFree(names);
     return read;
 }
 
-void AppendCreation(TransferClient& client, Statement& statement) {
-    const std::string_view memberText = Bounded(client.memberText, sizeof client.memberText - 1);
+void AppendCreation(TransferClient& client, TextBuilder& statement) {
+    const std::string_view memberText = BoundedText(client.memberText, sizeof client.memberText - 1);
     switch (client.createMode) {
         case 0: {
             statement.Append("CRTFILE(YES) FILETYPE(");
             statement.Append(client.hostFileType == 0 ? "DATA) " : "SOURCE) ");
             const std::string_view reference =
-                Bounded(client.referenceFile, sizeof client.referenceFile - 1);
+                BoundedText(client.referenceFile, sizeof client.referenceFile - 1);
             if (client.hostFileType == 1) {
                 char recordLength[sizeof "RCDLEN(-32768) "];
                 std::snprintf(recordLength, sizeof recordLength, "RCDLEN(%d) ",
@@ -99,15 +79,15 @@ void AppendCreation(TransferClient& client, Statement& statement) {
             statement.Append("PUBAUT(");
             statement.Append(AuthorityText(client.publicAuthority));
             const std::string_view fileText =
-                Bounded(client.fileText, sizeof client.fileText - 1);
-            if (!fileText.empty()) statement.AppendQuoted("FILETEXT(", fileText);
+                BoundedText(client.fileText, sizeof client.fileText - 1);
+            if (!fileText.empty()) AppendQuotedGroup(statement, "FILETEXT(", fileText);
             statement.Append("CRTMBR(YES) ");
-            if (!memberText.empty()) statement.AppendQuoted("MBRTEXT(", memberText);
+            if (!memberText.empty()) AppendQuotedGroup(statement, "MBRTEXT(", memberText);
             break;
         }
         case 1:
             statement.Append("CRTFILE(NO) CRTMBR(YES) ");
-            if (!memberText.empty()) statement.AppendQuoted("MBRTEXT(", memberText);
+            if (!memberText.empty()) AppendQuotedGroup(statement, "MBRTEXT(", memberText);
             break;
         default:
             break;
@@ -117,8 +97,9 @@ void AppendCreation(TransferClient& client, Statement& statement) {
 }  // namespace
 
 uint16_t BuildReplaceStatement(TransferClient& client) {
-    Statement statement;
-    statement.text[0] = '\0';
+    // Built in a local copy, so that a refused statement leaves statementText as it was.
+    char statementText[sizeof client.statementText];
+    TextBuilder statement(statementText, sizeof statementText);
     statement.Append("REPLACE ");
     // A description file describes a data file, whatever the setting says.
     if (client.sendUsesDescription != 0) client.hostFileType = 0;
@@ -128,15 +109,15 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
         statement.Append("*");
     }
     statement.Append(" into ");
-    statement.Append(Bounded(client.hostFileName, sizeof client.hostFileName - 1));
+    statement.Append(BoundedText(client.hostFileName, sizeof client.hostFileName - 1));
     statement.Append(" ");
     AppendCreation(client, statement);
 
-    if (statement.tooLong) {
+    if (statement.tooLong()) {
         ReportMessage(client, kMessageStatementTooLong, client.hwndFrame);
         return 0;
     }
-    std::memcpy(client.statementText, statement.text, statement.length + 1);
+    std::memcpy(client.statementText, statement.text(), statement.length() + 1);
     return 1;
 }
 
