@@ -10,9 +10,8 @@ Handle TerminalHost::CmdQueueOpen(uint16_t, Handle) { return kQueue; }
 
 void TerminalHost::CmdQueuePump(Handle, uint16_t) { RunPendingWork(); }
 
-void TerminalHost::CmdQueuePost(Handle, uint16_t, uint16_t, const vxfrpcs::CommandRecord* record) {
-    if (record && record->text) postedCommands_.emplace_back(record->text);
-}
+// A transfer's command text would feed a command history, which a one-shot command has not.
+void TerminalHost::CmdQueuePost(Handle, uint16_t, uint16_t, const vxfrpcs::CommandRecord*) {}
 
 void TerminalHost::RunPendingWork() {
     int seen = InterruptCount();

@@ -32,6 +32,5 @@ std::span<const uint16_t> CatalogMessageIds();
 std::span<const uint16_t> CatalogTextIds();
 
 inline constexpr uint16_t kMessageCancelled = 4315;
-inline constexpr uint16_t kMessageReplaceQuestion = 2002;
 
 }  // namespace vxfr

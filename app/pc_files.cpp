@@ -68,17 +68,11 @@ void TerminalHost::FileSetName(Handle file, const char* name) {
     if (PcFile* f = FindFile(file)) f->name = name ? name : "";
 }
 
-void TerminalHost::FileSetTranslate(Handle file, uint16_t flag) {
-    if (PcFile* f = FindFile(file)) f->translate = flag;
-}
-
-void TerminalHost::FileSetMode(Handle file, uint16_t mode) {
-    if (PcFile* f = FindFile(file)) f->mode = mode;
-}
-
-void TerminalHost::FileSetOption(Handle file, uint16_t option) {
-    if (PcFile* f = FindFile(file)) f->option = option;
-}
+// Files are read and written byte for byte: the library converts the data itself, so the
+// translate flag, the mode and the option change nothing here.
+void TerminalHost::FileSetTranslate(Handle, uint16_t) {}
+void TerminalHost::FileSetMode(Handle, uint16_t) {}
+void TerminalHost::FileSetOption(Handle, uint16_t) {}
 
 uint16_t TerminalHost::FileOpen(Handle file) {
     PcFile* f = FindFile(file);

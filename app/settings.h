@@ -74,16 +74,11 @@ private:
 // Setting numbers the application sets itself.
 inline constexpr uint16_t kLinkMode = 39;
 inline constexpr uint16_t kSystemName = 40;
-inline constexpr uint16_t kSendUsesFdf = 117;
 inline constexpr uint16_t kReceiveWritesFdf = 118;
-inline constexpr uint16_t kSendType = 119;
-inline constexpr uint16_t kReceiveType = 120;
 inline constexpr uint16_t kReceiveToFile = 131;
-inline constexpr uint16_t kSendFdfName = 140;
 inline constexpr uint16_t kReceiveFdfName = 141;
 inline constexpr uint16_t kPcFileName = 147;
 inline constexpr uint16_t kHostFileName = 148;
-inline constexpr uint16_t kCountRecords = 196;
 inline constexpr int32_t kLinkModeSample = 3;
 
 }  // namespace vxfr

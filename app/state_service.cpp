@@ -38,11 +38,6 @@ void TerminalHost::ChangeSetting(uint16_t setting, int32_t value) {
         if (watch.setting == setting) watch.proc(kConnection, setting, value, previous);
 }
 
-int32_t TerminalHost::StatusItem(uint16_t item) const {
-    auto it = statusItems_.find(item);
-    return it == statusItems_.end() ? 0 : it->second;
-}
-
 Handle TerminalHost::StateOpen(uint16_t, Handle) { return kState; }
 
 Handle TerminalHost::StateGetWindow(Handle) { return kFrameWindow; }
@@ -57,7 +52,8 @@ void TerminalHost::StateGetString(Handle, uint16_t setting, char* buffer, uint16
     buffer[n] = '\0';
 }
 
-void TerminalHost::StateSetValue(Handle, uint16_t item, int32_t value) { statusItems_[item] = value; }
+// Status items (the library marks each transfer's start in item 15) mean nothing to a terminal.
+void TerminalHost::StateSetValue(Handle, uint16_t, int32_t) {}
 
 void TerminalHost::StateAddWatch(Handle, uint16_t setting, vxfrpcs::StateChangeProc proc) {
     watches_.push_back({setting, proc});

@@ -46,9 +46,6 @@ struct TransferOutcome {
 // A PC file object of the file service.
 struct PcFile {
     std::string name;
-    uint16_t translate = 0;
-    uint16_t mode = 0;
-    uint16_t option = 0;
     FILE* stream = nullptr;
     bool writing = false;
     bool standardStream = false;  // "-": standard output, never closed or renamed
@@ -81,7 +78,6 @@ struct TextDisplay {
     vxfrpcs::TextDisplayCreateRecord record{};
     std::string title;
     std::string prompt;  // the text of the last page-end pause
-    uint16_t width = 0;
     bool waiting = false;  // at a page end, until the user asks for more or closes
     bool ended = false;
     bool closed = false;
@@ -118,7 +114,6 @@ public:
     const TransferOutcome& Outcome() const { return outcome_; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
-    int32_t StatusItem(uint16_t item) const;
 
     // --- State ---
     Handle StateOpen(uint16_t zero, Handle connection) override;
@@ -225,9 +220,7 @@ private:
     TransferOutcome outcome_;
     // State
     std::vector<StateWatch> watches_;
-    std::map<uint16_t, int32_t> statusItems_;
     // Command queue
-    std::vector<std::string> postedCommands_;
     int interruptsSeen_ = 0;
     // PC files
     std::map<Handle, PcFile> files_;
