@@ -98,7 +98,9 @@ void TerminalHost::ClearProgressLine() {
 }
 
 void TerminalHost::DrawProgress(ProgressDialog& dialog, bool force) {
-    if (dialog.hidden || !(options_.stderrIsTerminal || options_.forceProgress)) return;
+    // While rows are shown on the screen they are the progress; a bar would cut into them.
+    if (dialog.hidden || !displays_.empty() || !(options_.stderrIsTerminal || options_.forceProgress))
+        return;
     auto now = std::chrono::steady_clock::now();
     auto interval = options_.stderrIsTerminal ? std::chrono::milliseconds(100)
                                               : std::chrono::milliseconds(1000);
