@@ -1,12 +1,9 @@
 // Field-list syntax, field validation, object names and file references of the host system.
 #include "hostdb/host_field.h"
 
-#include <sqlite3.h>
 
 #include <cctype>
 #include <charconv>
-#include <mutex>
-#include <set>
 
 #include "pcsupport/decimal_codec.h"
 
@@ -117,30 +114,6 @@ HostError ParseOneSpec(std::string_view item, HostField& field) {
     return ValidateField(field);
 }
 
-// The keywords of the query language that cannot stand as a bare column name: a field named so
-// could not be written in a where clause. Found by asking SQLite itself, once.
-bool IsReservedWord(const std::string& name) {
-    static std::once_flag once;
-    static std::set<std::string> reserved;
-    std::call_once(once, [] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
-            for (int i = 0; i < sqlite3_keyword_count(); ++i) {
-                const char* word = nullptr;
-                int length = 0;
-                sqlite3_keyword_name(i, &word, &length);
-                std::string keyword(word, static_cast<size_t>(length));
-                std::string sql = "SELECT " + keyword + " FROM (SELECT 1 AS \"" + keyword + "\") WHERE " + keyword + " = 1";
-                sqlite3_stmt* stmt = nullptr;
-                if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) reserved.insert(keyword);
-                sqlite3_finalize(stmt);
-            }
-        }
-        sqlite3_close(db);
-    });
-    return reserved.count(name) != 0;
-}
-
 }  // namespace
 
 bool NormalizeName(std::string_view name, std::string& upper) {
@@ -159,9 +132,6 @@ HostError ValidateField(const HostField& field) {
     std::string upper;
     if (!NormalizeName(field.name, upper) || upper != field.name) {
         return Refuse(kHostMalformed, "\"" + field.name + "\" is not a field name.");
-    }
-    if (IsReservedWord(field.name)) {
-        return Refuse(kHostMalformed, field.name + " is a reserved word of queries; choose another field name.");
     }
     const std::string prefix = "Field " + field.name + ": ";
     switch (field.kind) {

@@ -12,13 +12,13 @@ using ::testing::ElementsAre;
 
 TEST(FieldSpecs, ParsesEveryTypeAndRefusesBadItems) {
     std::vector<hostdb::HostField> fields;
-    ASSERT_FALSE(hostdb::ParseFieldSpecs("name:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN_:date,"
+    ASSERT_FALSE(hostdb::ParseFieldSpecs("name:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date,"
                                          "Z:zoned(31,31),H:hex(4),T:time,S:timestamp",
                                          fields));
     std::vector<std::string> specs;
     for (const hostdb::HostField& field : fields) specs.push_back(hostdb::FormatFieldSpec(field));
     EXPECT_THAT(specs, ElementsAre("NAME:char(20)", "AMOUNT:packed(11,2)", "QTY:binary(9,0)", "RATE:binary(9,2)",
-                                   "WHEN_:date", "Z:zoned(31,31)", "H:hex(4)", "T:time", "S:timestamp"));
+                                   "WHEN:date", "Z:zoned(31,31)", "H:hex(4)", "T:time", "S:timestamp"));
     struct Case {
         const char* specs;
         const char* text;
@@ -33,7 +33,6 @@ TEST(FieldSpecs, ParsesEveryTypeAndRefusesBadItems) {
         {"A:char(1),a:char(2)", "Field A is named twice."},
         {"1A:char(1)", "\"1A\" is not a field name."},
         {"LONGERTHAN10:char(1)", "\"LONGERTHAN10\" is not a field name."},
-        {"WHEN:date", "WHEN is a reserved word of queries; choose another field name."},
         {"A:char(1),", "The field list has an empty item."},
     };
     for (const Case& c : refused) {

@@ -51,6 +51,21 @@ TEST_F(ReceiveTest, ListsFilesMembersAndFieldsByPattern) {
     EXPECT_EQ(Stf(3).code, 0x1FFF);
 }
 
+// A field may bear a keyword of the query language; a query names it in double quotes.
+TEST_F(ReceiveTest, FieldNamedByAKeywordIsQueriedQuoted) {
+    std::vector<hostdb::HostField> fields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs("WHEN:date,ORDER:char(3)", fields));
+    ASSERT_FALSE(host->CreateDataFile("DEMO", "EVENTS", fields));
+    ASSERT_FALSE(host->InsertRows("DEMO/EVENTS", {{"2024-01-02", "ABC"}, {"2025-03-04", "XYZ"}}));
+    ASSERT_EQ(Text("OPTIONS IGNDECERR(N) TIMFMT(ISO) TIMSEP(DFT) DATFMT(ISO) DATSEP(DFT) ").code, 0);
+    StfAnswer select = Text("select \"ORDER\"  from DEMO/EVENTS  where \"WHEN\" > '2025-01-01'");
+    ASSERT_EQ(select.code, 0) << select.data;
+    Descriptions();
+    std::vector<std::string> records = DataUntilEnd();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(FromEbcdic(records[0]), "XYZ");
+}
+
 TEST_F(ReceiveTest, ListingRefusals) {
     struct Case {
         const char* request;
