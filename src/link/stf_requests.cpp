@@ -78,6 +78,10 @@ uint16_t EndStfRequests(TransferClient& client) {
     return SendStfRequest(client, kRequestEnd, 0, client.transferBuffer, 0, stfReply, nullptr);
 }
 
+uint16_t AbandonStfRequests(TransferClient& client) {
+    return SendStfRequest(client, kRequestEnd, 0, client.transferBuffer, 1, stfReply, nullptr);
+}
+
 uint16_t CheckStfReply(TransferClient& client, const StfReply& reply, uint16_t contextMessageId) {
     if (reply.returnCode == 0) return 1;
     HostServices& host = Host();

@@ -48,6 +48,8 @@ uint16_t SendStfRequest(TransferClient& client, uint8_t requestCode, uint16_t da
                         char* buffer, uint8_t flag, StfReply& reply, const char* systemClause);
 const char* BuildSystemClause(TransferClient& client);
 uint16_t EndStfRequests(TransferClient& client);
+// The end request with flag 1: the host drops what this exchange sent instead of keeping it.
+uint16_t AbandonStfRequests(TransferClient& client);
 // 1 when the return code is 0; 0 when it failed (reported as far as the state service asked).
 uint16_t CheckStfReply(TransferClient& client, const StfReply& reply, uint16_t contextMessageId);
 void YieldToHost(TransferClient& client);

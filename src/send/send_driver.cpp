@@ -76,7 +76,9 @@ struct Send {
     void SendText();
     void SendRecords();
     bool FillShortRecord(char* target, int16_t bytesRead);
-    void Close();
+    // Only a send that read its whole file ends with the request that keeps its records; any
+    // other ending abandons them, so the member keeps its old records.
+    void Close(bool complete = false);
 };
 
 // Options clause and replace statement. False when the send closes.
@@ -172,7 +174,7 @@ void Send::SendText() {
     }
     ShowDone();
     Status(kStatusAllSent);
-    Close();
+    Close(true);
 }
 
 // A short last record: the missing tail reads as blanks of the record's form where it lies in
@@ -227,13 +229,17 @@ void Send::SendRecords() {
     }
     ShowDone();
     Status(kStatusAllSent);
-    Close();
+    Close(true);
 }
 
-void Send::Close() {
+void Send::Close(bool complete) {
     if (fieldList != nullptr) FreeFieldList(client, fieldList);
     fieldList = nullptr;
-    EndStfRequests(client);
+    if (complete) {
+        EndStfRequests(client);
+    } else {
+        AbandonStfRequests(client);
+    }
     Status(kStatusFinished);
 }
 

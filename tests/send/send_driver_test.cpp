@@ -27,6 +27,8 @@ protected:
     }
     static std::string FieldsRequest() { return std::string("2 | ") + kClause + " | 0"; }
     static std::string End() { return "4 | <none> | 0"; }
+    // The end request of a send that did not finish: the host keeps the member's old records.
+    static std::string Abandon() { return "4 | <none> | 1"; }
 
     // The records sent, back in PC text (host-form records translated), trailing blanks removed.
     std::vector<std::string> SentLines() const {
@@ -134,7 +136,7 @@ TEST_F(SendDriverTest, ShortLastRecordIsFilledWithBlanksOnlyInCharacterFields) {
     host.fileObjects[client_->hPcFile].position = 0;
     ScriptFields({FieldRecord(kFieldZoned, 3, 0, "QTY"), FieldRecord(kFieldCharacter, 4, 0, "NAME")});
     SendFile(*client_, 0);
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_EQ(stf.log.size(), 6u);  // options, statement, fields, end
     EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"QTY       \")"));
 }
@@ -171,7 +173,7 @@ TEST_F(SendDriverTest, CancelPoints) {
     }
 }
 
-TEST_F(SendDriverTest, CancelAfterARecordEndsWithTheEndRequest) {
+TEST_F(SendDriverTest, CancelAfterARecordAbandonsTheRecordsSent) {
     Client(2, "APPLE 01250PEAR  00300");
     client_->hostFileType = 0;
     DescribedBy(2, {"NAME", "QTY"});
@@ -181,7 +183,7 @@ TEST_F(SendDriverTest, CancelAfterARecordEndsWithTheEndRequest) {
     };
     SendFile(*client_, 1);
     EXPECT_THAT(SentLines(), ElementsAre("APPLE 01250"));
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_THAT(Statuses(), ElementsAre("23", "26", "27", "28", "30", "0", "1"));
 }
 
@@ -231,7 +233,7 @@ TEST_F(SendDriverTest, WindowRereadsTheUnfinishedLine) {
 TEST_F(SendDriverTest, LineLongerThanTheWindowStopsWith4410) {
     SourceSend(std::string(2046, 'a') + "\r\nB\r\n");
     EXPECT_THAT(SentLines(), IsEmpty());
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_THAT(host.CallsTo({"ProgressHide", "MessageById"}),
                 ElementsAre("ProgressHide(209)", "MessageById(7, 256, 4410, 48, 1)"));
     EXPECT_THAT(Statuses(), ElementsAre("23", "26", "27", "28", "29", "0", "1"));
@@ -272,6 +274,7 @@ TEST_F(SendDriverTest, ReplaceConfirmationByCreateMode) {
             EXPECT_THAT(codes, ElementsAre(1, 1, 2, 2, 6, 4));
         } else {
             EXPECT_THAT(codes, ElementsAre(1, 1, 4));
+            EXPECT_EQ(stf.log.back().Describe(), Abandon());
             EXPECT_EQ(Statuses().back(), "1");
         }
     }
@@ -294,7 +297,7 @@ TEST_F(SendDriverTest, FieldListCutShortSendsNoRecord) {
     stf.Then({0x2001, {}, "host down", {}, {}});
     SendFile(*client_, 1);
     EXPECT_THAT(SentLines(), IsEmpty());
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_EQ(Statuses().back(), "1");
 }
 
@@ -304,7 +307,7 @@ TEST_F(SendDriverTest, RecordsThatDoNotFitTheBuffersAreRefused) {
     ScriptFields({});
     SendFile(*client_, 0);
     EXPECT_THAT(SentLines(), IsEmpty());
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"\")"));
 
     // A fixed record longer than the read buffer.
@@ -314,7 +317,7 @@ TEST_F(SendDriverTest, RecordsThatDoNotFitTheBuffersAreRefused) {
     ScriptFields({FieldRecord(kFieldCharacter, 2049, 0, "DATA")});
     SendFile(*client_, 0);
     EXPECT_THAT(SentLines(), IsEmpty());
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_THAT(host.Messages(), ElementsAre("MessageById(7, 256, 4410, 48, 1)"));
 }
 
@@ -356,7 +359,7 @@ TEST_F(SendDriverTest, ReadErrorIsReportedAndNeverTakenForTheEnd) {
     SendFile(*client_, 1);
     EXPECT_THAT(SentLines(), IsEmpty());
     EXPECT_THAT(host.CallsTo({"FileReportError"}), ElementsAre("FileReportError(512)"));
-    EXPECT_EQ(stf.log.back().Describe(), End());
+    EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_THAT(Statuses(), ElementsAre("23", "26", "27", "28", "29", "0", "1"));  // no 4
 }
 
