@@ -21,9 +21,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// Keyword clauses "KEY(value)" separated by blanks, each keyword at most once. Quoted values
-// ('...') of the keywords in `quoted` may hold anything: the first closing "')" after which the
-// rest parses ends them.
+// Keyword clauses "KEY(value)" separated by blanks, each keyword at most once. A quoted value
+// ('...') of the keywords in `quoted` holds any character; '' in it is one apostrophe, and the
+// single apostrophe that closes it must be followed by ')'.
 class ClauseParser {
 public:
     ClauseParser(std::set<std::string> keywords, std::set<std::string> quoted)
@@ -47,15 +47,26 @@ private:
         if (values.count(keyword)) return Fail("Clause " + keyword + " is given twice.");
         size_t start = open + 1;
         if (quoted_.count(keyword) && start < text_.size() && text_[start] == '\'') {
-            for (size_t end = text_.find("')", start + 1); end != std::string_view::npos;
-                 end = text_.find("')", end + 1)) {
-                size_t after = end + 2;
-                if (after < text_.size() && text_[after] != ' ') continue;
-                values[keyword] = std::string(text_.substr(start + 1, end - start - 1));
-                if (From(after, values)) return true;
-                values.erase(keyword);
+            std::string value;
+            size_t end = start + 1;
+            for (;; ++end) {
+                if (end >= text_.size()) return Fail("The text of " + keyword + " has no end.");
+                if (text_[end] != '\'') {
+                    value += text_[end];
+                } else if (end + 1 < text_.size() && text_[end + 1] == '\'') {
+                    value += '\'';
+                    ++end;
+                } else {
+                    break;
+                }
             }
-            return Fail("The text of " + keyword + " has no end.");
+            size_t close = end + 1;
+            if (close >= text_.size() || text_[close] != ')') {
+                return Fail("The text of " + keyword + " must be followed by ')'; an apostrophe in it is written ''.");
+            }
+            if (close + 1 < text_.size() && text_[close + 1] != ' ') return Fail("A blank must follow clause " + keyword + ".");
+            values[keyword] = std::move(value);
+            return From(close + 1, values);
         }
         size_t close = text_.find(')', start);
         if (close == std::string_view::npos) return Fail("Clause " + keyword + " has no ')'.");

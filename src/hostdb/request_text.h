@@ -7,8 +7,8 @@
 //   REPLACE *|F1,F2,... into LIB/FILE[(MBR)] [CRTFILE(YES|NO)] [FILETYPE(DATA|SOURCE)]
 //           [RCDLEN(n)] [REFFILE(LIB/FILE)] [PUBAUT(ALL|READ|READ/WRITE|NONE)]
 //           [FILETEXT('text')] [CRTMBR(YES|NO)] [MBRTEXT('text')]
-// A quoted text runs to the "')" after which the rest of the statement still parses, so any
-// character in it, an apostrophe included, is data.
+// A quoted text is written as the library writes it: between apostrophes, each apostrophe in it
+// doubled; '' reads back as one apostrophe, and any other character in it is data.
 #pragma once
 
 #include <optional>

@@ -156,9 +156,9 @@ TEST_F(ReplaceTest, StatementRefusals) {
 }
 
 TEST_F(ReplaceTest, CreatesFilesAndMembersWithTextsAsData) {
-    // A data file from a reference file; quotes and parentheses in the texts are data.
+    // A data file from a reference file; quotes (doubled) and parentheses in the texts are data.
     StfAnswer created = Text("REPLACE NAME,QTY into LIB/COPY CRTFILE(YES) FILETYPE(DATA) REFFILE(LIB/ITEMS) "
-                             "PUBAUT(READ/WRITE) FILETEXT('it's (new') CRTMBR(YES) MBRTEXT('a') b') ");
+                             "PUBAUT(READ/WRITE) FILETEXT('it''s (new') CRTMBR(YES) MBRTEXT('a'') b') ");
     ASSERT_EQ(created.code, 0) << created.data;
     Descriptions();
     ASSERT_EQ(Stf(6, Ebcdic("ab    ") + Bytes("F0F0F7"), 0).code, 0);
@@ -188,6 +188,56 @@ TEST_F(ReplaceTest, CreatesFilesAndMembersWithTextsAsData) {
     ASSERT_EQ(Stf(6, Ebcdic("        "), 0).code, 0);
     ASSERT_EQ(Stf(4).code, 0);
     EXPECT_THAT(Read("LIB/QSRC(PROG)"), ElementsAre(ElementsAre("1.00", "0", "line one"), ElementsAre("2.00", "0", "")));
+}
+
+TEST_F(ReplaceTest, QuotedTextsReadBackExactly) {
+    // Each text as the library writes it (apostrophes doubled) and what the host keeps.
+    struct Case {
+        const char* written;
+        const char* kept;
+    } cases[] = {
+        {"'Bob''s'", "Bob's"},
+        {"'a'') MBRTEXT(''evil'", "a') MBRTEXT('evil"},
+        {"''''", "'"},
+        {"'(x) '' )'", "(x) ' )"},
+        {"' lead and trail  '", " lead and trail  "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::string file = "Q" + std::to_string(++n);
+        StfAnswer answer = Text("REPLACE NAME into LIB/" + file + " CRTFILE(YES) FILETYPE(DATA) REFFILE(LIB/ITEMS) " +
+                                "PUBAUT(ALL) FILETEXT(" + c.written + ") CRTMBR(YES) MBRTEXT(" + c.written + ") ");
+        ASSERT_EQ(answer.code, 0) << answer.data;
+        Descriptions();
+        ASSERT_EQ(Stf(4).code, 0);
+        hostdb::FileInfo info;
+        ASSERT_FALSE(host->Describe("LIB/" + file, info));
+        EXPECT_EQ(info.text, c.kept);
+        ASSERT_EQ(info.members.size(), 1u);
+        EXPECT_EQ(info.members[0].text, c.kept);
+    }
+}
+
+TEST_F(ReplaceTest, QuotedTextsThatDoNotCloseAreRefused) {
+    struct Case {
+        const char* clauses;
+        const char* text;
+    } cases[] = {
+        // A single apostrophe ends the text; what follows it must be ')'.
+        {"FILETEXT('it's') ", "REPLACE: The text of FILETEXT must be followed by ')'; an apostrophe in it is written ''."},
+        {"MBRTEXT('open ", "REPLACE: The text of MBRTEXT has no end."},
+        {"MBRTEXT('a'') ", "REPLACE: The text of MBRTEXT has no end."},
+        {"FILETEXT('a')CRTMBR(YES) ", "REPLACE: A blank must follow clause FILETEXT."},
+    };
+    for (const Case& c : cases) {
+        StfAnswer answer = Text(std::string("REPLACE NAME into LIB/NEW CRTFILE(YES) FILETYPE(DATA) REFFILE(LIB/ITEMS) ") +
+                                c.clauses);
+        EXPECT_EQ(answer.code, 0x2001) << c.clauses;
+        EXPECT_EQ(answer.data, c.text) << c.clauses;
+    }
+    hostdb::FileInfo info;
+    EXPECT_EQ(host->Describe("LIB/NEW", info).code, 0x2003);
 }
 
 }  // namespace
