@@ -1,0 +1,369 @@
+// Micro benchmarks of the record conversions on the ORDERS layout, through the real PC Support
+// procedures: host record to each text type, the display and the fixed binary record; each text
+// type and the fixed binary record back to a host record; the code-page translation and every
+// numeric procedure. Rates are records (or fields) per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_host.h"
+#include "client/transfer_client.h"
+#include "fields/field_description.h"
+#include "fields/host_record_conversion.h"
+#include "hostdb/host_charset.h"
+#include "hostdb/host_field.h"
+#include "hostdb/record_codec.h"
+#include "link/procedure_table.h"
+#include "orders_rows.h"
+#include "pcsupport/decimal_codec.h"
+#include "pcsupport/pcsupport_modules.h"
+#include "send/host_record_from_pc.h"
+
+namespace vxfrpcs::bench {
+namespace {
+
+constexpr uint16_t kDisplay = 0xFFFF;  // receive to the text display
+constexpr int kRecords = 1024;         // distinct records cycled through
+constexpr int32_t kRouterLinkMode = 2;
+
+template <typename Proc>
+Proc Bind(ModuleLookup lookup, const char* name) {
+    return reinterpret_cast<Proc>(lookup(name));
+}
+
+// Binds the real translations and transforms as the link start would.
+void BindPcSupport() {
+    using namespace pcsupport;
+    ProcedureTable& t = procedureTable;
+    t.ebcdicToAscii = Bind<TranslateTextProc>(LookupRouterProcedure, procname::kEbcdicToAscii);
+    t.ebcdicToAnsi = Bind<TranslateTextProc>(LookupRouterProcedure, procname::kEbcdicToAnsi);
+    t.asciiToEbcdic = Bind<TranslateTextProc>(LookupRouterProcedure, procname::kAsciiToEbcdic);
+    t.ansiToEbcdic = Bind<TranslateTextProc>(LookupRouterProcedure, procname::kAnsiToEbcdic);
+    ModuleLookup transform = LookupTransformProcedure;
+    t.ascii11ToBin4 = Bind<TextToBinaryProc>(transform, procname::kAscii11ToBin4);
+    t.asciiToHex = Bind<TextToHexProc>(transform, procname::kAsciiToHex);
+    t.asciiToPacked = Bind<TextToDecimalProc>(transform, procname::kAsciiToPacked);
+    t.asciiToZoned = Bind<TextToDecimalProc>(transform, procname::kAsciiToZoned);
+    t.packedToAscii = Bind<DecimalToTextProc>(transform, procname::kPackedToAscii);
+    t.zonedToAscii = Bind<DecimalToTextProc>(transform, procname::kZonedToAscii);
+    t.dosToZoned = Bind<DosToHostProc>(transform, procname::kDosToZoned);
+    t.zonedToDos = Bind<HostToDosProc>(transform, procname::kZonedToDos);
+    t.dosToPacked = Bind<DosToHostProc>(transform, procname::kDosToPacked);
+    t.packedToDos = Bind<HostToDosProc>(transform, procname::kPackedToDos);
+}
+
+// The ORDERS field list as the host describes it, and kRecords host records of its rows.
+struct Workload {
+    std::vector<hostdb::HostField> hostFields;
+    std::vector<FieldDescription> fields;
+    std::vector<std::string> records;
+    std::vector<OrderRow> rows;
+
+    Workload() {
+        if (hostdb::ParseFieldSpecs(kOrdersFields, hostFields)) std::abort();
+        fields.resize(hostFields.size());
+        for (size_t i = 0; i < hostFields.size(); ++i) {
+            hostdb::BuildFieldDescription(hostFields[i], hostFields[i].name, {},
+                                          fields[i].description);
+            fields[i].next = i + 1 < hostFields.size() ? &fields[i + 1] : nullptr;
+            fields[i].columnWidth = 0;
+        }
+        const hostdb::HostCharset* charset = hostdb::HostCharset::For(37);
+        Random random{400};
+        for (int row = 1; row <= kRecords; ++row) {
+            OrderRow order = NextOrder(random, static_cast<uint64_t>(row));
+            std::string record(kOrdersRecordLength, '\0');
+            auto* out = reinterpret_cast<uint8_t*>(record.data());
+            bool ok = codec::EncodeZoned(order.ordno, 9, 0, out) &&
+                      codec::EncodePacked(order.custno, 7, 0, out + 9) &&
+                      charset->Encode(order.name, out + 13, 30) &&
+                      charset->Encode(order.city, out + 43, 20) &&
+                      codec::EncodePacked(order.amount, 11, 2, out + 63) &&
+                      codec::EncodeBinary(order.qty, 0, out + 69) &&
+                      codec::EncodeZoned(order.price, 9, 2, out + 73) &&
+                      charset->Encode(order.status, out + 82, 1) &&
+                      charset->Encode(order.orddate, out + 83, 10) &&
+                      codec::EncodeHex(order.tag, out + 93, 4);
+            if (!ok) std::abort();
+            records.push_back(std::move(record));
+            rows.push_back(std::move(order));
+        }
+    }
+    const FieldDescription* List() const { return fields.data(); }
+};
+
+const Workload& Orders() {
+    static const Workload workload;
+    return workload;
+}
+
+struct Setup {
+    BenchHost host;
+    TransferClient client{};
+    char buffer[kTransferBufferSize] = {};
+
+    Setup() {
+        InstallHostServices(&host);
+        BindPcSupport();
+        client.linkMode = kRouterLinkMode;
+        client.transferBuffer = buffer;
+        client.hState = 1;
+        client.hwndFrame = 1;
+        client.hwndOwner = 1;
+    }
+    ~Setup() { InstallHostServices(nullptr); }
+    void Receive(uint16_t fileType) {
+        client.receiveToFile = fileType == kDisplay ? 0 : 1;
+        client.receiveFileType = fileType == kDisplay ? 0 : fileType;
+    }
+};
+
+void RecordToText(benchmark::State& state, uint16_t fileType) {
+    const Workload& orders = Orders();
+    Setup setup;
+    setup.Receive(fileType);
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& record = orders.records[next++ % kRecords];
+        std::memcpy(setup.buffer, record.data(), record.size());
+        auto length = static_cast<uint16_t>(record.size());
+        if (ConvertRecordToText(setup.client, length, setup.buffer, orders.List()) != 1) {
+            state.SkipWithError("conversion refused");
+            break;
+        }
+        benchmark::DoNotOptimize(setup.buffer);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(RecordToText, fixed_0, 0);
+BENCHMARK_CAPTURE(RecordToText, quoted_csv_1, 1);
+BENCHMARK_CAPTURE(RecordToText, csv_2, 2);
+BENCHMARK_CAPTURE(RecordToText, tsv_5, 5);
+BENCHMARK_CAPTURE(RecordToText, display, kDisplay);
+
+void RecordToFixedFields(benchmark::State& state) {
+    const Workload& orders = Orders();
+    Setup setup;
+    setup.Receive(3);
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& record = orders.records[next++ % kRecords];
+        std::memcpy(setup.buffer, record.data(), record.size());
+        auto length = static_cast<uint16_t>(record.size());
+        if (ConvertRecordToFixedFields(setup.client, length, setup.buffer, orders.List()) != 1) {
+            state.SkipWithError("conversion refused");
+            break;
+        }
+        benchmark::DoNotOptimize(setup.buffer);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RecordToFixedFields);
+
+// The PC side of `records` in `fileType`, as the receive writes it: text lines without their
+// CR LF, or fixed binary records.
+std::vector<std::string> PcForms(Setup& setup, uint16_t fileType) {
+    const Workload& orders = Orders();
+    std::vector<std::string> forms;
+    setup.Receive(fileType);
+    for (const std::string& record : orders.records) {
+        std::memcpy(setup.buffer, record.data(), record.size());
+        auto length = static_cast<uint16_t>(record.size());
+        uint16_t done = fileType == 3
+                            ? ConvertRecordToFixedFields(setup.client, length, setup.buffer,
+                                                         orders.List())
+                            : ConvertRecordToText(setup.client, length, setup.buffer,
+                                                  orders.List());
+        if (done != 1) std::abort();
+        if (fileType != 3) length = static_cast<uint16_t>(length - 2);
+        forms.emplace_back(setup.buffer, length);
+    }
+    return forms;
+}
+
+void LineToHost(benchmark::State& state, uint16_t fileType) {
+    const Workload& orders = Orders();
+    Setup setup;
+    const std::vector<std::string> lines = PcForms(setup, fileType);
+    setup.client.sendFileType = fileType;
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[next++ % kRecords];
+        std::memcpy(setup.buffer, line.data(), line.size());
+        if (ConvertLineToHost(setup.client, setup.buffer, static_cast<uint16_t>(line.size()),
+                              kOrdersRecordLength, orders.List()) != 1) {
+            state.SkipWithError("line refused");
+            break;
+        }
+        benchmark::DoNotOptimize(setup.buffer);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(LineToHost, fixed_0, 0);
+BENCHMARK_CAPTURE(LineToHost, quoted_csv_1, 1);
+BENCHMARK_CAPTURE(LineToHost, csv_2, 2);
+BENCHMARK_CAPTURE(LineToHost, tsv_5, 5);
+
+void DosRecordToHost(benchmark::State& state) {
+    const Workload& orders = Orders();
+    Setup setup;
+    const std::vector<std::string> records = PcForms(setup, 3);
+    setup.client.sendFileType = 3;
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& record = records[next++ % kRecords];
+        std::memcpy(setup.buffer, record.data(), record.size());
+        if (ConvertDosRecordToHost(setup.client, setup.buffer, kOrdersRecordLength,
+                                   orders.List()) != 1) {
+            state.SkipWithError("record refused");
+            break;
+        }
+        benchmark::DoNotOptimize(setup.buffer);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DosRecordToHost);
+
+// A whole 97-byte record through one translation, as a character field would go.
+void Translate(benchmark::State& state, bool toHost) {
+    const Workload& orders = Orders();
+    Setup setup;
+    std::vector<std::string> texts;
+    for (const std::string& record : orders.records) {
+        std::string text(record.size(), '\0');
+        uint16_t count = 0;
+        procedureTable.ebcdicToAnsi(1, record.data(), text.data(),
+                                    static_cast<uint16_t>(record.size()), &count);
+        texts.push_back(toHost ? text : record);
+    }
+    TranslateTextProc translate = toHost ? procedureTable.ansiToEbcdic : procedureTable.ebcdicToAnsi;
+    char out[kOrdersRecordLength];
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& text = texts[next++ % kRecords];
+        uint16_t count = 0;
+        benchmark::DoNotOptimize(
+            translate(1, text.data(), out, static_cast<uint16_t>(text.size()), &count));
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * kOrdersRecordLength);
+}
+BENCHMARK_CAPTURE(Translate, ebcdic_to_ansi, false);
+BENCHMARK_CAPTURE(Translate, ansi_to_ebcdic, true);
+
+// One numeric procedure over the field of every record at `offset`; `call` gets the field's
+// bytes (or prepared text) and an output area.
+template <typename Call>
+void Numeric(benchmark::State& state, const std::vector<std::string>& inputs, Call call) {
+    char out[64];
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& input = inputs[next++ % inputs.size()];
+        benchmark::DoNotOptimize(call(input.c_str(), out));
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+std::vector<std::string> HostBytes(size_t offset, size_t length) {
+    std::vector<std::string> out;
+    for (const std::string& record : Orders().records) out.push_back(record.substr(offset, length));
+    return out;
+}
+
+// Texts as the send prepares them: right-aligned in the conversion's width.
+std::vector<std::string> Texts(std::string OrderRow::*member, size_t width) {
+    std::vector<std::string> out;
+    for (const OrderRow& row : Orders().rows) {
+        std::string text = row.*member;
+        if (text.size() < width) text.insert(0, width - text.size(), ' ');
+        out.push_back(text);
+    }
+    return out;
+}
+
+void ZonedToAscii(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, HostBytes(73, 9), [](const char* in, char* out) {
+        return procedureTable.zonedToAscii(1, out, in, 9, 2);
+    });
+}
+BENCHMARK(ZonedToAscii);
+
+void PackedToAscii(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, HostBytes(63, 6), [](const char* in, char* out) {
+        return procedureTable.packedToAscii(1, out, in, 6, 2);
+    });
+}
+BENCHMARK(PackedToAscii);
+
+void AsciiToZoned(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::price, 11), [](const char* in, char* out) {
+        return procedureTable.asciiToZoned(1, out, in, 9, 2);
+    });
+}
+BENCHMARK(AsciiToZoned);
+
+void AsciiToPacked(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::amount, 13), [](const char* in, char* out) {
+        return procedureTable.asciiToPacked(1, out, in, 6, 2);
+    });
+}
+BENCHMARK(AsciiToPacked);
+
+void Ascii11ToBin4(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::qty, 11), [](const char* in, char* out) {
+        return procedureTable.ascii11ToBin4(1, out, in);
+    });
+}
+BENCHMARK(Ascii11ToBin4);
+
+void AsciiToHex(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::tag, 8), [](const char* in, char* out) {
+        return procedureTable.asciiToHex(1, out, in, 4);
+    });
+}
+BENCHMARK(AsciiToHex);
+
+void ZonedToDos(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, HostBytes(73, 9), [](const char* in, char* out) {
+        return procedureTable.zonedToDos(1, out, in, 9);
+    });
+}
+BENCHMARK(ZonedToDos);
+
+void DosToZoned(benchmark::State& state) {
+    Setup setup;
+    std::vector<std::string> dos;
+    for (const std::string& zoned : HostBytes(73, 9)) {
+        char out[9];
+        procedureTable.zonedToDos(1, out, zoned.data(), 9);
+        dos.emplace_back(out, 9);
+    }
+    Numeric(state, dos, [](const char* in, char* out) {
+        return procedureTable.dosToZoned(1, out, in, 9);
+    });
+}
+BENCHMARK(DosToZoned);
+
+void PackedToDos(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, HostBytes(63, 6), [](const char* in, char* out) {
+        return procedureTable.packedToDos(1, out, in, 6);
+    });
+}
+BENCHMARK(PackedToDos);
+
+}  // namespace
+}  // namespace vxfrpcs::bench
+
+BENCHMARK_MAIN();

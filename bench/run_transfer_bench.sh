@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Whole transfers against the database's own tools, in one run: `vxfr receive` of ORDERS into
+# comma-separated text against `sqlite3 -csv` exporting the same rows, and `vxfr send` of that
+# text into a new member against `sqlite3 .import --csv`; alternating, after a warm-up, median of
+# the repetitions; peak resident memory of each from /usr/bin/time. Prints the ratios ours/theirs.
+#
+#   bench/run_transfer_bench.sh [--rows N] [--repeat N] [--memory-rows N]
+#                               [--build-dir DIR] [--work-dir DIR]
+# Without --build-dir it configures and builds build-bench (Release) in the source tree.
+# --memory-rows N (e.g. 10000000) also loads and receives N rows once, for peak memory.
+set -euo pipefail
+
+ROWS=1000000
+REPEAT=5
+MEMORY_ROWS=0
+BUILD_DIR=
+WORK_DIR=
+SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rows) ROWS=$2; shift 2 ;;
+    --repeat) REPEAT=$2; shift 2 ;;
+    --memory-rows) MEMORY_ROWS=$2; shift 2 ;;
+    --build-dir) BUILD_DIR=$2; shift 2 ;;
+    --work-dir) WORK_DIR=$2; shift 2 ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+for tool in sqlite3 /usr/bin/time cmake; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+
+if [ -z "$BUILD_DIR" ]; then
+  BUILD_DIR=$SOURCE_DIR/build-bench
+  cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVXFRPCS_BENCH=ON >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" --target vxfr generate_orders >/dev/null
+fi
+VXFR=$BUILD_DIR/app/vxfr
+GENERATE=$BUILD_DIR/bench/generate_orders
+[ -x "$VXFR" ] && [ -x "$GENERATE" ] || { echo "no vxfr or generate_orders in $BUILD_DIR" >&2; exit 1; }
+
+WORK_DIR=${WORK_DIR:-$BUILD_DIR/transfer-bench}
+rm -rf "$WORK_DIR"
+mkdir -p "$WORK_DIR"
+cd "$WORK_DIR"
+
+FIELDS=$("$GENERATE" --fields)
+# The same data in SQLite's own table: numbers of the host's decimal fields kept as their text,
+# as the host keeps them, so that both sides export and import the same values.
+SQLITE_TABLE="(ORDNO INTEGER, CUSTNO INTEGER, NAME TEXT, CITY TEXT, AMOUNT TEXT, QTY INTEGER,
+               PRICE TEXT, STATUS TEXT, ORDDATE TEXT, TAG TEXT)"
+
+vxfr() { "$VXFR" --host-db "$WORK_DIR/host.db" "$@"; }
+
+# run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times and keeps the
+# peak resident kilobytes in NAME.rss (the largest seen). Output to stdout goes to NAME.out.
+run() {
+  local name=$1; shift
+  local start end
+  start=$(date +%s%N)
+  if ! /usr/bin/time -f '%M' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
+    echo "$name failed:" >&2; cat "$name.err" >&2; exit 1
+  fi
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$name.times"
+  local rss; rss=$(tail -n 1 "$name.mem")
+  if [ ! -f "$name.rss" ] || [ "$rss" -gt "$(cat "$name.rss")" ]; then echo "$rss" >"$name.rss"; fi
+}
+
+median() { sort -g "$1.times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+mb() { awk -v k="$(cat "$1.rss")" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+# Loads `rows` rows: the CSV, the host file ORDERS with its rows, the SQLite table with the same.
+load() {
+  local rows=$1
+  "$GENERATE" "$rows" >orders.csv
+  rm -f host.db host.db-wal host.db-shm sqlite.db import.db
+  vxfr host init >/dev/null 2>&1
+  vxfr host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
+  vxfr host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
+  vxfr receive BENCH/ORDERS empty.csv --type csv --fdf orders.fdf >/dev/null
+  run load_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --type csv --fdf orders.fdf
+  sqlite3 sqlite.db "CREATE TABLE orders $SQLITE_TABLE"
+  run load_sqlite sqlite3 sqlite.db ".import --csv orders.csv orders"
+}
+
+# One repetition of each of the four transfers, ours and theirs alternating.
+round() {
+  local i=$1
+  run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
+  run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
+  run send_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" --type csv \
+      --fdf orders.fdf --create member
+  sqlite3 import.db "DROP TABLE IF EXISTS orders; CREATE TABLE orders $SQLITE_TABLE"
+  run import_sqlite sqlite3 import.db ".import --csv orders.csv orders"
+  vxfr host drop "BENCH/ORDIN(R$i)" >/dev/null
+}
+
+# Both sides must have moved every row.
+check() {
+  local rows=$1 got
+  got=$(tr -d '\032' <received.csv | wc -l)
+  [ "$got" -eq "$rows" ] || { echo "vxfr received $got rows, not $rows" >&2; exit 1; }
+  got=$(wc -l <export_sqlite.out)
+  [ "$got" -eq "$rows" ] || { echo "sqlite3 exported $got rows, not $rows" >&2; exit 1; }
+}
+
+echo "ORDERS: $ROWS rows, $REPEAT repetitions after a warm-up, $(nproc) cores"
+load "$ROWS"
+round 0
+check "$ROWS"
+for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.rss"; done
+for i in $(seq 1 "$REPEAT"); do round "$i"; done
+check "$ROWS"
+
+RECEIVE=$(median receive_vxfr); EXPORT=$(median export_sqlite)
+SEND=$(median send_vxfr); IMPORT=$(median import_sqlite)
+printf '%-34s %10s %10s %8s\n' "" "vxfr (s)" "sqlite3 (s)" "ratio"
+printf '%-34s %10.3f %10.3f %8s\n' "receive to csv / sqlite3 -csv" "$RECEIVE" "$EXPORT" "$(ratio "$RECEIVE" "$EXPORT")"
+printf '%-34s %10.3f %10.3f %8s\n' "send csv / sqlite3 .import --csv" "$SEND" "$IMPORT" "$(ratio "$SEND" "$IMPORT")"
+printf '%-34s %10s %10s %8s\n' "peak memory (MB)" "" "" ""
+printf '%-34s %10s %10s %8s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb export_sqlite)" \
+  "$(ratio "$(cat receive_vxfr.rss)" "$(cat export_sqlite.rss)")"
+printf '%-34s %10s %10s %8s\n' "  send / import" "$(mb send_vxfr)" "$(mb import_sqlite)" \
+  "$(ratio "$(cat send_vxfr.rss)" "$(cat import_sqlite.rss)")"
+
+if [ "$MEMORY_ROWS" -gt 0 ]; then
+  echo "memory at $MEMORY_ROWS rows (one run each)"
+  for name in load_vxfr load_sqlite receive_vxfr export_sqlite; do rm -f "$name.times" "$name.rss"; done
+  load "$MEMORY_ROWS"
+  run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
+  run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
+  check "$MEMORY_ROWS"
+  printf '%-34s %10s %10s\n' "peak memory (MB)" "vxfr" "sqlite3"
+  printf '%-34s %10s %10s\n' "  send / import" "$(mb load_vxfr)" "$(mb load_sqlite)"
+  printf '%-34s %10s %10s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb export_sqlite)"
+  printf '%-34s %10.3f %10.3f\n' "  send / import (s)" "$(median load_vxfr)" "$(median load_sqlite)"
+  printf '%-34s %10.3f %10.3f\n' "  receive / export (s)" "$(median receive_vxfr)" "$(median export_sqlite)"
+fi
