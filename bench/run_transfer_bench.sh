@@ -38,6 +38,7 @@ if [ -z "$BUILD_DIR" ]; then
   cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVXFRPCS_BENCH=ON >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)" --target vxfr generate_orders >/dev/null
 fi
+BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 VXFR=$BUILD_DIR/app/vxfr
 GENERATE=$BUILD_DIR/bench/generate_orders
 [ -x "$VXFR" ] && [ -x "$GENERATE" ] || { echo "no vxfr or generate_orders in $BUILD_DIR" >&2; exit 1; }
@@ -45,6 +46,7 @@ GENERATE=$BUILD_DIR/bench/generate_orders
 WORK_DIR=${WORK_DIR:-$BUILD_DIR/transfer-bench}
 rm -rf "$WORK_DIR"
 mkdir -p "$WORK_DIR"
+WORK_DIR=$(cd "$WORK_DIR" && pwd)
 cd "$WORK_DIR"
 
 FIELDS=$("$GENERATE" --fields)
