@@ -102,7 +102,64 @@ TEST_P(HostRequestsTest, DateAndTimeFormatsBothWays) {
     }
 }
 
+TEST_P(HostRequestsTest, CreatedFileAndMemberKeepTheirTextsExactly) {
+    Receive(Transfer("/pc/o.csv", "SALES/ORDERS", 2, "/pc/o.fdf"));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    struct Case {
+        const char* file;
+        int32_t createMode;
+        const char* fileText;
+        const char* memberText;
+    } cases[] = {
+        {"SALES/COPY", 0, "Bob's (copy)", "a') MBRTEXT('evil"},
+        {"SALES/COPY(SECOND)", 1, "", "''' ) ('"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TransferSettings settings = Transfer("/pc/o.csv", c.file, 9, "/pc/o.fdf");
+        settings.createMode = c.createMode;
+        settings.referenceFile = "SALES/ORDERS";
+        settings.fileText = c.fileText;
+        settings.memberText = c.memberText;
+        Send(settings);
+        EXPECT_THAT(host.Messages(), IsEmpty());
+        EXPECT_EQ(Rows(c.file), Rows("SALES/ORDERS"));
+    }
+    hostdb::FileInfo info;
+    ASSERT_FALSE(database->Describe("SALES/COPY", info));
+    EXPECT_EQ(info.text, "Bob's (copy)");
+    ASSERT_EQ(info.members.size(), 2u);
+    EXPECT_EQ(info.members[0].text, "a') MBRTEXT('evil");
+    EXPECT_EQ(info.members[1].name, "SECOND");
+    EXPECT_EQ(info.members[1].text, "''' ) ('");
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, HostRequestsTest, ::testing::Values(1, 4));
+
+}  // namespace
+}  // namespace vxfrpcs::test
+
+namespace vxfrpcs::test {
+namespace {
+
+// Link mode 3: the sample host answers through the same entry points; the host database is
+// not reached.
+class SampleHostTest : public HostTransferTest {};
+
+TEST_P(SampleHostTest, AnswersListingsAndTransfersWithoutTheHost) {
+    EXPECT_EQ(Listing(""), (std::vector<std::string>{"ORCHARDS", "CANALS", "MEADOWS"}));
+    EXPECT_EQ(Listing("SALES/", 2), (std::vector<std::string>{"LAST", "FIRST", "STREET", "CITY", "STATE", "ZIPCODE"}));
+    host.files["/pc/up.csv"] = "a,b\r\n";
+    TransferSettings send = Transfer("/pc/up.csv", "ANY/FILE");
+    send.showProgress = false;
+    Send(send);
+    EXPECT_THAT(host.Messages(), ::testing::IsEmpty());
+    std::vector<std::string> libraries;
+    ASSERT_FALSE(database->ListLibraries(libraries));
+    EXPECT_TRUE(libraries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleHost, SampleHostTest, ::testing::Values(3));
 
 }  // namespace
 }  // namespace vxfrpcs::test

@@ -64,7 +64,7 @@ void HostTransferTest::Receive(const TransferSettings& s) {
     host.Set(118, s.description.empty() ? 0 : 1);
     host.Set(141, s.description);
     Place(host, s);
-    PCSTRANSFERFILE(client, "", 0, 1, RecordingHost::kFrame);
+    PCSTRANSFERFILE(client, "", 0, s.showProgress ? 1 : 0, RecordingHost::kFrame);
 }
 
 void HostTransferTest::Send(const TransferSettings& s) {
@@ -77,7 +77,7 @@ void HostTransferTest::Send(const TransferSettings& s) {
     host.Set(132, s.fileText);
     host.Set(133, s.memberText);
     Place(host, s);
-    PCSTRANSFERFILE(client, "", 1, 1, RecordingHost::kFrame);
+    PCSTRANSFERFILE(client, "", 1, s.showProgress ? 1 : 0, RecordingHost::kFrame);
 }
 
 std::vector<std::string> HostTransferTest::Listing(const std::string& pattern, uint16_t kind) {
@@ -90,7 +90,10 @@ std::vector<std::string> HostTransferTest::Listing(const std::string& pattern, u
         names.emplace_back(record.name);
         if (names.size() > 1000) break;  // a listing that never ends fails below
     }
-    EXPECT_EQ(record.returnCode, 0x1FFF) << pattern;
+    // The sample host leaves the record as it was at the end.
+    if (linkMode() != 3) {
+        EXPECT_EQ(record.returnCode, 0x1FFF) << pattern;
+    }
     return names;
 }
 

@@ -21,6 +21,7 @@ struct TransferSettings {
     std::string hostFile;
     int32_t pcFileType = 2;
     std::string description;  // a description file written (receive) or read (send)
+    bool showProgress = true;
     // Receive only.
     std::string columns;
     std::string where;
