@@ -103,6 +103,9 @@ uint32_t DoubleQuotes(char* text, uint32_t length) {
 }
 
 uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
+    // Fields are mostly padding: eight blanks at a time first.
+    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (length >= 8 && std::memcmp(text + length - 8, kBlanks, 8) == 0) length -= 8;
     while (length > 0 && text[length - 1] == ' ') --length;
     return length;
 }
@@ -129,9 +132,12 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
             length = TrimTrailingBlanks(text, length);
             text[length++] = '"';
         } else {
-            bool quoted = std::memchr(text, style.separator, length) != nullptr ||
-                          std::memchr(text, '"', length) != nullptr;
+            // Neither the separator nor the quote is a blank, so the padding need not be looked at.
             length = TrimTrailingBlanks(text, length);
+            bool quoted = false;
+            for (uint32_t i = 0; i < length; ++i) {
+                quoted |= (text[i] == style.separator) | (text[i] == '"');
+            }
             if (quoted) {
                 std::memmove(text + 1, text, length);
                 text[0] = '"';

@@ -1,9 +1,7 @@
 // The text form of one numeric host field on receive: hexadecimal digits, binary integers with
 // their decimal places, and the zoned and packed transforms' texts edited for fixed columns or
 // for delimited files. Also the decimal separator and byte reversal both directions share.
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "client/host.h"
 #include "fields/field_list.h"
@@ -23,18 +21,15 @@ bool QuotesHex(const TransferClient& client) {
     return client.receiveToFile != 0 && client.receiveFileType == 1;
 }
 
-// Copies `text` right-aligned in `width` blanks (or as it is when longer) to `out`.
-uint16_t Place(const std::string& text, size_t width, char* out, uint16_t capacity) {
-    size_t length = text.size() < width ? width : text.size();
+// Copies the `size` characters at `text` right-aligned in `width` blanks (or as they are when
+// longer) to `out`.
+uint16_t Place(const char* text, size_t size, size_t width, char* out, uint16_t capacity) {
+    size_t length = size < width ? width : size;
     if (length > capacity) return 0;
-    std::memset(out, ' ', length - text.size());
-    std::memcpy(out + (length - text.size()), text.data(), text.size());
+    std::memset(out, ' ', length - size);
+    std::memcpy(out + (length - size), text, size);
     out[length] = '\0';
     return static_cast<uint16_t>(length);
-}
-
-void TrimTrailingZeros(std::string& text) {
-    while (text.size() > 1 && text.back() == '0') text.pop_back();
 }
 
 uint16_t FormatHex(const TransferClient& client, char* text, uint16_t capacity,
@@ -68,22 +63,37 @@ uint16_t FormatBinary(TransferClient& client, char* text, uint16_t capacity, con
                       uint16_t byteLength, uint8_t places) {
     int32_t value = BinaryValue(source, byteLength);
     bool negative = value < 0;
-    std::string digits = std::to_string(negative ? -static_cast<int64_t>(value)
-                                                 : static_cast<int64_t>(value));
+    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    // The magnitude's digits, written from the right by a digit loop.
+    char digitArea[10];
+    size_t count = 0;
+    do {
+        digitArea[sizeof digitArea - 1 - count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const char* digits = digitArea + sizeof digitArea - count;
     bool delimited = IsDelimited(client);
+    // Sign, up to 255 places of zeros and digits, separator.
+    char number[2 + 255 + sizeof digitArea];
+    size_t size = 0;
+    if (negative) number[size++] = '-';
     if (places == 0) {
-        std::string whole = (negative ? "-" : "") + digits;
-        return Place(whole, delimited ? 0 : 11, text, capacity);
+        std::memcpy(number + size, digits, count);
+        return Place(number, size + count, delimited ? 0 : 11, text, capacity);
     }
     // The separator stands where exactly `places` digits follow it; no leading zero before it.
-    if (digits == "0") digits.clear();
-    if (digits.size() < places) digits.insert(0, places - digits.size(), '0');
-    std::string number = (negative ? "-" : "") + digits.substr(0, digits.size() - places) +
-                         DecimalSeparatorChar(client) + digits.substr(digits.size() - places);
-    if (!delimited) return Place(number, 12, text, capacity);
-    TrimTrailingZeros(number);
-    if (number.size() == 1 && number[0] == DecimalSeparatorChar(client)) number = "0";
-    return Place(number, 0, text, capacity);
+    if (count == 1 && digits[0] == '0') count = 0;
+    size_t zeros = count < places ? places - count : 0;
+    size_t whole = count + zeros - places;
+    const char separator = DecimalSeparatorChar(client);
+    for (size_t i = 0; i < count + zeros; ++i) {
+        if (i == whole) number[size++] = separator;
+        number[size++] = i < zeros ? '0' : digits[i - zeros];
+    }
+    if (!delimited) return Place(number, size, 12, text, capacity);
+    while (size > 1 && number[size - 1] == '0') --size;
+    if (size == 1 && number[0] == separator) number[0] = '0';
+    return Place(number, size, 0, text, capacity);
 }
 
 // Edits the transform's text from the left: leading blanks and zeros go (delimited) or become
@@ -95,28 +105,39 @@ uint16_t EditDecimalText(TransferClient& client, char* text, uint16_t width, uin
     bool delimited = IsDelimited(client);
     bool negative = length > 0 && text[0] == '-';
     char separator = DecimalSeparatorChar(client);
-    size_t i = 0;
-    while (i < length) {
-        char c = text[i];
-        if (c == ' ' || c == '0') {
-            if (delimited) {
-                std::memmove(text + i, text + i + 1, length - i);
-                --length;
-                continue;
-            }
-            text[i] = ' ';
-            if (negative && i > 0) {
-                text[i] = '-';
-                text[i - 1] = ' ';
-            }
-        } else if (c != '-') {
-            break;
+    if (delimited) {
+        // One pass over the leading blanks, zeros and signs: the signs stay, the rest goes.
+        size_t i = 0;
+        size_t kept = 0;
+        for (; i < length && (text[i] == ' ' || text[i] == '0' || text[i] == '-'); ++i) {
+            if (text[i] == '-') text[kept++] = '-';
         }
-        ++i;
+        if (i > kept) {
+            std::memmove(text + kept, text + i, length - i + 1);
+            length -= i - kept;
+        }
+    } else {
+        for (size_t i = 0; i < length; ++i) {
+            char c = text[i];
+            if (c == ' ' || c == '0') {
+                text[i] = ' ';
+                if (negative && i > 0) {
+                    text[i] = '-';
+                    text[i - 1] = ' ';
+                }
+            } else if (c != '-') {
+                break;
+            }
+        }
     }
     // The period stands after the digits as often as at the front (".50"): it becomes the
     // separator wherever it is.
-    if (char* period = std::strchr(text, '.')) *period = separator;
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '.') {
+            text[i] = separator;
+            break;
+        }
+    }
     if (delimited && places > 0) {
         while (length > 1 && text[length - 1] == '0') --length;
         text[length] = '\0';

@@ -70,6 +70,10 @@ const HostCharset* HostCharset::For(int ccsid) {
     }
     iconv_close(converter);
     for (size_t byte = 256; byte-- > 0;) charset->toHost_[charset->toUnicode_[byte]] = static_cast<uint8_t>(byte);
+    for (char32_t c = 0; c < 128; ++c) {
+        auto found = charset->toHost_.find(c);
+        charset->asciiToHost_[c] = found == charset->toHost_.end() ? int16_t{-1} : found->second;
+    }
     return built.emplace(ccsid, std::move(charset)).first->second.get();
 }
 
@@ -83,8 +87,15 @@ bool HostCharset::Encode(std::string_view utf8, uint8_t* out, size_t length) con
     bool complete = true;
     size_t written = 0;
     for (size_t i = 0; i < utf8.size();) {
-        char32_t c = NextCodePoint(utf8, i);
         if (written == length) return false;
+        if (auto ascii = static_cast<unsigned char>(utf8[i]); ascii < 0x80) {
+            int16_t host = asciiToHost_[ascii];
+            complete = complete && host >= 0;
+            out[written++] = host >= 0 ? static_cast<uint8_t>(host) : 0x3F;
+            ++i;
+            continue;
+        }
+        char32_t c = NextCodePoint(utf8, i);
         auto found = toHost_.find(c);
         if (found == toHost_.end()) complete = false;
         out[written++] = found == toHost_.end() ? 0x3F : found->second;
@@ -96,7 +107,14 @@ bool HostCharset::Encode(std::string_view utf8, uint8_t* out, size_t length) con
 std::string HostCharset::Decode(const uint8_t* in, size_t length) const {
     std::string text;
     text.reserve(length);
-    for (size_t i = 0; i < length; ++i) AppendUtf8(text, toUnicode_[in[i]]);
+    for (size_t i = 0; i < length; ++i) {
+        char32_t c = toUnicode_[in[i]];
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            AppendUtf8(text, c);
+        }
+    }
     return text;
 }
 

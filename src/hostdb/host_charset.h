@@ -28,6 +28,8 @@ public:
 private:
     std::array<char32_t, 256> toUnicode_{};
     std::unordered_map<char32_t, uint8_t> toHost_;
+    // The common case without a hash lookup: the host byte of each ASCII character, -1 for none.
+    std::array<int16_t, 128> asciiToHost_{};
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);

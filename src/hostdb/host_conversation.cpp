@@ -49,7 +49,9 @@ HostError HostConversation::UseDatabase(const std::string& path) {
     if (db_ && path == path_) return {};
     Close();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // The transfer function serialises every call on a conversation, so SQLite's own locking
+    // of each call would only cost time.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         return Refuse(kHostSystemError, "The host system's database cannot be opened: " + reason + ".");

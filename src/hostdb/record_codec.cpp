@@ -151,8 +151,11 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
     const int type = sqlite3_column_type(stmt, column);
     switch (field.kind) {
         case FieldKind::Character: {
-            std::string text = type == SQLITE_NULL ? std::string() : ColumnText(stmt, column);
-            if (HostCharset::CharacterCount(text) > length) {
+            // The column's own text, not a copy: it stays valid until the next column call.
+            const unsigned char* stored = type == SQLITE_NULL ? nullptr : sqlite3_column_text(stmt, column);
+            std::string_view text;
+            if (stored) text = {reinterpret_cast<const char*>(stored), static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
+            if (text.size() > length && HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
             options.charset->Encode(text, out, length);  // a character without equivalent reads as SUB

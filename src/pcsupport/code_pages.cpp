@@ -83,13 +83,14 @@ std::unique_ptr<CodePageTables> BuildTables(int ccsid, int pcCodePage) {
 
 bool Translate(const std::array<uint8_t, 256>& table, const std::array<bool, 256>& untranslatable,
                const uint8_t* source, uint8_t* target, size_t length) {
-    bool complete = true;
+    // No branch in the loop: the untranslatable bytes are gathered, not tested one by one.
+    bool missing = false;
     for (size_t i = 0; i < length; ++i) {
         uint8_t byte = source[i];
-        complete = complete && !untranslatable[byte];
+        missing |= untranslatable[byte];
         target[i] = table[byte];
     }
-    return complete;
+    return !missing;
 }
 
 }  // namespace

@@ -29,12 +29,20 @@ ScaledDigits Zero(int digits) { return {false, std::string(static_cast<size_t>(d
 
 bool IsZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
 
-// The text of a decoded value; a decimal data error gives zeros and false.
-bool Finish(bool valid, ScaledDigits value, int digits, int decimals, std::string& text) {
-    if (!valid) value = Zero(digits);
-    value.negative = value.negative && !IsZero(value.digits);
-    text = FormatDecimalText(value, decimals);
-    return valid;
+// The text form of `count` decoded digits; a decimal data error gives zeros, sign blank. Zero
+// is never negative.
+void WriteDecodedText(bool valid, bool negative, const char* digits, size_t count, int decimals,
+                      char* out) {
+    bool nonzero = false;
+    for (size_t i = 0; i < count; ++i) nonzero = nonzero || digits[i] != '0';
+    size_t whole = count - static_cast<size_t>(decimals);
+    char* text = out;
+    *text++ = valid && negative && nonzero ? '-' : ' ';
+    for (size_t i = 0; i < count; ++i) {
+        if (i == whole) *text++ = '.';
+        *text++ = valid ? digits[i] : '0';
+    }
+    *text = '\0';
 }
 
 }  // namespace
@@ -107,20 +115,31 @@ bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out) 
 }
 
 bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text) {
+    char out[kMaxDecimalDigits + 3];
+    bool valid = DecodeZonedTo(in, digits, decimals, out);
+    text = out;
+    return valid;
+}
+
+bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
     if (!IsValidDecimalField(digits, decimals)) {
-        text.clear();
+        out[0] = '\0';
         return false;
     }
-    ScaledDigits value;
-    bool valid = true;
+    char value[kMaxDecimalDigits];
     size_t count = static_cast<size_t>(digits);
+    // Every digit nibble at most 9, every zone but the last 0xF; gathered without a branch.
+    bool bad = false;
     for (size_t i = 0; i < count; ++i) {
         uint8_t digit = in[i] & 0x0F;
-        uint8_t zone = static_cast<uint8_t>(in[i] >> 4);
-        valid = valid && digit <= 9 && (i + 1 == count ? ReadSign(zone, value.negative) : zone == 0xF);
-        value.digits.push_back(static_cast<char>('0' + digit));
+        bad |= digit > 9;
+        bad |= i + 1 < count && (in[i] >> 4) != 0xF;
+        value[i] = static_cast<char>('0' + digit);
     }
-    return Finish(valid, std::move(value), digits, decimals, text);
+    bool negative = false;
+    bool valid = ReadSign(static_cast<uint8_t>(in[count - 1] >> 4), negative) && !bad;
+    WriteDecodedText(valid, negative, value, count, decimals, out);
+    return valid;
 }
 
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out) {
@@ -140,14 +159,23 @@ bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out)
 }
 
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text) {
+    char out[kMaxDecimalDigits + 3];
+    bool valid = DecodePackedTo(in, digits, decimals, out);
+    text = out;
+    return valid;
+}
+
+bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
     if (!IsValidDecimalField(digits, decimals)) {
-        text.clear();
+        out[0] = '\0';
         return false;
     }
     size_t length = static_cast<size_t>(PackedLength(digits));
     size_t unused = 2 * length - 1 - static_cast<size_t>(digits);
-    ScaledDigits value;
-    bool valid = ReadSign(in[length - 1] & 0x0F, value.negative);
+    char value[kMaxDecimalDigits];
+    size_t count = 0;
+    bool negative = false;
+    bool valid = ReadSign(in[length - 1] & 0x0F, negative);
     for (size_t n = 0; n + 1 < 2 * length; ++n) {
         uint8_t nibble = n % 2 == 0 ? static_cast<uint8_t>(in[n / 2] >> 4) : in[n / 2] & 0x0F;
         if (n < unused) {
@@ -155,9 +183,10 @@ bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text
             continue;
         }
         valid = valid && nibble <= 9;
-        value.digits.push_back(static_cast<char>('0' + nibble));
+        value[count++] = static_cast<char>('0' + nibble);
     }
-    return Finish(valid, std::move(value), digits, decimals, text);
+    WriteDecodedText(valid, negative, value, count, decimals, out);
+    return valid;
 }
 
 bool EncodeBinary(std::string_view text, int decimals, uint8_t* out) {

@@ -58,6 +58,10 @@ bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text)
 // unused first nibble is a decimal data error.
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out);
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text);
+// The same texts written at `out` with a zero byte (room for DecimalTextWidth + 1 characters),
+// for the per-record paths; an invalid field writes the empty text.
+bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out);
+bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out);
 
 // Binary: 4 bytes, big-endian two's complement, the value scaled by 10^decimals (0..10 decimals).
 // Encode refuses a value outside the signed 32-bit range. Decode writes the text form with 10

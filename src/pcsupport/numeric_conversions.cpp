@@ -3,7 +3,6 @@
 #include "pcsupport/numeric_conversions.h"
 
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "pcsupport/decimal_codec.h"
@@ -18,12 +17,6 @@ uint16_t Result(bool ok) { return ok ? 0 : 1; }
 // The caller's text: at most `width` characters, fewer when a zero byte comes first.
 std::string_view TextOf(const char* source, int width) {
     return {source, strnlen(source, static_cast<size_t>(width))};
-}
-
-// Writes the text form and its zero byte; the codec leaves it empty for an invalid field.
-uint16_t WriteText(char* target, bool ok, const std::string& text) {
-    std::memcpy(target, text.c_str(), text.size() + 1);
-    return Result(ok);
 }
 
 }  // namespace
@@ -51,17 +44,13 @@ uint16_t DosToPacked(Window window, char* target, const char* source, uint16_t l
 uint16_t ZonedToAscii(Window, char* target, const char* source, uint16_t digits,
                       uint16_t decimals) {
     if (!target || !source) return 1;
-    std::string text;
-    bool ok = codec::DecodeZoned(Bytes(source), digits, decimals, text);
-    return WriteText(target, ok, text);
+    return Result(codec::DecodeZonedTo(Bytes(source), digits, decimals, target));
 }
 
 uint16_t PackedToAscii(Window, char* target, const char* source, uint16_t digits,
                        uint16_t decimals) {
     if (!target || !source) return 1;
-    std::string text;
-    bool ok = codec::DecodePacked(Bytes(source), codec::PackedDigits(digits), decimals, text);
-    return WriteText(target, ok, text);
+    return Result(codec::DecodePackedTo(Bytes(source), codec::PackedDigits(digits), decimals, target));
 }
 
 uint16_t AsciiToZoned(Window, char* target, const char* source, uint16_t digits,
