@@ -8,6 +8,7 @@
 #include "client/settings_snapshot.h"
 #include "link/host_file_listing.h"
 #include "link/link_start.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "platform/platform.h"
 #include "receive/receive_driver.h"
@@ -27,7 +28,6 @@ constexpr uint16_t kSettingHostFileName = 148;
 constexpr uint16_t kSettingSendFileType = 119;
 constexpr uint16_t kSettingReceiveFileType = 120;
 constexpr uint16_t kFileModeTransfer = 11;
-constexpr uint16_t kMessageNoMemory = 4001;
 
 // The client of a handle, when it is a live client and the host's services are installed.
 TransferClient* ClientOf(VxfrClient handle) {

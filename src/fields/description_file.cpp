@@ -9,6 +9,7 @@
 #include "client/host.h"
 #include "fields/field_list.h"
 #include "fields/text_utilities.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 
 namespace vxfrpcs {
@@ -16,7 +17,6 @@ namespace {
 
 inline constexpr uint16_t kFileMode = 11;
 inline constexpr uint16_t kFileOptionSetting = 176;
-inline constexpr uint16_t kNoMemory = 4001;
 inline constexpr uint16_t kCannotLoad = 4411;
 inline constexpr uint16_t kNotEnabled = 4412;
 inline constexpr uint16_t kBadFileType = 4417;
@@ -178,7 +178,7 @@ Handle OpenDescriptionFile(TransferClient& client, const char* name, char* fullN
     Handle file = Host().FileCreate(client.hConnection);
     fullName[0] = '\0';
     if (file == 0) {
-        ReportMessage(client, kNoMemory, FramePopup(client));
+        ReportMessage(client, kMessageNoMemory, FramePopup(client));
         return 0;
     }
     std::string_view given(name);

@@ -9,6 +9,7 @@
 #include "client/host.h"
 #include "fields/host_record_conversion.h"
 #include "link/link_start.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "sample/sample_host.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint16_t kFieldNameLength = 10;
 constexpr uint16_t kMaxNameLength = sizeof(HostFileNameRecord::name) - 1;
-constexpr uint16_t kMessageNoRoom = 4001;
 
 bool SampleHostAnswers(TransferClient& client) {
     return Host().StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample;
@@ -47,7 +47,7 @@ uint16_t FirstHostFileName(TransferClient& client, const char* pattern,
     // A cut pattern would list other names than asked for, so a pattern that leaves no room for
     // the terminator is refused before anything is sent.
     if (length >= kTransferBufferSize) {
-        ReportMessage(client, kMessageNoRoom, client.hwndFrame);
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return kListingFailed;
     }
     char* text = client.transferBuffer;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "client/host.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "link/text_builder.h"
 #include "link/stf_requests.h"
@@ -14,7 +15,6 @@ namespace vxfrpcs {
 
 namespace {
 
-constexpr uint16_t kMessageNoMemory = 4001;
 constexpr uint16_t kContextRowCount = 355;
 
 constexpr uint16_t kSettingCondition = 135;
@@ -114,7 +114,7 @@ uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_
     host.MemFree(work);
 
     if (tail.tooLong()) {
-        ReportMessage(client, kMessageStatementTooLong, FramePopup(client));
+        ReportMessage(client, kMessageTooLong, FramePopup(client));
         return 0;
     }
     std::memcpy(client.statementText, tail.text(), tail.length() + 1);

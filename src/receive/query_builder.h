@@ -11,11 +11,10 @@ namespace vxfrpcs {
 
 // Shown when a statement would not fit statementText: such a statement is refused, never cut,
 // because a cut condition would select other rows (or replace other data) than the user asked.
-inline constexpr uint16_t kMessageStatementTooLong = 4410;
 
 // stopAfterWhere: build the from and where parts only. whereDone: keep statementText and append
 // the group by, having and order by parts. Both false: everything. 1 = built; 0 = refused (no
-// work block: 4001; too long: kMessageStatementTooLong), reported, statementText unchanged.
+// work block: 4001; too long: kMessageTooLong), reported, statementText unchanged.
 uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_t whereDone);
 // "select " + the trimmed column list (or "* ") + statementText, into the transfer buffer.
 void BuildSelectStatement(TransferClient& client);

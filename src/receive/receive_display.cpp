@@ -8,6 +8,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "vxfrpcs/vxfrpcs.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr uint16_t kTextTitle = 370;
 constexpr uint16_t kTextMorePrompt = 384;
 constexpr uint16_t kTextPcSide = 386;
-constexpr uint16_t kMessageNoMemory = 4001;
 constexpr uint16_t kHeadingNameWidth = 30;
 
 // The display keeps the title's address from its creation record, so the texts outlive the

@@ -10,6 +10,7 @@
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/link_start.h"
+#include "link/message_ids.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -27,10 +28,8 @@ inline constexpr uint16_t kProgressReceive = 1;
 inline constexpr uint16_t kTotalInRecords = 1;
 inline constexpr uint16_t kDecimalComma = 2;
 
-inline constexpr uint16_t kMessageNoMemory = 4001;
 inline constexpr uint16_t kMessageNoRecords = 3368;
 inline constexpr uint16_t kMessageCommaInCommaFile = 4433;
-inline constexpr uint16_t kMessageTooLong = 4410;
 
 inline constexpr char kEndOfFileMark = 0x1A;
 

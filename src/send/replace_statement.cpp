@@ -18,6 +18,7 @@
 
 #include "client/host.h"
 #include "fields/description_file.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "link/text_builder.h"
 #include "receive/query_builder.h"
@@ -26,7 +27,6 @@ namespace vxfrpcs {
 
 namespace {
 
-constexpr uint16_t kMessageNoMemory = 4001;
 
 // KEYWORD('text') with the text's apostrophes doubled.
 void AppendQuotedGroup(TextBuilder& statement, std::string_view keyword, std::string_view value) {
@@ -114,7 +114,7 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
     AppendCreation(client, statement);
 
     if (statement.tooLong()) {
-        ReportMessage(client, kMessageStatementTooLong, client.hwndFrame);
+        ReportMessage(client, kMessageTooLong, client.hwndFrame);
         return 0;
     }
     std::memcpy(client.statementText, statement.text(), statement.length() + 1);

@@ -6,6 +6,9 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "link/link_start.h"
+#include "link/message_ids.h"
+#include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "receive/options_clause.h"
@@ -18,35 +21,11 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kSettingLinkMode = 39;
-inline constexpr uint16_t kLinkModeSample = 3;
-inline constexpr uint16_t kLinkModeNsRouter = 4;
 inline constexpr uint16_t kProgressSend = 0;
 inline constexpr uint16_t kUnitBytes = 2;
 inline constexpr uint16_t kReadBufferSize = 2048;
 inline constexpr uint16_t kTextWindow = 2047;
 inline constexpr uint16_t kContextRecord = 354;
-inline constexpr uint16_t kMessageNoMemory = 4001;
-inline constexpr uint16_t kMessageLineTooLong = 4410;
-inline constexpr uint16_t kMessageFieldRefused = 4418;
-
-enum ProgressStatus : uint16_t {
-    kStatusData = 0,
-    kStatusFinished = 1,
-    kStatusAllSent = 4,
-    kStatusWorking = 16,
-    kStatusStarting = 23,
-    kStatusOptions = 26,
-    kStatusStatement = 27,
-    kStatusFields = 28,
-};
-
-// The type status of each PC file type, 0 to 5.
-constexpr uint16_t kTypeStatus[6] = {29, 34, 32, 30, 31, 33};
-
-bool IsTextType(uint16_t fileType) {
-    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
-}
 
 struct Send {
     TransferClient& client;
@@ -89,7 +68,7 @@ bool Send::Exchange() {
     if (CheckStfReply(client, stfReply, kContextRequestText) == 0 || client.cancelRequested != 0) {
         return false;
     }
-    Status(kStatusStatement);
+    Status(kStatusRequest);
     // statementText holds at most 1024 characters; the transfer buffer takes them all.
     length = static_cast<uint16_t>(strnlen(client.statementText, sizeof client.statementText - 1));
     std::memcpy(client.transferBuffer, client.statementText, length);
@@ -115,7 +94,7 @@ bool Send::FitsBuffers() {
     }
     uint16_t limit = IsTextType(fileType) ? kTransferBufferSize : kReadBufferSize;
     if (recordLength > limit) {
-        ReportHidden(kMessageLineTooLong);
+        ReportHidden(kMessageTooLong);
         return false;
     }
     return true;
@@ -123,7 +102,7 @@ bool Send::FitsBuffers() {
 
 void Send::SendText() {
     int32_t readPosition = host.FileTell(client.hPcFile);
-    Status(kStatusData);
+    Status(kStatusTransferBegins);
     for (;;) {
         int16_t n = host.FileRead(client.hPcFile, readBuffer, kTextWindow);
         if (n < 0) {
@@ -162,7 +141,7 @@ void Send::SendText() {
             break;
         }
         if (!lineEndSeen) {
-            ReportHidden(kMessageLineTooLong);
+            ReportHidden(kMessageTooLong);
             return Close();
         }
         // The unfinished line is read again at the start of the next window.
@@ -173,7 +152,7 @@ void Send::SendText() {
         Status(kStatusWorking);
     }
     ShowDone();
-    Status(kStatusAllSent);
+    Status(kStatusAllTransferred);
     Close(true);
 }
 
@@ -203,7 +182,7 @@ bool Send::FillShortRecord(char* target, int16_t bytesRead) {
 void Send::SendRecords() {
     uint16_t fileType = client.sendFileType;
     uint8_t flag = client.linkMode == kLinkModeNsRouter || fileType == 4 ? 0 : 1;
-    Status(kStatusData);
+    Status(kStatusTransferBegins);
     for (;;) {
         int16_t n = host.FileRead(client.hPcFile, readBuffer, recordLength);
         if (n < 0) {
@@ -228,7 +207,7 @@ void Send::SendRecords() {
         Status(kStatusWorking);
     }
     ShowDone();
-    Status(kStatusAllSent);
+    Status(kStatusAllTransferred);
     Close(true);
 }
 
@@ -310,7 +289,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         send.Close();
         return release();
     }
-    send.Status(kStatusFields);
+    send.Status(kStatusSendFieldDescriptions);
     send.fieldList = FetchFieldList(client);
     // A fetch cut short by a reported failure leaves records that no field list describes.
     if (stfReply.returnCode != kReturnEndOfData) {
@@ -318,7 +297,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         return release();
     }
     send.recordLength = FieldListRecordLength(client, send.fieldList);
-    if (client.sendFileType < 6) send.Status(kTypeStatus[client.sendFileType]);
+    ShowFileTypeStatus(client.hProgress, client.sendFileType);
     if (!send.FitsBuffers()) {
         send.Close();
     } else if (IsTextType(client.sendFileType)) {
