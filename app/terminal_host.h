@@ -93,6 +93,26 @@ struct StateWatch {
 std::string FormatProgressLine(const ProgressDialog& dialog, double elapsedSeconds, size_t width);
 const char* ProgressStatusText(uint16_t status);
 
+// Freed work blocks kept for the next MemAlloc of about their size: a transfer allocates and
+// frees the same few blocks once per record.
+struct FreeBlocks {
+    static constexpr int kCount = 4;
+    struct Entry {
+        void* block = nullptr;
+        size_t size = 0;
+    };
+    Entry entries[kCount];
+
+    FreeBlocks() = default;
+    FreeBlocks(const FreeBlocks&) = delete;
+    FreeBlocks& operator=(const FreeBlocks&) = delete;
+    ~FreeBlocks();
+    // A kept block of at least `size` bytes (and not much more), or null.
+    void* Take(size_t size);
+    // Keeps `block` for reuse or releases it.
+    void Give(void* block);
+};
+
 class TerminalHost : public vxfrpcs::HostServices {
 public:
     static constexpr Handle kConnection = 1;
@@ -234,6 +254,8 @@ private:
     std::map<Handle, TextDisplay> displays_;
     Handle nextDisplay_ = 1;
     bool keyboardRaw_ = false;
+    // Memory
+    FreeBlocks freeBlocks_;
 };
 
 }  // namespace vxfr

@@ -1,9 +1,12 @@
-// The host application of the micro benchmarks: memory from the C heap (which reuses freed
-// blocks, as a real host's MemAlloc does), setting 130 from one field, and nothing else — no
+// The host application of the micro benchmarks: memory from the C heap with a few freed blocks
+// kept for reuse (as vxfr's MemAlloc does), setting 130 from one field, and nothing else — no
 // recording, so that a benchmark measures the conversions, not the double.
 #pragma once
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "vxfrpcs/host_services.h"
 
@@ -92,11 +95,35 @@ public:
     void TextDisplayEnd(Handle) override {}
     void TextDisplayPause(Handle, const char*) override {}
 
+    BenchHost() = default;
+    BenchHost(const BenchHost&) = delete;
+    BenchHost& operator=(const BenchHost&) = delete;
+    ~BenchHost() override {
+        for (Kept& kept : kept_) std::free(kept.block);
+    }
+
     void* MemAlloc(uint16_t size, uint16_t flag) override {
         size_t bytes = size == 0 ? 1 : size;
+        for (Kept& kept : kept_) {
+            if (kept.block && kept.size >= bytes && kept.size <= 2 * bytes + 64) {
+                void* block = kept.block;
+                kept = {};
+                if (flag == 1) std::memset(block, 0, bytes);
+                return block;
+            }
+        }
         return flag == 1 ? std::calloc(bytes, 1) : std::malloc(bytes);
     }
-    void MemFree(void* block) override { std::free(block); }
+    void MemFree(void* block) override {
+        if (!block) return;
+        for (Kept& kept : kept_) {
+            if (!kept.block) {
+                kept = {block, malloc_usable_size(block)};
+                return;
+            }
+        }
+        std::free(block);
+    }
     void* MemRealloc(void* block, uint16_t newSize) override {
         return std::realloc(block, newSize == 0 ? 1 : newSize);
     }
@@ -104,6 +131,13 @@ public:
     bool IsWindow(Handle) override { return true; }
     Handle GetLastActivePopup(Handle window) override { return window; }
     int16_t MessageBox(Handle, const char*, const char*, uint16_t) override { return 1; }
+
+private:
+    struct Kept {
+        void* block = nullptr;
+        size_t size = 0;
+    };
+    Kept kept_[4];
 };
 
 }  // namespace vxfrpcs::bench
