@@ -72,7 +72,7 @@ struct LineArea {
 };
 
 // Makes room for `need` more bytes, doubling the area. 0 after reporting why not.
-bool Reserve(TransferClient& client, LineArea& line, uint32_t need) {
+bool Grow(TransferClient& client, LineArea& line, uint32_t need) {
     while (line.size - line.used < need) {
         if (line.size >= kMaxArea || line.used + need > kMaxArea) {
             ReportMessage(client, kLineTooLong, client.hwndFrame);
@@ -89,6 +89,32 @@ bool Reserve(TransferClient& client, LineArea& line, uint32_t need) {
         line.size = grown;
     }
     return true;
+}
+
+inline bool Reserve(TransferClient& client, LineArea& line, uint32_t need) {
+    return line.size - line.used >= need || Grow(client, line, need);
+}
+
+// True when one of the `length` characters at `text` is `a` or `b`; eight at a time, since a
+// field holds either mostly neither.
+bool ContainsEither(const char* text, uint32_t length, char a, char b) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    const uint64_t maskA = kOnes * static_cast<uint8_t>(a);
+    const uint64_t maskB = kOnes * static_cast<uint8_t>(b);
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        // A byte equal to the mark leaves a zero byte in the exclusive or.
+        uint64_t x = word ^ maskA;
+        uint64_t y = word ^ maskB;
+        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighs) return true;
+    }
+    for (; i < length; ++i) {
+        if (text[i] == a || text[i] == b) return true;
+    }
+    return false;
 }
 
 // Doubles every quotation mark of the `length` characters at `text`; returns the new length.
@@ -112,9 +138,8 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
 
 // Writes one character field at the line's end. False when the translation failed.
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
-                          const char* source, const FieldDescription& field, bool sourceColumn) {
-    int16_t decimals = 0;
-    uint16_t byteLength = FieldByteLength(field, decimals);
+                          const char* source, const FieldDescription& field, uint16_t byteLength,
+                          bool sourceColumn) {
     bool quoteAll = !style.display && style.fileType == 1;
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
@@ -134,11 +159,7 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
         } else {
             // Neither the separator nor the quote is a blank, so the padding need not be looked at.
             length = TrimTrailingBlanks(text, length);
-            bool quoted = false;
-            for (uint32_t i = 0; i < length; ++i) {
-                quoted |= (text[i] == style.separator) | (text[i] == '"');
-            }
-            if (quoted) {
+            if (ContainsEither(text, length, style.separator, '"')) {
                 std::memmove(text + 1, text, length);
                 text[0] = '"';
                 length = 1 + DoubleQuotes(text + 1, length);
@@ -158,11 +179,11 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     return true;
 }
 
-void AppendNumericField(TransferClient& client, const LineStyle& style, LineArea& line,
-                        const char* source, const FieldDescription& field) {
+void AppendNumericField(TransferClient& client, const LineStyle& style, char separator,
+                        LineArea& line, const char* source, const FieldDescription& field) {
     char* text = line.text + line.used;
     auto capacity = static_cast<uint16_t>(line.size - line.used - 1);
-    uint16_t length = FormatNumericField(client, text, capacity, source, field);
+    uint16_t length = FormatNumericField(client, separator, text, capacity, source, field);
     if (style.display && field.columnWidth > length) {
         uint16_t pad = static_cast<uint16_t>(field.columnWidth - length);
         std::memmove(text + pad, text, length);
@@ -211,6 +232,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         return 0;
     }
     const bool sourceColumn = IsSourceDataColumn(fieldList);
+    // Setting 130 cannot change while one record is converted (nothing yields to the host
+    // here), so it is read once, at the record's first number that shows it.
+    char separator = 0;
     uint32_t read = 0;
     bool ok = true;
     for (const FieldDescription* field = fieldList; ok && field && read < recordLength;
@@ -230,9 +254,13 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         }
         if (field != fieldList && style.separator != 0) line.text[line.used++] = style.separator;
         if (decimals >= 0) {
-            AppendNumericField(client, style, line, buffer + read, *field);
+            if (separator == 0 && FieldType(*field) != kFieldHex) {
+                separator = DecimalSeparatorChar(client);
+            }
+            AppendNumericField(client, style, separator, line, buffer + read, *field);
         } else {
-            ok = AppendCharacterField(client, style, line, buffer + read, *field, sourceColumn);
+            ok = AppendCharacterField(client, style, line, buffer + read, *field, byteLength,
+                                      sourceColumn);
         }
         read += byteLength;
     }

@@ -23,9 +23,10 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
 
 // Writes the text form of a numeric field (types 0, 1, 3, 4) for the receive's PC file type at
 // `text`, which has room for `capacity` characters and a terminator; `source` is the field's
-// bytes. Returns the text's length; 0 for a character field or when the text would not fit.
-uint16_t FormatNumericField(TransferClient& client, char* text, uint16_t capacity,
-                            const char* source, const FieldDescription& field);
+// bytes, `separator` what DecimalSeparatorChar gave for this record. Returns the text's length;
+// 0 for a character field or when the text would not fit.
+uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
+                            uint16_t capacity, const char* source, const FieldDescription& field);
 
 // Host EBCDIC to PC text by the client's translation (ASCII or ANSI); `length` in, the length the
 // translation left out. Nonzero: untranslatable characters; the user has been warned.

@@ -59,8 +59,8 @@ int32_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
     return static_cast<int32_t>(value);
 }
 
-uint16_t FormatBinary(TransferClient& client, char* text, uint16_t capacity, const uint8_t* source,
-                      uint16_t byteLength, uint8_t places) {
+uint16_t FormatBinary(bool delimited, char separator, char* text, uint16_t capacity,
+                      const uint8_t* source, uint16_t byteLength, uint8_t places) {
     int32_t value = BinaryValue(source, byteLength);
     bool negative = value < 0;
     uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -72,7 +72,6 @@ uint16_t FormatBinary(TransferClient& client, char* text, uint16_t capacity, con
         magnitude /= 10;
     } while (magnitude != 0);
     const char* digits = digitArea + sizeof digitArea - count;
-    bool delimited = IsDelimited(client);
     // Sign, up to 255 places of zeros and digits, separator.
     char number[2 + 255 + sizeof digitArea];
     size_t size = 0;
@@ -85,7 +84,6 @@ uint16_t FormatBinary(TransferClient& client, char* text, uint16_t capacity, con
     if (count == 1 && digits[0] == '0') count = 0;
     size_t zeros = count < places ? places - count : 0;
     size_t whole = count + zeros - places;
-    const char separator = DecimalSeparatorChar(client);
     for (size_t i = 0; i < count + zeros; ++i) {
         if (i == whole) number[size++] = separator;
         number[size++] = i < zeros ? '0' : digits[i - zeros];
@@ -99,12 +97,13 @@ uint16_t FormatBinary(TransferClient& client, char* text, uint16_t capacity, con
 // Edits the transform's text from the left: leading blanks and zeros go (delimited) or become
 // blanks with the minus sign kept beside the first digit (fixed); the period becomes the
 // separator.
-uint16_t EditDecimalText(TransferClient& client, char* text, uint16_t width, uint8_t places) {
-    size_t length = strnlen(text, width);
+uint16_t EditDecimalText(bool delimited, char separator, char* text, uint16_t width,
+                         uint8_t places) {
+    // The text ends at its zero byte or at the field's width; a short loop, the texts are short.
+    size_t length = 0;
+    while (length < width && text[length] != '\0') ++length;
     text[length] = '\0';
-    bool delimited = IsDelimited(client);
     bool negative = length > 0 && text[0] == '-';
-    char separator = DecimalSeparatorChar(client);
     if (delimited) {
         // One pass over the leading blanks, zeros and signs: the signs stay, the rest goes.
         size_t i = 0;
@@ -113,7 +112,7 @@ uint16_t EditDecimalText(TransferClient& client, char* text, uint16_t width, uin
             if (text[i] == '-') text[kept++] = '-';
         }
         if (i > kept) {
-            std::memmove(text + kept, text + i, length - i + 1);
+            for (size_t from = i; from <= length; ++from) text[kept + from - i] = text[from];
             length -= i - kept;
         }
     } else {
@@ -156,28 +155,29 @@ void ReverseBytes(TransferClient&, char* target, const char* source, uint16_t co
     for (uint16_t i = 0; i < count; ++i) target[i] = source[count - 1 - i];
 }
 
-uint16_t FormatNumericField(TransferClient& client, char* text, uint16_t capacity,
-                            const char* source, const FieldDescription& field) {
-    int16_t decimals = 0;
-    uint16_t byteLength = FieldByteLength(field, decimals);
+uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
+                            uint16_t capacity, const char* source, const FieldDescription& field) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(source);
     uint8_t length = field.description[1];
     uint8_t places = field.description[2];
-    switch (FieldType(field)) {
+    uint8_t type = FieldType(field);
+    int16_t decimals = 0;
+    switch (type) {
     case kFieldHex:
-        return FormatHex(client, text, capacity, bytes, byteLength);
+        return FormatHex(client, text, capacity, bytes, FieldByteLength(field, decimals));
     case kFieldBinary:
-        return FormatBinary(client, text, capacity, bytes, byteLength, places);
+        return FormatBinary(IsDelimited(client), separator, text, capacity, bytes,
+                            FieldByteLength(field, decimals), places);
     case kFieldZoned:
     case kFieldPacked: {
         uint16_t width = FieldDisplayWidth(field, decimals);
         if (width > capacity) return 0;
         text[0] = '\0';
         // The transforms' results are not examined: a decimal data error leaves a zero text.
-        DecimalToTextProc transform = FieldType(field) == kFieldZoned ? procedureTable.zonedToAscii
-                                                                      : procedureTable.packedToAscii;
+        DecimalToTextProc transform =
+            type == kFieldZoned ? procedureTable.zonedToAscii : procedureTable.packedToAscii;
         transform(client.hwndOwner, text, source, length, places);
-        return EditDecimalText(client, text, width, places);
+        return EditDecimalText(IsDelimited(client), separator, text, width, places);
     }
     default:
         text[0] = '\0';
