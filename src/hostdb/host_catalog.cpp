@@ -200,7 +200,8 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
     if (rc != SQLITE_DONE) return SqliteFailure(db, "create file");
     fileId = sqlite3_last_insert_rowid(db);
     std::string table = "CREATE TABLE " + QuoteIdentifier(RecordTableName(fileId)) + "(" +
-                        QuoteIdentifier(kMemberColumn) + " INTEGER NOT NULL";
+                        QuoteIdentifier(kMemberColumn) + " INTEGER NOT NULL, " +
+                        QuoteIdentifier(kRecordNumberColumn) + " INTEGER NOT NULL";
     int64_t position = 0;
     for (const HostField& field : fields) {
         Statement column(db, "INSERT INTO hostdb_fields(file_id, position, name, kind, length, decimals) "
@@ -214,9 +215,8 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
         if (column.Step() != SQLITE_DONE) return SqliteFailure(db, "create file");
         table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
     }
-    if (HostError error = Execute(db, table + ")")) return error;
-    return Execute(db, "CREATE INDEX " + QuoteIdentifier(RecordTableName(fileId) + "_member") + " ON " +
-                           QuoteIdentifier(RecordTableName(fileId)) + "(" + QuoteIdentifier(kMemberColumn) + ")");
+    return Execute(db, table + ", PRIMARY KEY(" + QuoteIdentifier(kMemberColumn) + ", " +
+                           QuoteIdentifier(kRecordNumberColumn) + ")) WITHOUT ROWID");
 }
 
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
@@ -238,6 +238,15 @@ HostError CountRecords(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& c
     select.Bind(1, memberId);
     if (select.Step() != SQLITE_ROW) return SqliteFailure(db, "count records");
     count = select.Int(0);
+    return {};
+}
+
+HostError LastRecordNumber(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& number) {
+    Statement select(db, "SELECT coalesce(max(" + QuoteIdentifier(kRecordNumberColumn) + "), 0) FROM " +
+                             QuoteIdentifier(RecordTableName(fileId)) + " WHERE " + QuoteIdentifier(kMemberColumn) + " = ?");
+    select.Bind(1, memberId);
+    if (select.Step() != SQLITE_ROW) return SqliteFailure(db, "record number");
+    number = select.Int(0);
     return {};
 }
 

@@ -17,6 +17,9 @@
 namespace vxfrpcs::hostdb {
 
 inline constexpr const char* kMemberColumn = "hostdb_member";
+// Arrival order within a member; with the member it keys the record table, so a member's
+// records lie together in that order and need no index of their own.
+inline constexpr const char* kRecordNumberColumn = "hostdb_rrn";
 
 std::string QuoteIdentifier(std::string_view name);
 std::string RecordTableName(int64_t fileId);  // unquoted
@@ -43,6 +46,8 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
                        std::string_view text, int64_t& memberId);
 HostError CountRecords(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& count);
+// The record number of a member's last record; 0 when it has none.
+HostError LastRecordNumber(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& number);
 HostError DeleteRecords(sqlite3* db, int64_t fileId, int64_t memberId);
 
 // Runs a statement without results; the text is our own, never request text.

@@ -412,8 +412,8 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                                              std::to_string(bufferSize) + "-byte buffer."));
     }
     state.recordLength = static_cast<uint16_t>(recordLength);
-    std::string columns = QuoteIdentifier(kMemberColumn);
-    std::string values = "?";
+    std::string columns = QuoteIdentifier(kMemberColumn) + ", " + QuoteIdentifier(kRecordNumberColumn);
+    std::string values = "?, ?";
     for (const HostField& field : state.fields) {
         columns += ", " + QuoteIdentifier(field.name);
         values += ", ?";
@@ -553,8 +553,9 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
     sqlite3_reset(insert);
     sqlite3_clear_bindings(insert);
     sqlite3_bind_int64(insert, 1, replace_.memberId);
+    sqlite3_bind_int64(insert, 2, ++replace_.recordNumber);
     size_t position = 0;
-    int index = 2;
+    int index = 3;
     for (const HostField& field : replace_.fields) {
         if (HostError error = DecodeHostField(work_.data() + position, field, options, insert, index++)) return failed(error);
         position += HostByteLength(field, options.dateTime);

@@ -207,8 +207,9 @@ HostError HostDatabase::InsertRows(std::string_view fileReference, const std::ve
     int64_t memberId = 0;
     if (HostError error = FindFile(db_, reference, info, &memberId)) return error;
     if (memberId == 0) return Refuse(kHostNoMember, "Member " + reference.member + " not found.");
-    std::string sql = "INSERT INTO " + QuoteIdentifier(RecordTableName(info.id)) + "(" + QuoteIdentifier(kMemberColumn);
-    std::string values = "?";
+    std::string sql = "INSERT INTO " + QuoteIdentifier(RecordTableName(info.id)) + "(" + QuoteIdentifier(kMemberColumn) +
+                      ", " + QuoteIdentifier(kRecordNumberColumn);
+    std::string values = "?, ?";
     for (const HostField& field : info.fields) {
         sql += ", " + QuoteIdentifier(field.name);
         values += ", ?";
@@ -218,6 +219,8 @@ HostError HostDatabase::InsertRows(std::string_view fileReference, const std::ve
     if (HostError error = transaction.Begin()) return error;
     Statement insert(db_, sql);
     if (!insert) return SqliteFailure(db_, "insert");
+    int64_t recordNumber = 0;
+    if (HostError error = LastRecordNumber(db_, info.id, memberId, recordNumber)) return error;
     size_t rowNumber = 0;
     for (const RowValues& row : rows) {
         ++rowNumber;
@@ -227,8 +230,9 @@ HostError HostDatabase::InsertRows(std::string_view fileReference, const std::ve
         }
         sqlite3_reset(insert.get());
         insert.Bind(1, memberId);
+        insert.Bind(2, ++recordNumber);
         for (size_t i = 0; i < row.size(); ++i) {
-            if (HostError error = BindTextValue(insert.get(), static_cast<int>(i) + 2, info.fields[i], row[i])) {
+            if (HostError error = BindTextValue(insert.get(), static_cast<int>(i) + 3, info.fields[i], row[i])) {
                 error.text = "Row " + std::to_string(rowNumber) + ": " + error.text;
                 return error;
             }
@@ -249,7 +253,7 @@ HostError HostDatabase::ReadRows(std::string_view fileReference, std::vector<Row
     std::string sql = "SELECT ";
     for (size_t i = 0; i < info.fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdentifier(info.fields[i].name);
     sql += " FROM " + QuoteIdentifier(RecordTableName(info.id)) + " WHERE " + QuoteIdentifier(kMemberColumn) +
-           " = ? ORDER BY rowid";
+           " = ? ORDER BY " + QuoteIdentifier(kRecordNumberColumn);
     Statement select(db_, sql);
     select.Bind(1, memberId);
     while (select.Step() == SQLITE_ROW) {
