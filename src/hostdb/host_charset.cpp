@@ -3,6 +3,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +72,12 @@ const HostCharset* HostCharset::For(int ccsid) {
         charset->toUnicode_[static_cast<size_t>(byte)] = character;
     }
     iconv_close(converter);
+    for (size_t byte = 0; byte < 256; ++byte) {
+        std::string utf8;
+        AppendUtf8(utf8, charset->toUnicode_[byte]);
+        std::copy(utf8.begin(), utf8.end(), charset->utf8_[byte].begin());
+        charset->utf8Length_[byte] = static_cast<uint8_t>(utf8.size());
+    }
     for (size_t byte = 256; byte-- > 0;) charset->toHost_[charset->toUnicode_[byte]] = static_cast<uint8_t>(byte);
     for (char32_t c = 0; c < 128; ++c) {
         auto found = charset->toHost_.find(c);
@@ -116,6 +125,19 @@ std::string HostCharset::Decode(const uint8_t* in, size_t length) const {
         }
     }
     return text;
+}
+
+size_t HostCharset::DecodeTrimmedTo(const uint8_t* in, size_t length, char* out) const {
+    while (length > 0 && in[length - 1] == kEbcdicBlank && toUnicode_[kEbcdicBlank] == U' ') --length;
+    size_t written = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto& bytes = utf8_[in[i]];
+        std::memcpy(out + written, bytes.data(), kMaxUtf8PerByte);  // the room is there; only the length counts
+        written += utf8Length_[in[i]];
+    }
+    // A blank that is not the host blank byte (another CCSID's) is trimmed from the text.
+    while (written > 0 && out[written - 1] == ' ') --written;
+    return written;
 }
 
 }  // namespace vxfrpcs::hostdb

@@ -24,12 +24,19 @@ public:
     // fit or a character without an EBCDIC equivalent (written as the substitute 0x3F).
     bool Encode(std::string_view utf8, uint8_t* out, size_t length) const;
     std::string Decode(const uint8_t* in, size_t length) const;
+    // The same UTF-8 written at `out` (room for kMaxUtf8PerByte * length bytes) without the
+    // trailing blanks; returns its length. For the per-record path: no allocation.
+    static constexpr size_t kMaxUtf8PerByte = 4;
+    size_t DecodeTrimmedTo(const uint8_t* in, size_t length, char* out) const;
 
 private:
     std::array<char32_t, 256> toUnicode_{};
     std::unordered_map<char32_t, uint8_t> toHost_;
     // The common case without a hash lookup: the host byte of each ASCII character, -1 for none.
     std::array<int16_t, 128> asciiToHost_{};
+    // The UTF-8 bytes of each host byte's character, and how many there are.
+    std::array<std::array<char, kMaxUtf8PerByte>, 256> utf8_{};
+    std::array<uint8_t, 256> utf8Length_{};
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);

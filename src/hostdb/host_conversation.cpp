@@ -412,6 +412,9 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                                              std::to_string(bufferSize) + "-byte buffer."));
     }
     state.recordLength = static_cast<uint16_t>(recordLength);
+    size_t scratchLength = 0;
+    for (const HostField& field : state.fields) scratchLength += DecodeScratchLength(field, options_.dateTime);
+    scratch_.assign(scratchLength, '\0');
     std::string columns = QuoteIdentifier(kMemberColumn) + ", " + QuoteIdentifier(kRecordNumberColumn);
     std::string values = "?, ?";
     for (const HostField& field : state.fields) {
@@ -555,10 +558,15 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
     sqlite3_bind_int64(insert, 1, replace_.memberId);
     sqlite3_bind_int64(insert, 2, ++replace_.recordNumber);
     size_t position = 0;
+    size_t scratchPosition = 0;
     int index = 3;
     for (const HostField& field : replace_.fields) {
-        if (HostError error = DecodeHostField(work_.data() + position, field, options, insert, index++)) return failed(error);
+        if (HostError error = DecodeHostField(work_.data() + position, field, options, insert, index++,
+                                              scratch_.data() + scratchPosition)) {
+            return failed(error);
+        }
         position += HostByteLength(field, options.dateTime);
+        scratchPosition += DecodeScratchLength(field, options.dateTime);
     }
     if (replace_.sourceSequence) {
         if (++replace_.sequence > kLastSourceSequence) {

@@ -120,6 +120,7 @@ private:
     ReplaceState replace_;
     std::string message_;
     std::vector<uint8_t> work_;
+    std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -57,7 +57,37 @@ bool BindNumber(sqlite3_stmt* stmt, int index, const HostField& field, const std
     return sqlite3_bind_text(stmt, index, canonical.data(), static_cast<int>(canonical.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
+// The stored form of a decoded text form (sign position, every digit, '.' before `decimals`
+// places; `count` digits) at `out`: no leading zeros, "-" only when nonzero, as CanonicalDecimal
+// writes it. 0 when the value has more integer digits than the field's `digits` allow.
+size_t CanonicalFromDecoded(const char* text, size_t count, int digits, int decimals, char* out) {
+    const size_t places = static_cast<size_t>(decimals);
+    const size_t whole = count - places;
+    const char* integer = text + 1;
+    size_t lead = 0;
+    while (lead < whole && integer[lead] == '0') ++lead;
+    if (whole - lead > static_cast<size_t>(digits - decimals)) return 0;
+    char* end = out;
+    if (text[0] == '-') *end++ = '-';
+    if (lead == whole) {
+        *end++ = '0';
+    } else {
+        std::memcpy(end, integer + lead, whole - lead);
+        end += whole - lead;
+    }
+    if (places > 0) {
+        *end++ = '.';
+        std::memcpy(end, integer + whole + 1, places);
+        end += places;
+    }
+    return static_cast<size_t>(end - out);
+}
+
 }  // namespace
+
+size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options) {
+    return HostCharset::kMaxUtf8PerByte * HostByteLength(field, options) + 2 * codec::kMaxDecimalDigits + 8;
+}
 
 uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options) {
     switch (field.kind) {
@@ -212,26 +242,53 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
 }
 
 HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index) {
+                          sqlite3_stmt* stmt, int index, char* scratch) {
     const uint16_t length = HostByteLength(field, options.dateTime);
     switch (field.kind) {
         case FieldKind::Character: {
-            std::string text = TrimBlanks(options.charset->Decode(in, length));
-            sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            size_t size = options.charset->DecodeTrimmedTo(in, length, scratch);
+            sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);
             return {};
         }
         case FieldKind::Hex:
-            sqlite3_bind_blob(stmt, index, in, length, SQLITE_TRANSIENT);
+            std::memcpy(scratch, in, length);
+            sqlite3_bind_blob(stmt, index, scratch, length, SQLITE_STATIC);
             return {};
-        case FieldKind::Binary:
         case FieldKind::Zoned:
         case FieldKind::Packed: {
+            // The decoded text form, then the stored form, both in the scratch: no string.
+            const bool zoned = field.kind == FieldKind::Zoned;
+            const int decoded = zoned ? field.length : codec::PackedDigits(length);
+            char* text = scratch + codec::kMaxDecimalDigits + 4;
+            bool valid = zoned ? codec::DecodeZonedTo(in, decoded, field.decimals, text)
+                               : codec::DecodePackedTo(in, decoded, field.decimals, text);
+            if (!valid && !options.ignoreDecimalErrors) {
+                return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+            }
+            // An invalid value decodes as zeros: it is stored as zero.
+            size_t size = CanonicalFromDecoded(text, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
+            if (size == 0) {
+                return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
+            }
+            sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);
+            return {};
+        }
+        case FieldKind::Binary: {
+            if (field.decimals == 0) {  // stored as an integer: no text at all
+                int64_t value = static_cast<int32_t>(static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
+                                                     static_cast<uint32_t>(in[2]) << 8 | in[3]);
+                int64_t limit = 1;
+                for (int i = 0; i < field.length; ++i) limit *= 10;
+                if (value <= -limit || value >= limit) {
+                    std::string text;
+                    codec::DecodeBinary(in, 0, text);
+                    return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
+                }
+                sqlite3_bind_int64(stmt, index, value);
+                return {};
+            }
             std::string text;
-            bool valid = field.kind == FieldKind::Binary
-                             ? codec::DecodeBinary(in, field.decimals, text)
-                             : field.kind == FieldKind::Zoned
-                                   ? codec::DecodeZoned(in, field.length, field.decimals, text)
-                                   : codec::DecodePacked(in, codec::PackedDigits(length), field.decimals, text);
+            bool valid = codec::DecodeBinary(in, field.decimals, text);
             if (!valid) {
                 if (!options.ignoreDecimalErrors) {
                     return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");

@@ -37,9 +37,12 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 // Stored value (a result column) -> the field's bytes of a host record.
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out);
-// The field's bytes of a host record -> the stored value, bound as parameter `index`.
+// The field's bytes of a host record -> the stored value, bound as parameter `index`. The value
+// is bound from `scratch` without a copy (room: DecodeScratchLength), so `scratch` must hold it
+// until the statement has stepped.
+size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options);
 HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index);
+                          sqlite3_stmt* stmt, int index, char* scratch);
 
 // A PC-form record -> host form in place, field by field along `fields`.
 HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
