@@ -3,6 +3,7 @@
 #include "hostdb/record_codec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,27 @@ std::string NumberText(sqlite3_stmt* stmt, int column, int decimals) {
             return text;
         }
         default: return ColumnText(stmt, column);
+    }
+}
+
+// The same without a string, for the per-record path: a view of the column's own text, or of
+// `room` (64 characters) where the number is written.
+std::string_view NumberView(sqlite3_stmt* stmt, int column, int type, int decimals, char* room) {
+    switch (type) {
+        case SQLITE_NULL: return "0";
+        case SQLITE_INTEGER: {
+            auto [end, error] = std::to_chars(room, room + 64, sqlite3_column_int64(stmt, column));
+            return {room, static_cast<size_t>(end - room)};
+        }
+        case SQLITE_FLOAT: {
+            int size = std::snprintf(room, 64, "%.*f", decimals, sqlite3_column_double(stmt, column));
+            return {room, static_cast<size_t>(std::clamp(size, 0, 63))};
+        }
+        default: {
+            const unsigned char* text = sqlite3_column_text(stmt, column);
+            if (!text) return {};
+            return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
+        }
     }
 }
 
@@ -200,9 +222,10 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
             return {};
         }
         case FieldKind::Binary: {
-            std::string text = NumberText(stmt, column, field.decimals);
+            char room[64];
+            std::string_view text = NumberView(stmt, column, type, field.decimals, room);
             if (!codec::EncodeBinary(text, field.decimals, out)) {
-                return DoesNotFit(field, "the value " + text + " does not fit a 4-byte binary field.");
+                return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit a 4-byte binary field.");
             }
             return {};
         }
@@ -224,10 +247,14 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
                       : codec::EncodePacked("0", field.length, field.decimals, out);
                 return {};
             }
-            std::string text = NumberText(stmt, column, field.decimals);
+            char room[64];
+            std::string_view text = NumberView(stmt, column, type, field.decimals, room);
             bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
                               : codec::EncodePacked(text, field.length, field.decimals, out);
-            if (!done) return DoesNotFit(field, "the value " + text + " does not fit " + FormatFieldSpec(field) + ".");
+            if (!done) {
+                return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit " +
+                                             FormatFieldSpec(field) + ".");
+            }
             return {};
         }
         default: {

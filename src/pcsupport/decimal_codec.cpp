@@ -3,7 +3,7 @@
 #include "pcsupport/decimal_codec.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vxfrpcs::codec {
@@ -24,10 +24,6 @@ std::string_view TrimBlanks(std::string_view text) {
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
-
-ScaledDigits Zero(int digits) { return {false, std::string(static_cast<size_t>(digits), '0')}; }
-
-bool IsZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
 
 // The text form of `count` decoded digits; a decimal data error gives zeros, sign blank. Zero
 // is never negative.
@@ -51,11 +47,14 @@ bool IsValidDecimalField(int digits, int decimals) {
     return digits >= 1 && digits <= kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
 }
 
-bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value) {
+bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value) {
     if (!IsValidDecimalField(digits, decimals)) return false;
-    text = TrimBlanks(text.substr(0, text.find('\0')));
+    if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+    text = TrimBlanks(text);
+    const size_t count = static_cast<size_t>(digits);
     if (text.empty()) {
-        value = Zero(digits);
+        value.negative = false;
+        std::memset(value.digit, '0', count);
         return true;
     }
     char sign = '+';
@@ -77,19 +76,35 @@ bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDig
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view{};
     if (whole.empty() && fraction.empty()) return false;  // a sign or a decimal character alone
-    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
-    size_t wholeRoom = static_cast<size_t>(digits - decimals);
-    size_t places = static_cast<size_t>(decimals);
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    const size_t places = static_cast<size_t>(decimals);
     if (whole.size() > wholeRoom) return false;
     if (fraction.size() > places) {
-        if (fraction.substr(places).find_first_not_of('0') != std::string_view::npos) return false;
+        for (char c : fraction.substr(places)) {
+            if (c != '0') return false;
+        }
         fraction = fraction.substr(0, places);
     }
-    value.digits.assign(wholeRoom - whole.size(), '0');
-    value.digits.append(whole);
-    value.digits.append(fraction);
-    value.digits.append(places - fraction.size(), '0');
-    value.negative = sign == '-' && !IsZero(value.digits);
+    char* out = value.digit;
+    std::memset(out, '0', wholeRoom - whole.size());
+    out += wholeRoom - whole.size();
+    std::memcpy(out, whole.data(), whole.size());
+    out += whole.size();
+    std::memcpy(out, fraction.data(), fraction.size());
+    out += fraction.size();
+    std::memset(out, '0', places - fraction.size());
+    bool nonzero = false;
+    for (size_t i = 0; i < count; ++i) nonzero = nonzero || value.digit[i] != '0';
+    value.negative = sign == '-' && nonzero;
+    return true;
+}
+
+bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value) {
+    FixedDigits fixed;
+    if (!ParseDecimalDigits(text, digits, decimals, fixed)) return false;
+    value.negative = fixed.negative;
+    value.digits.assign(fixed.digit, static_cast<size_t>(digits));
     return true;
 }
 
@@ -105,12 +120,11 @@ std::string FormatDecimalText(const ScaledDigits& value, int decimals) {
 }
 
 bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
-    ScaledDigits value;
-    if (!ParseDecimalText(text, digits, decimals, value)) return false;
-    for (size_t i = 0; i < value.digits.size(); ++i) {
-        out[i] = static_cast<uint8_t>(0xF0 | (value.digits[i] - '0'));
-    }
-    if (value.negative) out[value.digits.size() - 1] &= 0xDF;  // zone F -> D
+    FixedDigits value;
+    if (!ParseDecimalDigits(text, digits, decimals, value)) return false;
+    const size_t count = static_cast<size_t>(digits);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(0xF0 | (value.digit[i] - '0'));
+    if (value.negative) out[count - 1] &= 0xDF;  // zone F -> D
     return true;
 }
 
@@ -143,11 +157,13 @@ bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
 }
 
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out) {
-    ScaledDigits value;
-    if (!ParseDecimalText(text, digits, decimals, value)) return false;
+    FixedDigits value;
+    if (!ParseDecimalDigits(text, digits, decimals, value)) return false;
     // Nibbles: an unused leading 0 for an even digit count, the digits, the sign.
-    std::string nibbles(static_cast<size_t>(2 * PackedLength(digits) - 1 - digits), '0');
-    nibbles += value.digits;
+    char nibbles[kMaxDecimalDigits + 1];
+    const size_t unused = static_cast<size_t>(2 * PackedLength(digits) - 1 - digits);
+    nibbles[0] = '0';
+    std::memcpy(nibbles + unused, value.digit, static_cast<size_t>(digits));
     size_t length = static_cast<size_t>(PackedLength(digits));
     for (size_t i = 0; i < length; ++i) {
         uint8_t high = static_cast<uint8_t>(nibbles[2 * i] - '0');
@@ -190,11 +206,12 @@ bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
 }
 
 bool EncodeBinary(std::string_view text, int decimals, uint8_t* out) {
-    ScaledDigits value;
-    if (decimals > kBinaryDigits || !ParseDecimalText(text, kBinaryDigits, decimals, value)) {
+    FixedDigits value;
+    if (decimals > kBinaryDigits || !ParseDecimalDigits(text, kBinaryDigits, decimals, value)) {
         return false;
     }
-    int64_t magnitude = std::strtoll(value.digits.c_str(), nullptr, 10);
+    int64_t magnitude = 0;
+    for (int i = 0; i < kBinaryDigits; ++i) magnitude = magnitude * 10 + (value.digit[i] - '0');
     int64_t number = value.negative ? -magnitude : magnitude;
     if (number < INT32_MIN || number > INT32_MAX) return false;
     uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(number));

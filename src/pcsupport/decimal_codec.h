@@ -38,6 +38,12 @@ struct ScaledDigits {
 // characters), more integer digits than digits - decimals (leading zeros do not count), or more
 // decimal places than `decimals` unless every extra place is '0'. Nothing is rounded or cut.
 bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value);
+// The same into a fixed array, for the per-record paths: `digits` characters in `digit`.
+struct FixedDigits {
+    bool negative = false;
+    char digit[kMaxDecimalDigits];
+};
+bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value);
 
 // The text form: sign position (' ' or '-'), every digit with leading zeros, '.' before the
 // decimals. Zoned 7,2 holding -12.50 is "-00012.50"; packed of 3 bytes (5 digits), 0 decimals,
