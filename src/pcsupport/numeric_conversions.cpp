@@ -1,11 +1,11 @@
-// EHNDTW.DLL / NSDTW.DLL: the numeric conversions as thin wrappers over the shared codec, which
-// gives the host system the same forms, except the host-to-text transforms, which run once per
-// field of every received record and so decode by their own digit loops into the caller's text.
-// Argument meanings are set out in the header.
+// EHNDTW.DLL / NSDTW.DLL: the numeric conversions. The forms are the shared codec's, which gives
+// the host system the same ones; the conversions that run once per field of every record sent or
+// received read and write them by their own digit loops, without building strings. Argument
+// meanings are set out in the header.
 #include "pcsupport/numeric_conversions.h"
 
+#include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include "pcsupport/decimal_codec.h"
 
@@ -17,8 +17,76 @@ uint8_t* Bytes(char* p) { return reinterpret_cast<uint8_t*>(p); }
 uint16_t Result(bool ok) { return ok ? 0 : 1; }
 
 // The caller's text: at most `width` characters, fewer when a zero byte comes first.
-std::string_view TextOf(const char* source, int width) {
-    return {source, strnlen(source, static_cast<size_t>(width))};
+size_t TextLength(const char* source, size_t width) {
+    size_t length = 0;
+    while (length < width && source[length] != '\0') ++length;
+    return length;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// A decimal text at the field's scale, by the rules of codec::ParseDecimalText: blanks around,
+// one sign before or after, digits with one '.' or ','; blanks only is zero. `values` gets the
+// field's `digits` digit values.
+bool ParseDecimal(const char* text, size_t size, size_t digits, size_t decimals, uint8_t* values,
+                  bool& negative) {
+    size_t begin = 0;
+    size_t end = size;
+    while (begin < end && text[begin] == ' ') ++begin;
+    while (end > begin && text[end - 1] == ' ') --end;
+    negative = false;
+    if (begin == end) {
+        std::memset(values, 0, digits);
+        return true;
+    }
+    char sign = '+';
+    if (IsSign(text[begin])) {
+        sign = text[begin++];
+    } else if (IsSign(text[end - 1])) {
+        sign = text[--end];
+    }
+    size_t point = end;
+    for (size_t i = begin; i < end; ++i) {
+        if ((text[i] == '.' || text[i] == ',') && point == end) {
+            point = i;
+        } else if (!IsDigit(text[i])) {
+            return false;  // a letter, a blank, a second sign or decimal character
+        }
+    }
+    size_t fractionBegin = point < end ? point + 1 : end;
+    if (point == begin && fractionBegin == end) return false;  // a sign or a point alone
+    size_t wholeBegin = begin;
+    while (wholeBegin < point && text[wholeBegin] == '0') ++wholeBegin;
+    size_t wholeRoom = digits - decimals;
+    size_t whole = point - wholeBegin;
+    size_t fraction = end - fractionBegin;
+    if (whole > wholeRoom) return false;
+    for (size_t i = decimals; i < fraction; ++i) {
+        if (text[fractionBegin + i] != '0') return false;  // a place the field does not have
+    }
+    if (fraction > decimals) fraction = decimals;
+    size_t lead = wholeRoom - whole;
+    std::memset(values, 0, lead);
+    uint8_t any = 0;
+    for (size_t i = 0; i < whole; ++i) {
+        values[lead + i] = static_cast<uint8_t>(text[wholeBegin + i] - '0');
+        any |= values[lead + i];
+    }
+    for (size_t i = 0; i < fraction; ++i) {
+        values[wholeRoom + i] = static_cast<uint8_t>(text[fractionBegin + i] - '0');
+        any |= values[wholeRoom + i];
+    }
+    std::memset(values + wholeRoom + fraction, 0, decimals - fraction);
+    negative = sign == '-' && any != 0;
+    return true;
+}
+
+int HexNibble(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 // Sign nibble of zoned and packed data: A, C, E, F positive; B, D negative; others invalid.
@@ -119,26 +187,66 @@ uint16_t PackedToAscii(Window, char* target, const char* source, uint16_t digits
 uint16_t AsciiToZoned(Window, char* target, const char* source, uint16_t digits,
                       uint16_t decimals) {
     if (!target || !source || !codec::IsValidDecimalField(digits, decimals)) return 1;
-    std::string_view text = TextOf(source, codec::DecimalTextWidth(digits, decimals));
-    return Result(codec::EncodeZoned(text, digits, decimals, Bytes(target)));
+    size_t width = static_cast<size_t>(codec::DecimalTextWidth(digits, decimals));
+    uint8_t values[codec::kMaxDecimalDigits];
+    bool negative = false;
+    if (!ParseDecimal(source, TextLength(source, width), digits, decimals, values, negative)) {
+        return 1;
+    }
+    uint8_t* out = Bytes(target);
+    for (size_t i = 0; i < digits; ++i) out[i] = static_cast<uint8_t>(0xF0 | values[i]);
+    if (negative) out[digits - 1] &= 0xDF;  // zone F -> D
+    return 0;
 }
 
 uint16_t AsciiToPacked(Window, char* target, const char* source, uint16_t digits,
                        uint16_t decimals) {
+    // `digits` is the length in bytes; the field holds 2L - 1 digits and the sign.
     int packedDigits = codec::PackedDigits(digits);
     if (!target || !source || !codec::IsValidDecimalField(packedDigits, decimals)) return 1;
-    std::string_view text = TextOf(source, codec::DecimalTextWidth(packedDigits, decimals));
-    return Result(codec::EncodePacked(text, packedDigits, decimals, Bytes(target)));
+    auto count = static_cast<size_t>(packedDigits);
+    size_t width = static_cast<size_t>(codec::DecimalTextWidth(packedDigits, decimals));
+    uint8_t values[codec::kMaxDecimalDigits + 1];
+    bool negative = false;
+    if (!ParseDecimal(source, TextLength(source, width), count, decimals, values, negative)) {
+        return 1;
+    }
+    values[count] = negative ? 0xD : 0xC;
+    uint8_t* out = Bytes(target);
+    for (size_t i = 0; i < digits; ++i) {
+        out[i] = static_cast<uint8_t>(values[2 * i] << 4 | values[2 * i + 1]);
+    }
+    return 0;
 }
 
 uint16_t AsciiToHex(Window, char* target, const char* source, uint16_t length) {
     if (!target || !source) return 1;
-    return Result(codec::EncodeHex(TextOf(source, 2 * length), Bytes(target), length));
+    size_t count = 2u * length;
+    if (TextLength(source, count) != count) return 1;
+    int any = 0;
+    for (size_t i = 0; i < count; ++i) any |= HexNibble(source[i]);
+    if (any < 0) return 1;  // nothing is written on refusal
+    for (size_t i = 0; i < length; ++i) {
+        target[i] = static_cast<char>(HexNibble(source[2 * i]) << 4 | HexNibble(source[2 * i + 1]));
+    }
+    return 0;
 }
 
 uint16_t Ascii11ToBin4(Window, char* target, const char* source) {
     if (!target || !source) return 1;
-    return Result(codec::EncodeBinary(source, 0, Bytes(target)));
+    uint8_t values[codec::kBinaryDigits];
+    bool negative = false;
+    if (!ParseDecimal(source, std::strlen(source), codec::kBinaryDigits, 0, values, negative)) {
+        return 1;
+    }
+    int64_t magnitude = 0;
+    for (uint8_t value : values) magnitude = magnitude * 10 + value;
+    int64_t number = negative ? -magnitude : magnitude;
+    if (number < INT32_MIN || number > INT32_MAX) return 1;
+    auto bits = static_cast<uint32_t>(static_cast<int32_t>(number));
+    uint8_t* out = Bytes(target);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
+    return 0;
 }
 
 }  // namespace vxfrpcs::pcsupport
