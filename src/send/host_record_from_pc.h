@@ -18,10 +18,11 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
 // Converts the number that starts at `text` (`available` characters of the line from there on;
 // beyond them every position reads as a blank) into the field's bytes at `output`. Returns the
 // bytes written (the field's host length), 0 when the text cannot be stored in the field
-// unchanged. `consumed` receives the line characters the field occupied.
-uint16_t ConvertNumberToHost(TransferClient& client, const FieldDescription& field,
-                             const char* text, uint16_t available, char* output,
-                             uint16_t& consumed);
+// unchanged. `consumed` receives the line characters the field occupied. `decimalChar` is what
+// DecimalSeparatorChar gave for this line.
+uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
+                             const FieldDescription& field, const char* text, uint16_t available,
+                             char* output, uint16_t& consumed);
 
 // Converts a fixed binary record (host layout, numbers in DOS form) into host form in place.
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,

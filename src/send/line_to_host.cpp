@@ -5,6 +5,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "fields/host_record_conversion.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
 
@@ -127,6 +128,12 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
     const bool delimited = IsDelimitedType(client.sendFileType);
     const char separator = client.sendFileType == 5 ? '\t' : ',';
     const bool translate = client.hostFileType == 1 || client.linkMode == kLinkModeNsRouter;
+    // Without a translation here a character field's text goes straight into the record, so the
+    // record is blanked once instead of the work block once per field.
+    if (!translate) std::memset(record, ' ', recordLength);
+    // Setting 130 cannot change while one line is converted: read once, at the first number
+    // that uses it.
+    char decimalChar = 0;
     uint32_t in = 0;
     uint16_t out = 0;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
@@ -141,7 +148,10 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         if (decimals >= 0) {
             uint32_t start = in < lineLength ? in : lineLength;
             uint16_t consumed = 0;
-            uint16_t n = ConvertNumberToHost(client, *field, line + start,
+            if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
+                decimalChar = DecimalSeparatorChar(client);
+            }
+            uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + start,
                                              static_cast<uint16_t>(lineLength - start),
                                              record + out, consumed);
             if (n == 0) {
@@ -151,8 +161,9 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             out = static_cast<uint16_t>(out + n);
             in += consumed;
         } else {
-            std::memset(block, ' ', length);
-            if (!TakeCharacterField(client, text, in, block, length)) {
+            char* taken = translate ? block : record + out;
+            if (translate) std::memset(block, ' ', length);
+            if (!TakeCharacterField(client, text, in, taken, length)) {
                 ReportFieldRefused(client, *field);
                 return fail();
             }
@@ -162,8 +173,6 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
                 if (TranslateTextToHost(client, block, record + out, length, translated) != 0) {
                     return fail();
                 }
-            } else {
-                std::memcpy(record + out, block, length);
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);

@@ -78,10 +78,9 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
     return length;
 }
 
-uint16_t BinaryToHost(TransferClient& client, const LineText& line, uint16_t length,
-                      int16_t decimals, char* output, uint16_t& consumed) {
+uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& line,
+                      uint16_t length, int16_t decimals, char* output, uint16_t& consumed) {
     const bool delimited = IsDelimitedType(client.sendFileType);
-    const char decimalChar = DecimalSeparatorChar(client);
     char number[kBinaryScanLimit + 1];
     uint16_t count = 0;
     if (delimited) {
@@ -144,12 +143,23 @@ uint16_t BinaryToHost(TransferClient& client, const LineText& line, uint16_t len
     return length;
 }
 
+// Blanks over the first `width` of the `kWorkSize` bytes at `work`: a fixed size for the usual
+// short texts, which the compiler fills with a few wide stores rather than a string instruction.
+inline constexpr size_t kWorkSize = 2 * 255 + 2;
+void FillBlanks(char* work, size_t width) {
+    if (width <= 32) {
+        std::memset(work, ' ', 32);
+    } else {
+        std::memset(work, ' ', width);
+    }
+}
+
 // The work text of a delimited zoned or packed number: its digits placed so that the decimal
 // character stands at index width - decimals - 1, or right-aligned without decimals. False when
 // the text cannot stand in the field unchanged.
 bool PlaceDelimitedDecimal(const char* number, uint16_t begin, uint16_t end, uint16_t width,
                            int16_t decimals, char decimalChar, char* work) {
-    std::memset(work, ' ', width);
+    FillBlanks(work, width);
     int32_t last = -1;  // the last decimal character
     for (uint16_t i = begin; i < end; ++i) {
         if (number[i] == decimalChar) last = i;
@@ -186,13 +196,13 @@ bool PlaceDelimitedDecimal(const char* number, uint16_t begin, uint16_t end, uin
     return true;
 }
 
-uint16_t DecimalToHost(TransferClient& client, const FieldDescription& field,
+uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDescription& field,
                        const LineText& line, uint16_t length, int16_t decimals, char* output,
                        uint16_t& consumed) {
     const bool zoned = FieldType(field) == kFieldZoned;
     uint32_t width = zoned ? length + 1u : 2u * length;
     if (decimals > 0) ++width;
-    char work[2 * 255 + 2];
+    char work[kWorkSize];
     char temporary[255];
     if (width >= sizeof work || length > sizeof temporary) return 0;
     uint16_t w = static_cast<uint16_t>(width);
@@ -202,8 +212,7 @@ uint16_t DecimalToHost(TransferClient& client, const FieldDescription& field,
         uint16_t begin = 0;
         uint16_t end = count;
         TrimBlanks(line.text, begin, end);
-        if (!PlaceDelimitedDecimal(line.text, begin, end, w, decimals, DecimalSeparatorChar(client),
-                                   work)) {
+        if (!PlaceDelimitedDecimal(line.text, begin, end, w, decimals, decimalChar, work)) {
             return 0;
         }
     } else {
@@ -238,9 +247,9 @@ uint16_t DecimalToHost(TransferClient& client, const FieldDescription& field,
 
 }  // namespace
 
-uint16_t ConvertNumberToHost(TransferClient& client, const FieldDescription& field,
-                             const char* text, uint16_t available, char* output,
-                             uint16_t& consumed) {
+uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
+                             const FieldDescription& field, const char* text, uint16_t available,
+                             char* output, uint16_t& consumed) {
     consumed = 0;
     int16_t decimals = 0;
     uint16_t length = FieldByteLength(field, decimals);
@@ -249,10 +258,11 @@ uint16_t ConvertNumberToHost(TransferClient& client, const FieldDescription& fie
     case kFieldHex:
         return HexToHost(client, line, length, output, consumed);
     case kFieldBinary:
-        return BinaryToHost(client, line, length, decimals, output, consumed);
+        return BinaryToHost(client, decimalChar, line, length, decimals, output, consumed);
     case kFieldZoned:
     case kFieldPacked:
-        return DecimalToHost(client, field, line, length, decimals, output, consumed);
+        return DecimalToHost(client, decimalChar, field, line, length, decimals, output,
+                             consumed);
     default:
         return 0;
     }
