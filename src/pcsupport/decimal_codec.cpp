@@ -47,14 +47,63 @@ bool IsValidDecimalField(int digits, int decimals) {
     return digits >= 1 && digits <= kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
 }
 
+namespace {
+
+// The value of a parsed number at the field's scale; false when it does not fit.
+bool ScaleDigits(std::string_view whole, std::string_view fraction, bool minus, int digits, int decimals,
+                 FixedDigits& value) {
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    const size_t places = static_cast<size_t>(decimals);
+    if (whole.size() > wholeRoom) return false;
+    if (fraction.size() > places) {
+        for (char c : fraction.substr(places)) {
+            if (c != '0') return false;
+        }
+        fraction = fraction.substr(0, places);
+    }
+    char* out = value.digit;
+    std::memset(out, '0', wholeRoom - whole.size());
+    out += wholeRoom - whole.size();
+    std::memcpy(out, whole.data(), whole.size());
+    out += whole.size();
+    std::memcpy(out, fraction.data(), fraction.size());
+    out += fraction.size();
+    std::memset(out, '0', places - fraction.size());
+    bool nonzero = !whole.empty();
+    for (char c : fraction) nonzero = nonzero || c != '0';
+    value.negative = minus && nonzero;
+    return true;
+}
+
+}  // namespace
+
 bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value) {
     if (!IsValidDecimalField(digits, decimals)) return false;
+    // The common form first, in one pass: an optional leading '-', digits, an optional '.'.
+    {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        const bool minus = p < end && *p == '-';
+        if (minus) ++p;
+        const char* whole = p;
+        while (p < end && IsDigit(*p)) ++p;
+        std::string_view wholePart(whole, static_cast<size_t>(p - whole));
+        std::string_view fraction;
+        if (p < end && *p == '.') {
+            const char* first = ++p;
+            while (p < end && IsDigit(*p)) ++p;
+            fraction = {first, static_cast<size_t>(p - first)};
+        }
+        if (p == end && !(wholePart.empty() && fraction.empty())) {
+            return ScaleDigits(wholePart, fraction, minus, digits, decimals, value);
+        }
+    }
     if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
     text = TrimBlanks(text);
-    const size_t count = static_cast<size_t>(digits);
     if (text.empty()) {
         value.negative = false;
-        std::memset(value.digit, '0', count);
+        std::memset(value.digit, '0', static_cast<size_t>(digits));
         return true;
     }
     char sign = '+';
@@ -76,28 +125,7 @@ bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDi
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view{};
     if (whole.empty() && fraction.empty()) return false;  // a sign or a decimal character alone
-    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
-    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
-    const size_t places = static_cast<size_t>(decimals);
-    if (whole.size() > wholeRoom) return false;
-    if (fraction.size() > places) {
-        for (char c : fraction.substr(places)) {
-            if (c != '0') return false;
-        }
-        fraction = fraction.substr(0, places);
-    }
-    char* out = value.digit;
-    std::memset(out, '0', wholeRoom - whole.size());
-    out += wholeRoom - whole.size();
-    std::memcpy(out, whole.data(), whole.size());
-    out += whole.size();
-    std::memcpy(out, fraction.data(), fraction.size());
-    out += fraction.size();
-    std::memset(out, '0', places - fraction.size());
-    bool nonzero = false;
-    for (size_t i = 0; i < count; ++i) nonzero = nonzero || value.digit[i] != '0';
-    value.negative = sign == '-' && nonzero;
-    return true;
+    return ScaleDigits(whole, fraction, sign == '-', digits, decimals, value);
 }
 
 bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value) {
