@@ -24,7 +24,7 @@ CREATE TABLE hostdb_members(id INTEGER PRIMARY KEY, file_id INTEGER NOT NULL, na
                             text TEXT NOT NULL DEFAULT '', UNIQUE(file_id, name));
 )sql";
 
-HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info) {
+HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecords) {
     Statement file(db, "SELECT f.name, l.name, f.type, f.authority, f.text FROM hostdb_files f "
                        "JOIN hostdb_libraries l ON l.id = f.library_id WHERE f.id = ?");
     if (!file) return SqliteFailure(db, "catalog");
@@ -49,7 +49,9 @@ HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info) {
     members.Bind(1, fileId);
     while (members.Step() == SQLITE_ROW) {
         MemberInfo member{members.Text(1), members.Text(2), 0};
-        if (HostError error = CountRecords(db, fileId, members.Int(0), member.records)) return error;
+        if (countRecords) {
+            if (HostError error = CountRecords(db, fileId, members.Int(0), member.records)) return error;
+        }
         info.members.push_back(member);
     }
     return {};
@@ -139,7 +141,8 @@ HostError FindLibrary(sqlite3* db, std::string_view library, int64_t& libraryId)
     return Refuse(kHostNoLibrary, "Library " + std::string(library) + " not found.");
 }
 
-HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, int64_t* memberId) {
+HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, int64_t* memberId,
+                   bool countRecords) {
     int64_t fileId = 0;
     if (reference.library.empty()) {
         Statement find(db, "SELECT id FROM hostdb_files WHERE name = ? LIMIT 2");
@@ -164,7 +167,7 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
         }
         fileId = find.Int(0);
     }
-    if (HostError error = LoadFile(db, fileId, info)) return error;
+    if (HostError error = LoadFile(db, fileId, info, countRecords)) return error;
     if (memberId) {
         *memberId = 0;
         Statement member(db, reference.member.empty()

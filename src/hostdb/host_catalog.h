@@ -36,7 +36,9 @@ HostError CheckSchema(sqlite3* db);  // refuses a database that is not a host sy
 // Resolves a file (library optional when one library alone has the file) into `info`, with its
 // fields and members. `member` (may be null) receives the member id of the reference's member,
 // or of the first member; 0 when the file has none.
-HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, int64_t* memberId);
+// The members' record counts are filled in only when asked for: counting reads every record.
+HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, int64_t* memberId,
+                   bool countRecords = false);
 HostError FindLibrary(sqlite3* db, std::string_view library, int64_t& libraryId);
 
 HostError InsertLibrary(sqlite3* db, const std::string& library, std::string_view text);

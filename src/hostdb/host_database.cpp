@@ -152,7 +152,7 @@ HostError HostDatabase::ListFiles(std::string_view library, std::vector<std::str
 HostError HostDatabase::Describe(std::string_view fileReference, FileInfo& info) {
     FileReference reference;
     if (HostError error = Reference(fileReference, reference)) return error;
-    return FindFile(db_, reference, info, nullptr);
+    return FindFile(db_, reference, info, nullptr, true);
 }
 
 HostError HostDatabase::Drop(std::string_view text) {

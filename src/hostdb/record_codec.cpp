@@ -42,24 +42,30 @@ std::string NumberText(sqlite3_stmt* stmt, int column, int decimals) {
     }
 }
 
+// The text of a result value, valid until the next step. Read from the column's value, not
+// through the sqlite3_column_* calls: those look up the column and check for a failed
+// allocation on every call. (The conversation's connection has no mutex, so the value needs
+// no protection.)
+std::string_view ValueText(sqlite3_value* value) {
+    const unsigned char* text = sqlite3_value_text(value);
+    if (!text) return {};
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
 // The same without a string, for the per-record path: a view of the column's own text, or of
 // `room` (64 characters) where the number is written.
-std::string_view NumberView(sqlite3_stmt* stmt, int column, int type, int decimals, char* room) {
+std::string_view NumberView(sqlite3_value* value, int type, int decimals, char* room) {
     switch (type) {
         case SQLITE_NULL: return "0";
         case SQLITE_INTEGER: {
-            auto [end, error] = std::to_chars(room, room + 64, sqlite3_column_int64(stmt, column));
+            auto [end, error] = std::to_chars(room, room + 64, sqlite3_value_int64(value));
             return {room, static_cast<size_t>(end - room)};
         }
         case SQLITE_FLOAT: {
-            int size = std::snprintf(room, 64, "%.*f", decimals, sqlite3_column_double(stmt, column));
+            int size = std::snprintf(room, 64, "%.*f", decimals, sqlite3_value_double(value));
             return {room, static_cast<size_t>(std::clamp(size, 0, 63))};
         }
-        default: {
-            const unsigned char* text = sqlite3_column_text(stmt, column);
-            if (!text) return {};
-            return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
-        }
+        default: return ValueText(value);
     }
 }
 
@@ -200,13 +206,12 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out) {
     const uint16_t length = HostByteLength(field, options.dateTime);
-    const int type = sqlite3_column_type(stmt, column);
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    const int type = sqlite3_value_type(value);
     switch (field.kind) {
         case FieldKind::Character: {
-            // The column's own text, not a copy: it stays valid until the next column call.
-            const unsigned char* stored = type == SQLITE_NULL ? nullptr : sqlite3_column_text(stmt, column);
-            std::string_view text;
-            if (stored) text = {reinterpret_cast<const char*>(stored), static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
+            // The column's own text, not a copy.
+            std::string_view text = type == SQLITE_NULL ? std::string_view{} : ValueText(value);
             if (text.size() > length && HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
@@ -223,7 +228,7 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
         }
         case FieldKind::Binary: {
             char room[64];
-            std::string_view text = NumberView(stmt, column, type, field.decimals, room);
+            std::string_view text = NumberView(value, type, field.decimals, room);
             if (!codec::EncodeBinary(text, field.decimals, out)) {
                 return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit a 4-byte binary field.");
             }
@@ -248,7 +253,7 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
                 return {};
             }
             char room[64];
-            std::string_view text = NumberView(stmt, column, type, field.decimals, room);
+            std::string_view text = NumberView(value, type, field.decimals, room);
             bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
                               : codec::EncodePacked(text, field.length, field.decimals, out);
             if (!done) {
