@@ -18,6 +18,9 @@ namespace vxfr {
 namespace {
 
 constexpr int32_t kMaxRead = 32767;  // FileRead answers a signed 16-bit count
+// A transfer reads or writes a file one record or a 2047-byte window at a time: a large stream
+// buffer keeps that from becoming a system call every few records.
+constexpr size_t kStreamBuffer = 1 << 16;
 
 void CopyOut(const std::string& text, char* output, uint16_t size) {
     if (!output || size == 0) return;
@@ -103,6 +106,7 @@ uint16_t TerminalHost::FileOpen(Handle file) {
         FileReportError(file);
         return 0;
     }
+    std::setvbuf(f->stream, nullptr, _IOFBF, kStreamBuffer);
     f->tempPath = pattern.data();
     TrackTemporaryFile(f->tempPath.c_str());
     f->writing = true;
@@ -126,6 +130,7 @@ uint16_t TerminalHost::FileOpenRead(Handle file) {
         FileReportError(file);
         return 0;
     }
+    std::setvbuf(f->stream, nullptr, _IOFBF, kStreamBuffer);
     f->writing = false;
     f->fullName = AbsoluteName(f->name);
     return 1;
