@@ -110,6 +110,8 @@ HostError PrepareConnection(sqlite3* db, const SortSequence* sequence) {
 }
 
 HostError CreateSchema(sqlite3* db) {
+    // Large pages: a member's records are long runs of rows, read and written in order.
+    if (HostError error = Execute(db, "PRAGMA page_size = 16384")) return error;
     if (HostError error = Execute(db, "PRAGMA journal_mode = WAL")) return error;
     Transaction transaction(db);
     if (HostError error = transaction.Begin()) return error;
