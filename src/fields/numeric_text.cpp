@@ -1,6 +1,7 @@
 // The text form of one numeric host field on receive: hexadecimal digits, binary integers with
 // their decimal places, and the zoned and packed transforms' texts edited for fixed columns or
 // for delimited files. Also the decimal separator and byte reversal both directions share.
+#include <algorithm>
 #include <cstring>
 
 #include "client/host.h"
@@ -95,53 +96,52 @@ uint16_t FormatBinary(bool delimited, char separator, char* text, uint16_t capac
 }
 
 // Edits the transform's text from the left: leading blanks and zeros go (delimited) or become
-// blanks with the minus sign kept beside the first digit (fixed); the period becomes the
-// separator.
+// blanks with the minus sign kept beside the first digit (fixed); the first period becomes the
+// separator (it stands after the digits as often as at the front, ".50"). One pass over the
+// text, so that a field costs one loop whose end the processor has to guess, not four.
 uint16_t EditDecimalText(bool delimited, char separator, char* text, uint16_t width,
                          uint8_t places) {
-    // The text ends at its zero byte or at the field's width; a short loop, the texts are short.
-    size_t length = 0;
-    while (length < width && text[length] != '\0') ++length;
-    text[length] = '\0';
-    bool negative = length > 0 && text[0] == '-';
+    const bool negative = width > 0 && text[0] == '-';
+    bool leading = true;
+    bool point = false;
+    size_t length = 0;  // characters read
     if (delimited) {
-        // One pass over the leading blanks, zeros and signs: the signs stay, the rest goes.
-        size_t i = 0;
-        size_t kept = 0;
-        for (; i < length && (text[i] == ' ' || text[i] == '0' || text[i] == '-'); ++i) {
-            if (text[i] == '-') text[kept++] = '-';
+        size_t kept = 0;      // characters written
+        size_t trimmed = 1;   // the length without trailing zeros, never below 1
+        for (; length < width && text[length] != '\0'; ++length) {
+            char c = text[length];
+            // The signs among the leading blanks and zeros stay, the rest goes.
+            bool lead = leading && (c == ' ' || c == '0' || c == '-');
+            leading = lead;
+            if (lead && c != '-') continue;
+            bool first = c == '.' && !point;
+            point = point || first;
+            text[kept++] = first ? separator : c;
+            if (c != '0') trimmed = kept;
         }
-        if (i > kept) {
-            for (size_t from = i; from <= length; ++from) text[kept + from - i] = text[from];
-            length -= i - kept;
-        }
-    } else {
-        for (size_t i = 0; i < length; ++i) {
-            char c = text[i];
-            if (c == ' ' || c == '0') {
-                text[i] = ' ';
-                if (negative && i > 0) {
-                    text[i] = '-';
-                    text[i - 1] = ' ';
-                }
-            } else if (c != '-') {
-                break;
-            }
-        }
-    }
-    // The period stands after the digits as often as at the front (".50"): it becomes the
-    // separator wherever it is.
-    for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '.') {
-            text[i] = separator;
-            break;
-        }
-    }
-    if (delimited && places > 0) {
-        while (length > 1 && text[length - 1] == '0') --length;
+        length = kept;
+        if (places > 0) length = length > 1 ? std::max<size_t>(trimmed, 1) : length;
         text[length] = '\0';
-        if (length == 1 && text[0] == separator) text[0] = '0';
+        if (places > 0 && length == 1 && text[0] == separator) text[0] = '0';
+        return static_cast<uint16_t>(length);
     }
+    for (; length < width && text[length] != '\0'; ++length) {
+        char c = text[length];
+        if (leading && (c == ' ' || c == '0')) {
+            text[length] = ' ';
+            if (negative && length > 0) {
+                text[length] = '-';
+                text[length - 1] = ' ';
+            }
+            continue;
+        }
+        leading = leading && c == '-';
+        if (c == '.' && !point) {
+            text[length] = separator;
+            point = true;
+        }
+    }
+    text[length] = '\0';
     return static_cast<uint16_t>(length);
 }
 
