@@ -129,6 +129,9 @@ uint32_t DoubleQuotes(char* text, uint32_t length) {
 }
 
 uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
+    // The text was written a byte at a time just now: a word read over it waits for those
+    // writes, so the last byte alone decides first whether there is anything to trim.
+    if (length == 0 || text[length - 1] != ' ') return length;
     // Fields are mostly padding: eight blanks at a time first.
     static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     while (length >= 8 && std::memcmp(text + length - 8, kBlanks, 8) == 0) length -= 8;
