@@ -68,6 +68,11 @@ std::string QuoteIdentifier(std::string_view name) {
     return quoted + "\"";
 }
 
+std::string MemberRecordsCondition(int64_t memberId) {
+    return QuoteIdentifier(kRecordKeyColumn) + " BETWEEN " + std::to_string(RecordKey(memberId, 1)) + " AND " +
+           std::to_string(RecordKey(memberId, kMaxRecordNumber));
+}
+
 std::string RecordTableName(int64_t fileId) { return "hostdb_records_" + std::to_string(fileId); }
 
 std::string ColumnDeclaration(const HostField& field) {
@@ -205,8 +210,7 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
     if (rc != SQLITE_DONE) return SqliteFailure(db, "create file");
     fileId = sqlite3_last_insert_rowid(db);
     std::string table = "CREATE TABLE " + QuoteIdentifier(RecordTableName(fileId)) + "(" +
-                        QuoteIdentifier(kMemberColumn) + " INTEGER NOT NULL, " +
-                        QuoteIdentifier(kRecordNumberColumn) + " INTEGER NOT NULL";
+                        QuoteIdentifier(kRecordKeyColumn) + " INTEGER PRIMARY KEY";
     int64_t position = 0;
     for (const HostField& field : fields) {
         Statement column(db, "INSERT INTO hostdb_fields(file_id, position, name, kind, length, decimals) "
@@ -220,8 +224,7 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
         if (column.Step() != SQLITE_DONE) return SqliteFailure(db, "create file");
         table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
     }
-    return Execute(db, table + ", PRIMARY KEY(" + QuoteIdentifier(kMemberColumn) + ", " +
-                           QuoteIdentifier(kRecordNumberColumn) + ")) WITHOUT ROWID");
+    return Execute(db, table + ")");
 }
 
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
@@ -239,26 +242,23 @@ HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
 
 HostError CountRecords(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& count) {
     Statement select(db, "SELECT count(*) FROM " + QuoteIdentifier(RecordTableName(fileId)) + " WHERE " +
-                             QuoteIdentifier(kMemberColumn) + " = ?");
-    select.Bind(1, memberId);
+                             MemberRecordsCondition(memberId));
     if (select.Step() != SQLITE_ROW) return SqliteFailure(db, "count records");
     count = select.Int(0);
     return {};
 }
 
 HostError LastRecordNumber(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& number) {
-    Statement select(db, "SELECT coalesce(max(" + QuoteIdentifier(kRecordNumberColumn) + "), 0) FROM " +
-                             QuoteIdentifier(RecordTableName(fileId)) + " WHERE " + QuoteIdentifier(kMemberColumn) + " = ?");
-    select.Bind(1, memberId);
+    Statement select(db, "SELECT max(" + QuoteIdentifier(kRecordKeyColumn) + ") FROM " +
+                             QuoteIdentifier(RecordTableName(fileId)) + " WHERE " + MemberRecordsCondition(memberId));
     if (select.Step() != SQLITE_ROW) return SqliteFailure(db, "record number");
-    number = select.Int(0);
+    number = sqlite3_column_type(select.get(), 0) == SQLITE_NULL ? 0 : select.Int(0) - RecordKey(memberId, 0);
     return {};
 }
 
 HostError DeleteRecords(sqlite3* db, int64_t fileId, int64_t memberId) {
     Statement remove(db, "DELETE FROM " + QuoteIdentifier(RecordTableName(fileId)) + " WHERE " +
-                             QuoteIdentifier(kMemberColumn) + " = ?");
-    remove.Bind(1, memberId);
+                             MemberRecordsCondition(memberId));
     return remove.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "delete records");
 }
 

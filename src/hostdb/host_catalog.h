@@ -16,10 +16,14 @@
 
 namespace vxfrpcs::hostdb {
 
-inline constexpr const char* kMemberColumn = "hostdb_member";
-// Arrival order within a member; with the member it keys the record table, so a member's
-// records lie together in that order and need no index of their own.
-inline constexpr const char* kRecordNumberColumn = "hostdb_rrn";
+// A record's key, the rowid of its file's record table: its member in the high 32 bits, its
+// arrival number (from 1) in the low 32. A member's records lie together in order, a send
+// appends to the end of the table, and no index of members is kept up.
+inline constexpr const char* kRecordKeyColumn = "hostdb_key";
+inline constexpr int64_t kMaxRecordNumber = 0xFFFFFFFF;
+constexpr int64_t RecordKey(int64_t memberId, int64_t number) { return memberId << 32 | number; }
+// The SQL condition that selects a member's records (our own numbers only).
+std::string MemberRecordsCondition(int64_t memberId);
 
 std::string QuoteIdentifier(std::string_view name);
 std::string RecordTableName(int64_t fileId);  // unquoted

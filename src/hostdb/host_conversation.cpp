@@ -229,8 +229,7 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         table = RecordTableName(file.id);
         replacement = "(SELECT ";
         for (size_t i = 0; i < file.fields.size(); ++i) replacement += (i ? ", " : "") + QuoteIdentifier(file.fields[i].name);
-        replacement += " FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(kMemberColumn) + " = " +
-                       std::to_string(memberId) + ")";
+        replacement += " FROM " + QuoteIdentifier(table) + " WHERE " + MemberRecordsCondition(memberId) + ")";
         selectFiles_[table] = std::move(file);
         return {};
     };
@@ -415,8 +414,8 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
     size_t scratchLength = 0;
     for (const HostField& field : state.fields) scratchLength += DecodeScratchLength(field, options_.dateTime);
     scratch_.assign(scratchLength, '\0');
-    std::string columns = QuoteIdentifier(kMemberColumn) + ", " + QuoteIdentifier(kRecordNumberColumn);
-    std::string values = "?, ?";
+    std::string columns = QuoteIdentifier(kRecordKeyColumn);
+    std::string values = "?";
     for (const HostField& field : state.fields) {
         columns += ", " + QuoteIdentifier(field.name);
         values += ", ?";
@@ -555,11 +554,13 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
     sqlite3_stmt* insert = replace_.insert.get();
     sqlite3_reset(insert);
     sqlite3_clear_bindings(insert);
-    sqlite3_bind_int64(insert, 1, replace_.memberId);
-    sqlite3_bind_int64(insert, 2, ++replace_.recordNumber);
+    if (replace_.recordNumber == kMaxRecordNumber) {
+        return failed(Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records."));
+    }
+    sqlite3_bind_int64(insert, 1, RecordKey(replace_.memberId, ++replace_.recordNumber));
     size_t position = 0;
     size_t scratchPosition = 0;
-    int index = 3;
+    int index = 2;
     for (const HostField& field : replace_.fields) {
         if (HostError error = DecodeHostField(work_.data() + position, field, options, insert, index++,
                                               scratch_.data() + scratchPosition)) {

@@ -207,9 +207,8 @@ HostError HostDatabase::InsertRows(std::string_view fileReference, const std::ve
     int64_t memberId = 0;
     if (HostError error = FindFile(db_, reference, info, &memberId)) return error;
     if (memberId == 0) return Refuse(kHostNoMember, "Member " + reference.member + " not found.");
-    std::string sql = "INSERT INTO " + QuoteIdentifier(RecordTableName(info.id)) + "(" + QuoteIdentifier(kMemberColumn) +
-                      ", " + QuoteIdentifier(kRecordNumberColumn);
-    std::string values = "?, ?";
+    std::string sql = "INSERT INTO " + QuoteIdentifier(RecordTableName(info.id)) + "(" + QuoteIdentifier(kRecordKeyColumn);
+    std::string values = "?";
     for (const HostField& field : info.fields) {
         sql += ", " + QuoteIdentifier(field.name);
         values += ", ?";
@@ -229,10 +228,12 @@ HostError HostDatabase::InsertRows(std::string_view fileReference, const std::ve
                                               " values; the file has " + std::to_string(info.fields.size()) + " fields.");
         }
         sqlite3_reset(insert.get());
-        insert.Bind(1, memberId);
-        insert.Bind(2, ++recordNumber);
+        if (recordNumber == kMaxRecordNumber) {
+            return Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records.");
+        }
+        insert.Bind(1, RecordKey(memberId, ++recordNumber));
         for (size_t i = 0; i < row.size(); ++i) {
-            if (HostError error = BindTextValue(insert.get(), static_cast<int>(i) + 3, info.fields[i], row[i])) {
+            if (HostError error = BindTextValue(insert.get(), static_cast<int>(i) + 2, info.fields[i], row[i])) {
                 error.text = "Row " + std::to_string(rowNumber) + ": " + error.text;
                 return error;
             }
@@ -252,10 +253,9 @@ HostError HostDatabase::ReadRows(std::string_view fileReference, std::vector<Row
     if (memberId == 0) return Refuse(kHostNoMember, "Member " + reference.member + " not found.");
     std::string sql = "SELECT ";
     for (size_t i = 0; i < info.fields.size(); ++i) sql += (i ? ", " : "") + QuoteIdentifier(info.fields[i].name);
-    sql += " FROM " + QuoteIdentifier(RecordTableName(info.id)) + " WHERE " + QuoteIdentifier(kMemberColumn) +
-           " = ? ORDER BY " + QuoteIdentifier(kRecordNumberColumn);
+    sql += " FROM " + QuoteIdentifier(RecordTableName(info.id)) + " WHERE " + MemberRecordsCondition(memberId) +
+           " ORDER BY " + QuoteIdentifier(kRecordKeyColumn);
     Statement select(db_, sql);
-    select.Bind(1, memberId);
     while (select.Step() == SQLITE_ROW) {
         RowValues row;
         for (size_t i = 0; i < info.fields.size(); ++i) row.push_back(StoredValueText(select.get(), static_cast<int>(i), info.fields[i]));

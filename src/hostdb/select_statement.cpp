@@ -108,7 +108,9 @@ int Authorize(void* data, int action, const char* first, const char* second, con
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_READ:
-            if (first && database && std::strcmp(database, "main") == 0 && guard.tables->count(first)) return SQLITE_OK;
+            // A count of a whole record table is authorized without a schema name; only "main"
+            // holds tables (nothing can be attached and a select creates nothing).
+            if (first && (!database || std::strcmp(database, "main") == 0) && guard.tables->count(first)) return SQLITE_OK;
             return deny(std::string("reading ") + (first ? first : "a table") + " is not allowed");
         case SQLITE_FUNCTION: {
             static const std::set<std::string> kDenied = {"LOAD_EXTENSION", "READFILE", "WRITEFILE",
