@@ -127,15 +127,18 @@ std::string HostCharset::Decode(const uint8_t* in, size_t length) const {
     return text;
 }
 
-size_t HostCharset::DecodeTrimmedTo(const uint8_t* in, size_t length, char* out) const {
-    while (length > 0 && in[length - 1] == kEbcdicBlank && toUnicode_[kEbcdicBlank] == U' ') --length;
+size_t HostCharset::DecodeTrimmedTo(const uint8_t* in, size_t length, char* out, const uint8_t* fromPc) const {
     size_t written = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const auto& bytes = utf8_[in[i]];
-        std::memcpy(out + written, bytes.data(), kMaxUtf8PerByte);  // the room is there; only the length counts
-        written += utf8Length_[in[i]];
+    auto put = [&](uint8_t host) {
+        std::memcpy(out + written, utf8_[host].data(), kMaxUtf8PerByte);  // the room is there; only the length counts
+        written += utf8Length_[host];
+    };
+    if (fromPc) {
+        for (size_t i = 0; i < length; ++i) put(fromPc[in[i]]);
+    } else {
+        while (length > 0 && in[length - 1] == kEbcdicBlank && toUnicode_[kEbcdicBlank] == U' ') --length;
+        for (size_t i = 0; i < length; ++i) put(in[i]);
     }
-    // A blank that is not the host blank byte (another CCSID's) is trimmed from the text.
     while (written > 0 && out[written - 1] == ' ') --written;
     return written;
 }

@@ -25,9 +25,10 @@ public:
     bool Encode(std::string_view utf8, uint8_t* out, size_t length) const;
     std::string Decode(const uint8_t* in, size_t length) const;
     // The same UTF-8 written at `out` (room for kMaxUtf8PerByte * length bytes) without the
-    // trailing blanks; returns its length. For the per-record path: no allocation.
+    // trailing blanks; returns its length. For the per-record path: no allocation. With
+    // `fromPc` (a PC-to-host byte table) the bytes are PC text, translated on the way.
     static constexpr size_t kMaxUtf8PerByte = 4;
-    size_t DecodeTrimmedTo(const uint8_t* in, size_t length, char* out) const;
+    size_t DecodeTrimmedTo(const uint8_t* in, size_t length, char* out, const uint8_t* fromPc = nullptr) const;
 
 private:
     std::array<char32_t, 256> toUnicode_{};

@@ -546,14 +546,14 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
         return failed(Refuse(kHostRecordLength, "A record of " + std::to_string(dataLength) + " bytes was sent; the record length is " +
                                                     std::to_string(replace_.recordLength) + "."));
     }
-    const RecordOptions options = Options(pages);
+    RecordOptions options = Options(pages);
+    if (flag == 1) options.pcCharacters = pages.pc;
     work_.assign(buffer, buffer + dataLength);
     if (flag == 1) {
         if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *pages.pc)) return failed(error);
     }
     sqlite3_stmt* insert = replace_.insert.get();
-    sqlite3_reset(insert);
-    sqlite3_clear_bindings(insert);
+    sqlite3_reset(insert);  // every parameter is bound again below
     if (replace_.recordNumber == kMaxRecordNumber) {
         return failed(Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records."));
     }

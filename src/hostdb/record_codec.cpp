@@ -278,7 +278,8 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
     const uint16_t length = HostByteLength(field, options.dateTime);
     switch (field.kind) {
         case FieldKind::Character: {
-            size_t size = options.charset->DecodeTrimmedTo(in, length, scratch);
+            size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
+                                                           options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);
             sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);
             return {};
         }
@@ -371,6 +372,8 @@ HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
             case FieldKind::Packed:
             case FieldKind::Hex:
                 break;  // the same bytes in both forms
+            case FieldKind::Character:
+                break;  // translated as it is decoded
             default:
                 codec::TranslateToHost(tables, bytes, bytes, length);
         }

@@ -22,6 +22,9 @@ struct RecordOptions {
     DateTimeOptions dateTime;
     bool ignoreDecimalErrors = false;
     const HostCharset* charset = nullptr;  // the host's EBCDIC
+    // Set for a PC-form record: its character fields are still PC text of these tables (see
+    // PcRecordToHost), read in one pass by DecodeHostField.
+    const codec::CodePageTables* pcCharacters = nullptr;
 };
 
 // Bytes the field takes in a host record.
@@ -44,7 +47,8 @@ size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& option
 HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
                           sqlite3_stmt* stmt, int index, char* scratch);
 
-// A PC-form record -> host form in place, field by field along `fields`.
+// A PC-form record -> host form in place, field by field along `fields`; character fields are
+// left as PC text for DecodeHostField with `pcCharacters` set, which translates them on the way.
 HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
                          const RecordOptions& options, const codec::CodePageTables& tables);
 
