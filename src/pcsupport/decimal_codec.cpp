@@ -62,14 +62,11 @@ bool ScaleDigits(std::string_view whole, std::string_view fraction, bool minus, 
         }
         fraction = fraction.substr(0, places);
     }
-    char* out = value.digit;
-    std::memset(out, '0', wholeRoom - whole.size());
-    out += wholeRoom - whole.size();
-    std::memcpy(out, whole.data(), whole.size());
-    out += whole.size();
-    std::memcpy(out, fraction.data(), fraction.size());
-    out += fraction.size();
-    std::memset(out, '0', places - fraction.size());
+    // All zeros first (a fixed size, so no library call), then the few digits in place.
+    std::memset(value.digit, '0', sizeof value.digit);
+    char* out = value.digit + (wholeRoom - whole.size());
+    for (char c : whole) *out++ = c;
+    for (char c : fraction) *out++ = c;
     bool nonzero = !whole.empty();
     for (char c : fraction) nonzero = nonzero || c != '0';
     value.negative = minus && nonzero;
