@@ -4,6 +4,7 @@
 // meanings are set out in the header.
 #include "pcsupport/numeric_conversions.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -82,12 +83,19 @@ bool ParseDecimal(const char* text, size_t size, size_t digits, size_t decimals,
     return true;
 }
 
-int HexNibble(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// Hex digit values by character, 0xFF for every other character.
+constexpr auto kHexValues = [] {
+    std::array<uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['A' + i] = static_cast<uint8_t>(10 + i);
+        values['a' + i] = static_cast<uint8_t>(10 + i);
+    }
+    return values;
+}();
+
+uint8_t HexValue(char c) { return kHexValues[static_cast<uint8_t>(c)]; }
 
 // Sign nibble of zoned and packed data: A, C, E, F positive; B, D negative; others invalid.
 bool IsNegativeSign(uint8_t nibble) { return nibble == 0xB || nibble == 0xD; }
@@ -223,11 +231,11 @@ uint16_t AsciiToHex(Window, char* target, const char* source, uint16_t length) {
     if (!target || !source) return 1;
     size_t count = 2u * length;
     if (TextLength(source, count) != count) return 1;
-    int any = 0;
-    for (size_t i = 0; i < count; ++i) any |= HexNibble(source[i]);
-    if (any < 0) return 1;  // nothing is written on refusal
+    uint8_t any = 0;
+    for (size_t i = 0; i < count; ++i) any |= HexValue(source[i]);
+    if (any & 0xF0) return 1;  // a character that is no hex digit; nothing is written
     for (size_t i = 0; i < length; ++i) {
-        target[i] = static_cast<char>(HexNibble(source[2 * i]) << 4 | HexNibble(source[2 * i + 1]));
+        target[i] = static_cast<char>(HexValue(source[2 * i]) << 4 | HexValue(source[2 * i + 1]));
     }
     return 0;
 }
