@@ -85,28 +85,25 @@ bool BindNumber(sqlite3_stmt* stmt, int index, const HostField& field, const std
     return sqlite3_bind_text(stmt, index, canonical.data(), static_cast<int>(canonical.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-// The stored form of a decoded text form (sign position, every digit, '.' before `decimals`
-// places; `count` digits) at `out`: no leading zeros, "-" only when nonzero, as CanonicalDecimal
-// writes it. 0 when the value has more integer digits than the field's `digits` allow.
-size_t CanonicalFromDecoded(const char* text, size_t count, int digits, int decimals, char* out) {
+// The stored form of `count` decoded digits at `out`: no leading zeros, "-" only when nonzero, as
+// CanonicalDecimal writes it. 0 when the value has more integer digits than the field's `digits`
+// allow.
+size_t CanonicalFromDigits(const codec::FixedDigits& value, size_t count, int digits, int decimals, char* out) {
     const size_t places = static_cast<size_t>(decimals);
     const size_t whole = count - places;
-    const char* integer = text + 1;
+    const char* digit = value.digit;
     size_t lead = 0;
-    while (lead < whole && integer[lead] == '0') ++lead;
+    while (lead < whole && digit[lead] == '0') ++lead;
     if (whole - lead > static_cast<size_t>(digits - decimals)) return 0;
+    bool nonzero = lead < whole;
+    for (size_t i = whole; i < count; ++i) nonzero = nonzero || digit[i] != '0';
     char* end = out;
-    if (text[0] == '-') *end++ = '-';
-    if (lead == whole) {
-        *end++ = '0';
-    } else {
-        std::memcpy(end, integer + lead, whole - lead);
-        end += whole - lead;
-    }
+    if (value.negative && nonzero) *end++ = '-';
+    if (lead == whole) *end++ = '0';
+    for (size_t i = lead; i < whole; ++i) *end++ = digit[i];
     if (places > 0) {
         *end++ = '.';
-        std::memcpy(end, integer + whole + 1, places);
-        end += places;
+        for (size_t i = whole; i < count; ++i) *end++ = digit[i];
     }
     return static_cast<size_t>(end - out);
 }
@@ -289,18 +286,23 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
             return {};
         case FieldKind::Zoned:
         case FieldKind::Packed: {
-            // The decoded text form, then the stored form, both in the scratch: no string.
+            // The digits as read, then the stored form in the scratch: no text between.
             const bool zoned = field.kind == FieldKind::Zoned;
             const int decoded = zoned ? field.length : codec::PackedDigits(length);
-            char* text = scratch + codec::kMaxDecimalDigits + 4;
-            bool valid = zoned ? codec::DecodeZonedTo(in, decoded, field.decimals, text)
-                               : codec::DecodePackedTo(in, decoded, field.decimals, text);
-            if (!valid && !options.ignoreDecimalErrors) {
-                return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+            codec::FixedDigits value;
+            bool valid = zoned ? codec::DecodeZonedDigits(in, decoded, value) : codec::DecodePackedDigits(in, decoded, value);
+            if (!valid) {
+                if (!options.ignoreDecimalErrors) {
+                    return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+                }
+                value = {};  // stored as zero
+                std::memset(value.digit, '0', sizeof value.digit);
             }
-            // An invalid value decodes as zeros: it is stored as zero.
-            size_t size = CanonicalFromDecoded(text, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
+            size_t size = CanonicalFromDigits(value, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
             if (size == 0) {
+                std::string text;
+                zoned ? codec::DecodeZoned(in, decoded, field.decimals, text)
+                      : codec::DecodePacked(in, decoded, field.decimals, text);
                 return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
             }
             sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);

@@ -160,24 +160,27 @@ bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text)
     return valid;
 }
 
-bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
-    if (!IsValidDecimalField(digits, decimals)) {
-        out[0] = '\0';
-        return false;
-    }
-    char value[kMaxDecimalDigits];
-    size_t count = static_cast<size_t>(digits);
+bool DecodeZonedDigits(const uint8_t* in, int digits, FixedDigits& value) {
+    const size_t count = static_cast<size_t>(digits);
     // Every digit nibble at most 9, every zone but the last 0xF; gathered without a branch.
     bool bad = false;
     for (size_t i = 0; i < count; ++i) {
         uint8_t digit = in[i] & 0x0F;
         bad |= digit > 9;
         bad |= i + 1 < count && (in[i] >> 4) != 0xF;
-        value[i] = static_cast<char>('0' + digit);
+        value.digit[i] = static_cast<char>('0' + digit);
     }
-    bool negative = false;
-    bool valid = ReadSign(static_cast<uint8_t>(in[count - 1] >> 4), negative) && !bad;
-    WriteDecodedText(valid, negative, value, count, decimals, out);
+    return ReadSign(static_cast<uint8_t>(in[count - 1] >> 4), value.negative) && !bad;
+}
+
+bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
+    if (!IsValidDecimalField(digits, decimals)) {
+        out[0] = '\0';
+        return false;
+    }
+    FixedDigits value;
+    bool valid = DecodeZonedDigits(in, digits, value);
+    WriteDecodedText(valid, value.negative, value.digit, static_cast<size_t>(digits), decimals, out);
     return valid;
 }
 
@@ -206,17 +209,11 @@ bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text
     return valid;
 }
 
-bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
-    if (!IsValidDecimalField(digits, decimals)) {
-        out[0] = '\0';
-        return false;
-    }
+bool DecodePackedDigits(const uint8_t* in, int digits, FixedDigits& value) {
     size_t length = static_cast<size_t>(PackedLength(digits));
     size_t unused = 2 * length - 1 - static_cast<size_t>(digits);
-    char value[kMaxDecimalDigits];
     size_t count = 0;
-    bool negative = false;
-    bool valid = ReadSign(in[length - 1] & 0x0F, negative);
+    bool valid = ReadSign(in[length - 1] & 0x0F, value.negative);
     for (size_t n = 0; n + 1 < 2 * length; ++n) {
         uint8_t nibble = n % 2 == 0 ? static_cast<uint8_t>(in[n / 2] >> 4) : in[n / 2] & 0x0F;
         if (n < unused) {
@@ -224,9 +221,19 @@ bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
             continue;
         }
         valid = valid && nibble <= 9;
-        value[count++] = static_cast<char>('0' + nibble);
+        value.digit[count++] = static_cast<char>('0' + nibble);
     }
-    WriteDecodedText(valid, negative, value, count, decimals, out);
+    return valid;
+}
+
+bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
+    if (!IsValidDecimalField(digits, decimals)) {
+        out[0] = '\0';
+        return false;
+    }
+    FixedDigits value;
+    bool valid = DecodePackedDigits(in, digits, value);
+    WriteDecodedText(valid, value.negative, value.digit, static_cast<size_t>(digits), decimals, out);
     return valid;
 }
 

@@ -68,6 +68,10 @@ bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text
 // for the per-record paths; an invalid field writes the empty text.
 bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out);
 bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out);
+// The digits and the sign as read, for a valid field (IsValidDecimalField): no text at all. A
+// zero may read as negative. False on a decimal data error; the digits are then meaningless.
+bool DecodeZonedDigits(const uint8_t* in, int digits, FixedDigits& value);
+bool DecodePackedDigits(const uint8_t* in, int digits, FixedDigits& value);
 
 // Binary: 4 bytes, big-endian two's complement, the value scaled by 10^decimals (0..10 decimals).
 // Encode refuses a value outside the signed 32-bit range. Decode writes the text form with 10
