@@ -2,6 +2,8 @@
 // own literal, a validated object name quoted as an identifier, or a bound parameter.
 #include "hostdb/host_catalog.h"
 
+#include <cstdint>
+
 #include "hostdb/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -237,6 +239,8 @@ HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
     if (rc == SQLITE_CONSTRAINT_UNIQUE) return Refuse(kHostAlreadyExists, "Member " + member + " already exists.");
     if (rc != SQLITE_DONE) return SqliteFailure(db, "create member");
     memberId = sqlite3_last_insert_rowid(db);
+    // The member is the high half of its records' keys. (Callers roll the insert back.)
+    if (memberId > INT32_MAX) return Refuse(kHostValueDoesNotFit, "A host system holds at most 2147483647 members.");
     return {};
 }
 

@@ -127,7 +127,10 @@ HostError HostDatabase::CreateMember(std::string_view fileReference, std::string
     FileInfo info;
     if (HostError error = FindFile(db_, reference, info, nullptr)) return error;
     int64_t memberId = 0;
-    return InsertMember(db_, info.id, reference.member, text, memberId);
+    Transaction transaction(db_);
+    if (HostError error = transaction.Begin()) return error;
+    if (HostError error = InsertMember(db_, info.id, reference.member, text, memberId)) return error;
+    return transaction.Commit();
 }
 
 HostError HostDatabase::ListLibraries(std::vector<std::string>& libraries) {

@@ -4,6 +4,7 @@
 
 #include "host_fixture.h"
 #include "hostdb/sql_collations.h"
+#include "hostdb/sqlite_statement.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -95,6 +96,43 @@ TEST_F(CatalogTest, AwkwardValuesRoundTripExactly) {
     ASSERT_EQ(Stf(4).code, 0);
     ASSERT_EQ(Text("select * from LIB/ODD(COPY)").code, 0);
     EXPECT_EQ(DataUntilEnd(), first);
+}
+
+// A file's members share one record table, keyed by member and arrival number.
+TEST_F(CatalogTest, MembersKeepTheirOwnRecordsInArrivalOrder) {
+    std::vector<hostdb::HostField> fields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs("A:char(4)", fields));
+    ASSERT_FALSE(host->CreateLibrary("LIB"));
+    ASSERT_FALSE(host->CreateDataFile("LIB", "F", fields));
+    ASSERT_FALSE(host->CreateMember("LIB/F(TWO)"));
+    ASSERT_FALSE(host->InsertRows("LIB/F(TWO)", {{"t1"}, {"t2"}}));
+    ASSERT_FALSE(host->InsertRows("LIB/F(F)", {{"f1"}}));
+    ASSERT_FALSE(host->InsertRows("LIB/F(TWO)", {{"t3"}}));  // appended after the member's own
+    ASSERT_FALSE(host->InsertRows("LIB/F(F)", {{"f2"}}));
+    std::vector<hostdb::RowValues> rows;
+    ASSERT_FALSE(host->ReadRows("LIB/F(TWO)", rows));
+    EXPECT_THAT(rows, ElementsAre(ElementsAre("t1"), ElementsAre("t2"), ElementsAre("t3")));
+    ASSERT_EQ(Text("select * from LIB/F(F)").code, 0);
+    EXPECT_EQ(DataUntilEnd().size(), 2u);
+    ASSERT_EQ(Text("select count(*) from LIB/F(TWO)").code, 0);
+    std::vector<std::string> count = DataUntilEnd();
+    ASSERT_EQ(count.size(), 1u);
+    ASSERT_FALSE(host->Drop("LIB/F(F)"));
+    ASSERT_FALSE(host->ReadRows("LIB/F(TWO)", rows));
+    EXPECT_EQ(rows.size(), 3u);
+    hostdb::FileInfo info;
+    ASSERT_FALSE(host->Describe("LIB/F", info));
+    ASSERT_EQ(info.members.size(), 1u);
+    EXPECT_EQ(info.members[0].records, 3);
+
+    // A member number beyond the high half of a key is refused, and nothing is created.
+    hostdb::Statement last(host->handle(), "UPDATE hostdb_members SET id = 2147483647 WHERE name = 'TWO'");
+    ASSERT_EQ(last.Step(), SQLITE_DONE);
+    hostdb::HostError error = host->CreateMember("LIB/F(BIG)");
+    EXPECT_EQ(error.code, 0x2007);
+    EXPECT_EQ(error.text, "A host system holds at most 2147483647 members.");
+    ASSERT_FALSE(host->Describe("LIB/F", info));
+    EXPECT_EQ(info.members.size(), 1u);
 }
 
 TEST_F(CatalogTest, ManagesLibrariesFilesMembersAndRefusals) {
