@@ -24,6 +24,10 @@ struct TransferFunctionState {
     std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
+    // The host charset of the CCSID last asked for: looked up once, not on every record (a
+    // charset lives for the process).
+    int charsetCcsid = -1;
+    const hostdb::HostCharset* charset = nullptr;
 };
 
 TransferFunctionState& State() {
@@ -50,10 +54,15 @@ bool SystemName(const char* clause, std::string& name) {
     return true;
 }
 
-hostdb::ConversationCodePages CodePages(const TransferFunctionState& state) {
+hostdb::ConversationCodePages CodePages(TransferFunctionState& state) {
     hostdb::ConversationCodePages pages;
     pages.pc = state.pcTextIsAscii ? AsciiTables() : AnsiTables();
-    pages.host = hostdb::HostCharset::For(CurrentPcSupportConfig().ccsid);
+    const int ccsid = CurrentPcSupportConfig().ccsid;
+    if (ccsid != state.charsetCcsid || !state.charset) {
+        state.charset = hostdb::HostCharset::For(ccsid);
+        state.charsetCcsid = ccsid;
+    }
+    pages.host = state.charset;
     return pages;
 }
 
