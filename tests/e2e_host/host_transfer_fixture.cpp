@@ -92,7 +92,7 @@ std::vector<std::string> HostTransferTest::Listing(const std::string& pattern, u
     }
     // The sample host leaves the record as it was at the end.
     if (linkMode() != 3) {
-        EXPECT_EQ(record.returnCode, 0x1FFF) << pattern;
+        EXPECT_EQ(+record.returnCode, 0x1FFF) << pattern;  // a copy: the field is unaligned
     }
     return names;
 }
