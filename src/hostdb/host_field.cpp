@@ -190,17 +190,17 @@ HostError ParseFieldSpecs(std::string_view specs, std::vector<HostField>& fields
 }
 
 std::string FormatFieldSpec(const HostField& field) {
-    std::string spec = field.name + ":" + KindSpelling(field.kind);
+    std::string text = field.name + ":" + KindSpelling(field.kind);
     switch (field.kind) {
         case FieldKind::Character:
         case FieldKind::Hex:
-            return spec + "(" + std::to_string(field.length) + ")";
+            return text + "(" + std::to_string(field.length) + ")";
         case FieldKind::Binary:
         case FieldKind::Zoned:
         case FieldKind::Packed:
-            return spec + "(" + std::to_string(field.length) + "," + std::to_string(field.decimals) + ")";
+            return text + "(" + std::to_string(field.length) + "," + std::to_string(field.decimals) + ")";
         default:
-            return spec;
+            return text;
     }
 }
 
