@@ -12,21 +12,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class StfRequestsTest : public LibraryTest {
+class StfRequestsTest : public LinkedClientTest {
 protected:
-    void SetUp() override {
-        LibraryTest::SetUp();
-        host.Set(39, 1);
-        client = ClientWithLink();
-        ASSERT_NE(client, nullptr);
-    }
     // What CheckStfReply made the host do, without the text loads.
     std::vector<std::string> Reported() const {
         return host.CallsTo({"StateReportError", "StateEndReport", "MessageById",
                              "MessageByIdText", "MessageByIdCodeText", "MessageByIdCodeName",
                              "ProgressHide", "ProgressShow"});
     }
-    TransferClient* client = nullptr;
 };
 
 TEST_F(StfRequestsTest, RequestPassesItsArgumentsAndFillsTheReply) {

@@ -15,13 +15,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class QueryBuilderTest : public LibraryTest {
+class QueryBuilderTest : public LinkedClientTest {
 protected:
     void SetUp() override {
-        LibraryTest::SetUp();
-        host.Set(39, 1);
-        client = ClientWithLink();
-        ASSERT_NE(client, nullptr);
+        LinkedClientTest::SetUp();
         SetHostFile("QGPL/CUST");
     }
     void SetHostFile(const std::string& name) {
@@ -35,7 +32,6 @@ protected:
         EXPECT_EQ(BuildQueryText(*client, 0, 1), 1);
         return {first, client->statementText};
     }
-    TransferClient* client = nullptr;
 };
 
 TEST(TrimBlanks, OnlyBlanksAreTrimmedAndCaseStays) {

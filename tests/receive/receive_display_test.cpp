@@ -38,13 +38,10 @@ FieldDescription* Linked(std::vector<FieldDescription>& fields) {
     return fields.empty() ? nullptr : &fields[0];
 }
 
-class ReceiveDisplayTest : public LibraryTest {
+class ReceiveDisplayTest : public LinkedClientTest {
 protected:
     void SetUp() override {
-        LibraryTest::SetUp();
-        host.Set(39, 1);
-        client = ClientWithLink();
-        ASSERT_NE(client, nullptr);
+        LinkedClientTest::SetUp();
         client->hwndOwner = 0x120;
     }
     // The display as the user meets it: rows, the more prompt, the end.
@@ -83,7 +80,6 @@ protected:
             }
         };
     }
-    TransferClient* client = nullptr;
 };
 
 TEST_F(ReceiveDisplayTest, CreationRecordNamesTheNotificationsAndTheClient) {

@@ -38,4 +38,16 @@ protected:
     AllocationFaults faults;
 };
 
+// A library test whose client has its link up over the PC Support router (link mode 1).
+class LinkedClientTest : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        host.Set(39, 1);
+        client = ClientWithLink();
+        ASSERT_NE(client, nullptr);
+    }
+    TransferClient* client = nullptr;
+};
+
 }  // namespace vxfrpcs::test
