@@ -52,6 +52,9 @@ struct Send {
 
     bool Exchange();
     bool FitsBuffers();
+    // Up to `count` bytes of the PC file into the read buffer; negative after a read error,
+    // which the file service has reported and which is no end of the file.
+    int16_t ReadPcFile(uint16_t count);
     void SendText();
     void SendRecords();
     bool FillShortRecord(char* target, int16_t bytesRead);
@@ -100,16 +103,18 @@ bool Send::FitsBuffers() {
     return true;
 }
 
+int16_t Send::ReadPcFile(uint16_t count) {
+    int16_t n = host.FileRead(client.hPcFile, readBuffer, count);
+    if (n < 0) host.FileReportError(client.hPcFile);
+    return n;
+}
+
 void Send::SendText() {
     int32_t readPosition = host.FileTell(client.hPcFile);
     Status(kStatusTransferBegins);
     for (;;) {
-        int16_t n = host.FileRead(client.hPcFile, readBuffer, kTextWindow);
-        if (n < 0) {
-            // A read error is no end of file: the records sent so far are not the whole file.
-            host.FileReportError(client.hPcFile);
-            return Close();
-        }
+        int16_t n = ReadPcFile(kTextWindow);
+        if (n < 0) return Close();  // the records sent so far are not the whole file
         if (n == 0) break;
         uint16_t count = static_cast<uint16_t>(n);
         uint16_t lineStart = 0;
@@ -184,11 +189,8 @@ void Send::SendRecords() {
     uint8_t flag = client.linkMode == kLinkModeNsRouter || fileType == 4 ? 0 : 1;
     Status(kStatusTransferBegins);
     for (;;) {
-        int16_t n = host.FileRead(client.hPcFile, readBuffer, recordLength);
-        if (n < 0) {
-            host.FileReportError(client.hPcFile);
-            return Close();
-        }
+        int16_t n = ReadPcFile(recordLength);
+        if (n < 0) return Close();
         if (n == 0) break;
         char* record = client.transferBuffer;
         if (n < recordLength) {
