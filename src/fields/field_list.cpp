@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/host.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
 
@@ -35,7 +36,7 @@ FieldDescription* FetchFieldList(TransferClient& client) {
         }
         auto* node = static_cast<FieldDescription*>(Host().MemAlloc(sizeof(FieldDescription), 1));
         if (!node) {
-            ReportMessage(client, 4001, client.hwndFrame);
+            ReportMessage(client, kMessageNoMemory, client.hwndFrame);
             return head;
         }
         // A short description leaves the rest zero; a longer one is cut to the record.

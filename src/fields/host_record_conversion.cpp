@@ -8,6 +8,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "platform/platform.h"
@@ -16,9 +17,6 @@ namespace vxfrpcs {
 namespace {
 
 inline constexpr uint16_t kTaskModalOk = 0x2000;  // MB_TASKMODAL | MB_OK
-inline constexpr uint16_t kNoMemory = 4001;
-inline constexpr uint16_t kLineTooLong = 4410;
-inline constexpr uint16_t kFieldNotConverted = 4418;
 inline constexpr uint32_t kMaxArea = 0xFFFF;
 
 struct LineStyle {
@@ -47,7 +45,7 @@ LineStyle StyleOf(const TransferClient& client) {
 void ReportShortRecord(TransferClient& client, const FieldDescription& field) {
     char name[11] = {};
     std::memcpy(name, field.description + kFieldNameOffset, 10);
-    ReportMessageText(client, kFieldNotConverted, client.hwndFrame, name);
+    ReportMessageText(client, kMessageFieldRefused, client.hwndFrame, name);
 }
 
 bool IsSourceDataColumn(const FieldDescription* fieldList) {
@@ -75,13 +73,13 @@ struct LineArea {
 bool Grow(TransferClient& client, LineArea& line, uint32_t need) {
     while (line.size - line.used < need) {
         if (line.size >= kMaxArea || line.used + need > kMaxArea) {
-            ReportMessage(client, kLineTooLong, client.hwndFrame);
+            ReportMessage(client, kMessageTooLong, client.hwndFrame);
             return false;
         }
         uint32_t grown = std::min(2 * line.size, kMaxArea);
         void* block = Host().MemRealloc(line.text, static_cast<uint16_t>(grown));
         if (!block) {
-            ReportMessage(client, kNoMemory, client.hwndFrame);
+            ReportMessage(client, kMessageNoMemory, client.hwndFrame);
             return false;
         }
         std::memset(static_cast<char*>(block) + line.size, 0, grown - line.size);
@@ -231,7 +229,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
     line.size = std::min<uint32_t>(10u * recordLength + 2u, kMaxArea);
     line.text = static_cast<char*>(Host().MemAlloc(static_cast<uint16_t>(line.size), 1));
     if (!line.text) {
-        ReportMessage(client, kNoMemory, client.hwndFrame);
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return 0;
     }
     const bool sourceColumn = IsSourceDataColumn(fieldList);
@@ -270,7 +268,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
     if (ok) {
         line.used = TrimTrailingBlanks(line.text, line.used);
         if (line.used + 2 > kTransferBufferSize) {
-            ReportMessage(client, kLineTooLong, client.hwndFrame);
+            ReportMessage(client, kMessageTooLong, client.hwndFrame);
             ok = false;
         }
     }
@@ -289,7 +287,7 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
     const uint16_t recordLength = length;
     auto* area = static_cast<char*>(Host().MemAlloc(recordLength, 1));
     if (!area) {
-        ReportMessage(client, kNoMemory, client.hwndFrame);
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return 0;
     }
     uint32_t position = 0;

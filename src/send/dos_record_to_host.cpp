@@ -5,6 +5,7 @@
 #include "client/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
@@ -15,7 +16,7 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
                                 const FieldDescription* fieldList) {
     char* block = static_cast<char*>(Host().MemAlloc(recordLength, 1));
     if (block == nullptr) {
-        ReportMessage(client, 4001, client.hwndFrame);
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return 0;
     }
     uint16_t position = 0;

@@ -6,6 +6,7 @@
 #include "client/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "link/message_ids.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
 
@@ -14,7 +15,6 @@ namespace vxfrpcs {
 namespace {
 
 inline constexpr uint16_t kLinkModeNsRouter = 4;
-inline constexpr uint16_t kMessageFieldRefused = 4418;
 inline constexpr uint16_t kFieldNameInMessage = 10;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
@@ -113,7 +113,7 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
     char* record = static_cast<char*>(host.MemAlloc(recordLength, 1));
     char* block = static_cast<char*>(host.MemAlloc(recordLength, 1));
     if (record == nullptr || block == nullptr) {
-        ReportMessage(client, 4001, client.hwndFrame);
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         if (record != nullptr) host.MemFree(record);
         if (block != nullptr) host.MemFree(block);
         return 0;
