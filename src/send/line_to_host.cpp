@@ -110,24 +110,28 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
                            uint16_t recordLength, const FieldDescription* fieldList) {
     HostServices& host = Host();
+    const bool translate = client.hostFileType == 1 || client.linkMode == kLinkModeNsRouter;
+    // A character field is taken into a work block only when it is translated afterwards.
     char* record = static_cast<char*>(host.MemAlloc(recordLength, 1));
-    char* block = static_cast<char*>(host.MemAlloc(recordLength, 1));
-    if (record == nullptr || block == nullptr) {
+    char* block = translate ? static_cast<char*>(host.MemAlloc(recordLength, 1)) : nullptr;
+    if (record == nullptr || (translate && block == nullptr)) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         if (record != nullptr) host.MemFree(record);
         if (block != nullptr) host.MemFree(block);
         return 0;
     }
-    auto fail = [&] {
+    auto release = [&] {
         host.MemFree(record);
-        host.MemFree(block);
+        if (block != nullptr) host.MemFree(block);
+    };
+    auto fail = [&] {
+        release();
         return uint16_t{0};
     };
 
     const Line text{line, lineLength};
     const bool delimited = IsDelimitedType(client.sendFileType);
     const char separator = client.sendFileType == 5 ? '\t' : ',';
-    const bool translate = client.hostFileType == 1 || client.linkMode == kLinkModeNsRouter;
     // Without a translation here a character field's text goes straight into the record, so the
     // record is blanked once instead of the work block once per field.
     if (!translate) std::memset(record, ' ', recordLength);
@@ -188,8 +192,7 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         }
     }
     std::memcpy(line, record, out);
-    host.MemFree(record);
-    host.MemFree(block);
+    release();
     return 1;
 }
 

@@ -211,15 +211,28 @@ TEST_F(LineToHostTest, UntranslatableCharacterShowsTheBoxOnceAndStops) {
     EXPECT_THAT(host.Messages(), ElementsAre(::testing::HasSubstr("MessageBox")));
 }
 
+// With the NS Router character fields are translated here, through a second work block.
 TEST_F(LineToHostTest, WorkBlocksThatCannotBeHadReport4001) {
-    Client(2);
+    Client(4);
     for (int failAt = 1; failAt <= 2; ++failAt) {
         faults.count = 0;
         faults.failAt = failAt;
-        EXPECT_EQ(Convert(2, 2, "APPLE,1,1,1,0000"), "<refused>");
+        EXPECT_EQ(Convert(4, 2, "APPLE,1,1,1,0000"), "<refused>");
     }
     faults.failAt = 0;
     EXPECT_THAT(host.Messages(), ElementsAre("MessageById(7, 256, 4001, 48, 1)", "MessageById(7, 256, 4001, 48, 1)"));
+    EXPECT_TRUE(host.liveBlocks.empty());
+}
+
+// Without a translation here the record is the only work block.
+TEST_F(LineToHostTest, RecordBlockThatCannotBeHadReports4001) {
+    Client(2);
+    faults.count = 0;
+    faults.failAt = 1;
+    EXPECT_EQ(Convert(2, 2, "APPLE,1,1,1,0000"), "<refused>");
+    faults.failAt = 0;
+    EXPECT_NE(Convert(2, 2, "APPLE,1,1,1,0000"), "<refused>");
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageById(7, 256, 4001, 48, 1)"));
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 
