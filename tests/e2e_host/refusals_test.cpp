@@ -79,7 +79,7 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         {"", "K in (select id from (hostdb_files))", notAllowed("reading hostdb_files")},
         {"(select count(*) from (hostdb_members))", "", notAllowed("reading hostdb_members")},
         {"load_extension('x')", "", notAllowed("function load_extension")},
-        {"", "1 = 1; update (hostdb_files) set name = 'X'", oneStatement},
+        {"", "1 = 1; update (hostdb_files) set name = 'X'", notAllowed("reading hostdb_files")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.columns) + c.where);
