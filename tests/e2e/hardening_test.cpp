@@ -3,6 +3,8 @@
 // database that cannot be written.
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include "app/app_test_support.h"
 #include "vxfr_runner.h"
 
@@ -10,6 +12,7 @@ namespace vxfr::e2e {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class VxfrHardeningTest : public ::testing::Test {
 protected:
@@ -52,6 +55,43 @@ TEST_F(VxfrHardeningTest, NamesThatAreNotHostNamesAreUsageErrors) {
     RunResult files = Run({"list", "DEMO/"});
     EXPECT_EQ(files.out, "DEMO/CUSTOMERS\nDEMO/EVENTS\nDEMO/INBOX\nDEMO/ITEMS\n");
     EXPECT_EQ(folder.Listing(), "c.csv c.fdf host.db ");
+}
+
+// A where clause whose subquery takes seconds before the first record: the receive has its
+// temporary file open while it waits.
+constexpr const char* kSlowWhere =
+    "1 = (select count(*) from (with recursive c(n) as (select 1 union all select n+1 from (c) "
+    "where n < 20000000) select n from (c)) where n = 1)";
+
+TEST_F(VxfrHardeningTest, EveryEndingSignalLeavesTheOldPcFileAndNoTemporary) {
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(signal);
+        folder.Write("old.csv", "precious\n");
+        RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "receive", "DEMO/CUSTOMERS",
+                                 "old.csv", "--where", kSlowWhere},
+                                folder.path(), "transferring", 1, signal, 300);
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+        EXPECT_THAT(folder.Listing(), Not(HasSubstr(".vxfr-")));
+    }
+}
+
+TEST_F(VxfrHardeningTest, ASendEndedByASignalLeavesTheMemberAsItWas) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    std::string lines = folder.Read("c.csv");
+    lines = lines.substr(0, lines.find('\x1A'));
+    std::string big;
+    while (big.size() < 40'000'000) big += lines;
+    folder.Write("big.csv", big);
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--yes", "--progress", "send", "big.csv",
+                                 "DEMO/CUSTOMERS", "--fdf", "c.fdf"},
+                                folder.path(), "transferring", 1, signal, 200);
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
+        EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
+    }
 }
 
 }  // namespace
