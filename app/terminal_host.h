@@ -49,7 +49,9 @@ struct PcFile {
     FILE* stream = nullptr;
     bool writing = false;
     bool standardStream = false;  // "-": standard output, never closed or renamed
-    std::string tempPath;         // a written file is built here, then renamed to `name`
+    std::string targetPath;       // `name` with its symbolic links followed
+    std::string tempPath;         // a written file is built here, then renamed to `targetPath`;
+                                  // empty for a FIFO or device written in place
     std::string fullName;
     std::string lastError;        // what the last failed operation said
 };

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/app_test_support.h"
 #include "vxfr_runner.h"
@@ -92,6 +95,53 @@ TEST_F(VxfrHardeningTest, ASendEndedByASignalLeavesTheMemberAsItWas) {
         ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
         EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
     }
+}
+
+// Only a regular file that may be written is replaced by a renamed temporary; what is not a
+// regular file is written in place, a symbolic link is written through, keeping the link.
+TEST_F(VxfrHardeningTest, TheReceiveTargetIsWrittenAsTheShellWouldWriteIt) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "expected.csv"}).status, 0);
+    const std::string expected = folder.Read("expected.csv");
+
+    folder.Write("target.csv", "old\n");
+    ASSERT_EQ(::symlink("target.csv", folder.File("link.csv").c_str()), 0);
+    RunResult linked = Run({"receive", "DEMO/CUSTOMERS", "link.csv"});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.File("link.csv").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(folder.Read("target.csv"), expected);
+
+    folder.Write("readonly.csv", "old\n");
+    ASSERT_EQ(::chmod(folder.File("readonly.csv").c_str(), 0444), 0);
+    RunResult refused = Run({"receive", "DEMO/CUSTOMERS", "readonly.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("cannot write"));
+    EXPECT_EQ(folder.Read("readonly.csv"), "old\n");
+    ASSERT_EQ(::stat(folder.File("readonly.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+
+    // The reader is there before vxfr opens the FIFO; what vxfr writes waits in the pipe.
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    int reader = ::open(folder.File("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RunResult fifo = Run({"receive", "DEMO/CUSTOMERS", "fifo"});
+    std::string fromFifo;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) fromFifo.append(chunk, static_cast<size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_EQ(fromFifo, expected);
+    ASSERT_EQ(::lstat(folder.File("fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A character device, reached through a link so that a fault replaces the link, not it.
+    ASSERT_EQ(::symlink("/dev/null", folder.File("null").c_str()), 0);
+    RunResult device = Run({"receive", "DEMO/CUSTOMERS", "null"});
+    EXPECT_EQ(device.status, 0) << device.err;
+    ASSERT_EQ(::lstat(folder.File("null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_THAT(folder.Listing(), Not(HasSubstr(".vxfr-")));
 }
 
 }  // namespace
