@@ -9,6 +9,22 @@
 
 namespace vxfr {
 
+#ifdef VXFR_WITH_PCSUPPORT
+namespace {
+TerminalHost* watched = nullptr;
+bool WatchedCancel() { return watched && watched->PollCancel(); }
+}  // namespace
+#endif
+
+void WatchForCancel(TerminalHost* host) {
+#ifdef VXFR_WITH_PCSUPPORT
+    watched = host;
+    vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
+#else
+    (void)host;
+#endif
+}
+
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
 #ifdef VXFR_WITH_PCSUPPORT
@@ -16,13 +32,19 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
     pcs::RegisterPcSupportModules();
     pcs::RegisterTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
+    auto limited = [](pcs::HostSystemConfig& config, const QueryLimitEntry& limits) {
+        config.queryTimeLimit = static_cast<double>(limits.timeSeconds);
+        config.queryMemoryLimit = limits.memoryMegabytes << 20;
+    };
     pcs::HostSystemConfig defaults;
     defaults.database = hostDb;
+    limited(defaults, profile.limits);
     if (!pcs::ConfigureHostSystem("", defaults, &error)) return false;
     for (const auto& [name, entry] : profile.systems) {
         pcs::HostSystemConfig config;
         config.engine = entry.engine;
         config.database = entry.database;
+        limited(config, entry.limits);
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
             error = "host system " + name + ": " + reason;

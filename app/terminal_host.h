@@ -130,6 +130,12 @@ public:
     // --- Application side ---
     // The client whose transfers the queue pump cancels and the display notifies.
     void SetClient(VxfrClient client) { client_ = client; }
+    // Runs what a yield would (a Ctrl-C becomes the cancel of the transfer); true once the
+    // transfer is cancelled. The host asks this while a query works.
+    bool PollCancel() {
+        RunPendingWork();
+        return outcome_.cancelled;
+    }
     // A change of a setting while the application runs; watched settings call their procedures.
     void ChangeSetting(uint16_t setting, int32_t value);
     void BeginTransfer();

@@ -64,7 +64,13 @@ HostError HostConversation::UseDatabase(const std::string& path) {
     }
     db_ = db;
     path_ = path;
+    guard_.Install(db_, limits_);
     return {};
+}
+
+void HostConversation::SetQueryLimits(const QueryLimits& limits) {
+    limits_ = limits;
+    if (db_) guard_.Install(db_, limits_);
 }
 
 void HostConversation::Close() {
@@ -108,8 +114,9 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
                                            uint16_t dataLength, uint16_t flag,
                                            const ConversationCodePages& pages) {
     ConversationReply reply;
+    guard_.EnterRequest();
     switch (requestCode) {
-        case kConversationStart: return reply;
+        case kConversationStart: break;
         case kConversationEndConversation: Close(); return reply;
         case kConversationEnd: reply = End(flag); break;
         case kConversationText: reply = Text(buffer, dataLength, bufferSize, pages); break;
@@ -118,6 +125,13 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
         case kConversationRecord: reply = Record(buffer, dataLength, flag, pages); break;
         default:
             reply = Fail(Refuse(kHostInvalidRequest, "Request code " + std::to_string(requestCode) + " is unknown."));
+    }
+    guard_.LeaveRequest();
+    if (reply.code != kHostOk && reply.code != kHostEndOfData) {
+        if (HostError stopped = guard_.Stopped(db_)) {
+            EndActive();
+            reply = Fail(stopped);
+        }
     }
     if (reply.code != kHostOk && reply.code != kHostEndOfData && reply.data == message_.c_str()) {
         message_ = ToPcText(message_, pages);
@@ -149,6 +163,7 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
             if (HostError error = StartExtract(text)) return Fail(error);
             return {};
         case RequestKind::Select:
+            guard_.StartQuery();
             if (HostError error = StartSelect(text, bufferSize)) {
                 EndActive();
                 return Fail(error);

@@ -18,6 +18,7 @@
 #include "hostdb/host_charset.h"
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
+#include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
 #include "hostdb/request_text.h"
 #include "hostdb/sqlite_statement.h"
@@ -57,6 +58,8 @@ public:
     // the conversation had open with the old one (uncommitted records are discarded).
     HostError UseDatabase(const std::string& path);
     bool HasDatabase() const { return db_ != nullptr; }
+    // The bounds of this system's queries, for the connection in use and the ones after it.
+    void SetQueryLimits(const QueryLimits& limits);
 
     ConversationReply Handle(uint16_t requestCode, uint8_t* buffer, uint16_t bufferSize,
                              uint16_t dataLength, uint16_t flag, const ConversationCodePages& pages);
@@ -108,6 +111,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    QueryLimits limits_;
+    QueryGuard guard_;
     TransferOptions options_;
     SortSequence sortSequence_ = SortSequence::Hex;  // read by the HOSTCHAR collation
     Active active_ = Active::None;

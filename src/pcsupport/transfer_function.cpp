@@ -24,6 +24,7 @@ struct TransferFunctionState {
     std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
+    bool (*cancelled)() = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
@@ -86,6 +87,8 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     }
     if (config.engine != "sqlite") return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite.");
     if (config.database.empty()) return refuse("A host system needs its database file.");
+    if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0)
+        return refuse("A host system's query limits must be above zero.");
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems[key] = config;
@@ -97,6 +100,12 @@ void ResetHostSystems() {
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems.clear();
     state.conversations.clear();
+}
+
+void SetCancelCheck(bool (*cancelled)()) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.cancelled = cancelled;
 }
 
 void SetPcTextIsAscii(bool ascii) {
@@ -156,6 +165,11 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
                                                   : "Host system " + name + " is not configured."}),
                           returnedData, returnedLength);
         }
+        hostdb::QueryLimits limits;
+        limits.timeSeconds = system->second.queryTimeLimit;
+        limits.memoryBytes = system->second.queryMemoryLimit;
+        limits.cancelled = state.cancelled;
+        host.SetQueryLimits(limits);
         if (hostdb::HostError error = host.UseDatabase(system->second.database)) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }

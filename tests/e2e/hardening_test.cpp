@@ -97,6 +97,29 @@ TEST_F(VxfrHardeningTest, ASendEndedByASignalLeavesTheMemberAsItWas) {
     }
 }
 
+// A query that would not end: the first Ctrl-C stops it (without a second one), and a
+// profile's time limit refuses it with a host message.
+TEST_F(VxfrHardeningTest, EndlessQueriesStopAtTheFirstCtrlCOrTheTimeLimit) {
+    const std::string endless =
+        "1 = (select count(*) from (with recursive c(n) as (select 1 union all select n+1 from (c) "
+        "where n < 4000000000) select n from (c)) where n = 1)";
+    folder.Write("old.csv", "precious\n");
+    RunResult cancelled = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "receive", "DEMO/CUSTOMERS",
+                                   "old.csv", "--where", endless},
+                                  folder.path(), "transferring", 1, SIGINT, 200);
+    EXPECT_EQ(cancelled.status, 130) << cancelled.err;
+    EXPECT_THAT(cancelled.err, HasSubstr("The query was cancelled."));
+    EXPECT_THAT(cancelled.err, Not(HasSubstr("aborted")));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+
+    folder.Write("profile.toml", "query-time-limit = 1\n");
+    RunResult limited = Run({"--profile", folder.File("profile.toml"), "receive", "DEMO/CUSTOMERS", "old.csv",
+                             "--where", endless});
+    EXPECT_EQ(limited.status, 1) << limited.err;
+    EXPECT_THAT(limited.err, HasSubstr("The query ran longer than the host system's limit of 1 seconds."));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+}
+
 // Only a regular file that may be written is replaced by a renamed temporary; what is not a
 // regular file is written in place, a symbolic link is written through, keeping the link.
 TEST_F(VxfrHardeningTest, TheReceiveTargetIsWrittenAsTheShellWouldWriteIt) {
