@@ -6,13 +6,10 @@
 #include "commands.h"
 #include "demo_host.h"
 
-#ifdef VXFR_WITH_HOSTDB
 #include "hostdb/host_database.h"
-#endif
 
 namespace vxfr {
 
-#ifdef VXFR_WITH_HOSTDB
 namespace {
 
 using namespace vxfrpcs::hostdb;
@@ -125,15 +122,5 @@ int RunHost(const Invocation& invocation, const std::string& hostDb) {
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n", hostDb.c_str());
     return Describe(*database, "DEMO");
 }
-
-#else
-
-int RunHost(const Invocation& invocation, const std::string&) {
-    std::fprintf(stderr, "vxfr: host %s is not available: this build has no embedded host\n",
-                 invocation.hostCommand.c_str());
-    return kExitUsage;
-}
-
-#endif
 
 }  // namespace vxfr

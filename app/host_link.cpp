@@ -2,16 +2,13 @@
 // names, the default host system at the host database, and every [systems.NAME] of the profile.
 #include "session.h"
 
-#ifdef VXFR_WITH_PCSUPPORT
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
-#endif
 
 namespace vxfr {
 
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
-#ifdef VXFR_WITH_PCSUPPORT
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
     pcs::RegisterTransferModule();
@@ -29,13 +26,6 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
             return false;
         }
     }
-#else
-    // Without our PC Support the link start reports the missing modules by itself.
-    (void)profile;
-    (void)hostDb;
-    (void)settings;
-    (void)error;
-#endif
     return true;
 }
 

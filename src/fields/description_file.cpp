@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/text_utilities.h"
-#include "link/message_ids.h"
 #include "link/report.h"
 
 namespace vxfrpcs {

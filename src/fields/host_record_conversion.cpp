@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/link_modes.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
-#include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "platform/platform.h"
@@ -16,7 +17,6 @@
 namespace vxfrpcs {
 namespace {
 
-inline constexpr uint16_t kTaskModalOk = 0x2000;  // MB_TASKMODAL | MB_OK
 inline constexpr uint32_t kMaxArea = 0xFFFF;
 
 struct LineStyle {
@@ -196,22 +196,6 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
 
 }  // namespace
 
-uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length) {
-    TranslateTextProc translate =
-        client.asciiTranslation != 0 ? procedureTable.ebcdicToAscii : procedureTable.ebcdicToAnsi;
-    uint16_t given = length;
-    uint16_t result = translate(client.hwndFrame, source, target, length, &length);
-    // A translation never lengthens the text; a count beyond the bytes given is not believed.
-    if (length > given) length = given;
-    if (result != 0) {
-        CurrentPlatform().MessageBox(
-            0, "Untranslatable characters found while attempting to convert from EBCDIC",
-            "Vantorix", kTaskModalOk);
-    }
-    return result;
-}
-
 void ZonedToPcZoned(TransferClient&, char* target, const char* source, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {
         auto byte = static_cast<uint8_t>(source[i]);
@@ -316,7 +300,7 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
             ReverseBytes(client, target, source, byteLength);
             break;
         case kFieldZoned:
-            if (client.linkMode == 4) {
+            if (client.linkMode == kLinkModeNsRouter) {
                 ZonedToPcZoned(client, target, source, byteLength);
             } else {
                 procedureTable.zonedToDos(client.hwndOwner, target, source, byteLength);

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/translate_from_host.h"
 
 namespace vxfrpcs {
 
@@ -27,11 +28,6 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
 // 0 for a character field or when the text would not fit.
 uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
                             uint16_t capacity, const char* source, const FieldDescription& field);
-
-// Host EBCDIC to PC text by the client's translation (ASCII or ANSI); `length` in, the length the
-// translation left out. Nonzero: untranslatable characters; the user has been warned.
-uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length);
 
 // ',' when setting 130 is 2, else '.'; read anew on every call.
 char DecimalSeparatorChar(TransferClient& client);

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/description_file.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"

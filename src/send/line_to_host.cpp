@@ -3,10 +3,11 @@
 // value than the line holds refuses the line.
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/link_modes.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
-#include "link/message_ids.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
 
@@ -14,7 +15,6 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kLinkModeNsRouter = 4;
 inline constexpr uint16_t kFieldNameInMessage = 10;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }

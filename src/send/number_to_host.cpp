@@ -3,6 +3,7 @@
 // and converted to host form (NS Router) or DOS form (PC Support router).
 #include <cstring>
 
+#include "core/link_modes.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
@@ -12,7 +13,6 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kLinkModeNsRouter = 4;
 // Sign and ten digits: the text a 4-byte binary takes.
 inline constexpr uint16_t kBinaryTextWidth = 11;
 // A delimited binary number is at most this long before its decimals are padded.

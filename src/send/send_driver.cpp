@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
