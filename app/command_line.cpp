@@ -91,6 +91,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
                  "PC files into host file members.",
                  "vxfr"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("vxfr ") + VXFR_VERSION, "print the version and exit");
     app.add_option("--profile", invocation.profilePath, "TOML profile (default: $VXFR_PROFILE or ~/.config/vxfr/profile.toml)")
         ->type_name("PATH");
     app.add_option("--system", invocation.systemName,
@@ -183,6 +184,8 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::string what = e.what();

@@ -119,8 +119,9 @@ int RunHost(const Invocation& invocation, const std::string& hostDb) {
         std::fprintf(stderr, "vxfr: host demo: %s\n", error.c_str());
         return kExitError;
     }
+    // `vxfr list DEMO/` shows what is in it.
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n", hostDb.c_str());
-    return Describe(*database, "DEMO");
+    return kExitOk;
 }
 
 }  // namespace vxfr

@@ -28,6 +28,15 @@ TEST(VxfrCommandLineTest, HelpOfEveryCommand) {
         EXPECT_THAT(receive.out, HasSubstr(option));
 }
 
+// The version is the project's, on stdout, with status 0 and nothing else to do.
+TEST(VxfrCommandLineTest, VersionIsTheProjects) {
+    test::ScratchFolder folder;
+    RunResult run = RunVxfr({"--version"}, folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "vxfr " VXFRPCS_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(VxfrCommandLineTest, UsageErrorsAreOneLineAndStatusTwo) {
     test::ScratchFolder folder;
     folder.Write("bad.toml", "[defaults]\nreceive-type = \"excel\"\n");

@@ -24,6 +24,16 @@ protected:
     test::ScratchFolder folder;
 };
 
+// The demo says what it made and leaves the listing to `vxfr list`.
+TEST(VxfrHostDemoTest, SaysWhereAndListsNothing) {
+    test::ScratchFolder folder;
+    std::string database = folder.File("host.db");
+    RunResult demo = RunVxfr({"--host-db", database, "host", "demo"}, folder.path());
+    EXPECT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.out, "");
+    EXPECT_THAT(demo.err, testing::EndsWith("vxfr: created the DEMO library in " + database + "\n"));
+}
+
 TEST_F(VxfrEmbeddedHostTest, ListsFilesAndFields) {
     RunResult files = Run({"list", "DEMO/"});
     EXPECT_EQ(files.status, 0) << files.err;
