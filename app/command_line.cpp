@@ -152,7 +152,8 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("LIST");
     create->add_option("--text", invocation.fileText, "description text of the file");
     create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");
-    create->add_option("--record-length", invocation.recordLength, "record length of a source file");
+    create->add_option("--record-length", invocation.recordLength, "record length of a source file")
+        ->check(CLI::Range(1, 32767));
     CLI::App* describe = host->add_subcommand("describe", "list libraries and files, or describe one file");
     describe->add_option("REFERENCE", invocation.reference, "LIB or LIB/FILE");
     CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");

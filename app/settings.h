@@ -29,6 +29,10 @@ struct SettingDef {
     const char* defaultText;
     std::span<const SettingChoice> choices;
     const char* help;
+    // A number without named values lies in [minimum, maximum]; one with named values is one of
+    // them. The library keeps 16 bits of a number, so a wider value would arrive as another one.
+    int32_t minimum = 0;
+    int32_t maximum = 0;
 };
 
 std::span<const SettingDef> SettingTable();

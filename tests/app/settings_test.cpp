@@ -40,6 +40,15 @@ TEST(SettingsTest, ValuesByNameOrNumber) {
         {"count", "yes", true, 1},            {"receive-type", "cvs", false, 0},
         {"record-length", "12x", false, 0},   {"record-length", "", false, 0},
         {"record-length", "99999999999", false, 0},
+        // The library keeps 16 bits: a value outside the setting's range would arrive as another.
+        {"record-length", "32767", true, 32767}, {"record-length", "65628", false, 0},
+        {"record-length", "0", false, 0},        {"record-length", "-1", false, 0},
+        {"file-option", "65535", true, 65535},   {"file-option", "65536", false, 0},
+        {"receive-output", "5", false, 0},       {"receive-output", "1", true, 1},
+        {"receive-type", "6", false, 0},         {"send-type", "65538", false, 0},
+        {"authority", "4", false, 0},            {"count", "2", false, 0},
+        {"create", "3", false, 0},               {"decimal-separator", "4", false, 0},
+        {"date-format", "10", false, 0},         {"link-mode", "65539", false, 0},
     };
     for (const ValueCase& c : cases) {
         std::string error;
