@@ -83,6 +83,36 @@ std::string UnknownCommand(int argc, const char* const* argv) {
     return {};
 }
 
+// What a send's description file sets in place of a setting: its PCFT line the PC file type,
+// its PCFO line the date and time options. Given on the command line as well, the option would
+// be overruled without a word, so it is refused.
+struct DescribedSetting {
+    uint16_t number;
+    const char* option;
+    const char* sets;  // what the file's line sets
+};
+constexpr DescribedSetting kDescribedSettings[] = {
+    {119, "--type", "PCFT line sets the PC file type"},
+    {124, "--time-format", "PCFO line sets the time format"},
+    {125, "--date-format", "PCFO line sets the date format"},
+    {126, "--time-separator", "PCFO line sets the time separator"},
+    {127, "--date-separator", "PCFO line sets the date separator"},
+};
+
+bool RefuseOverruledOptions(const Settings& settings, std::string& error) {
+    for (const DescribedSetting& described : kDescribedSettings) {
+        const SettingValue* value = settings.Find(described.number);
+        if (value->source != SettingSource::Option && value->source != SettingSource::Set) continue;
+        std::string given = value->source == SettingSource::Set
+                                ? "--set " + std::to_string(described.number)
+                                : std::string(described.option);
+        error = given + " conflicts with --fdf: the description file's " + described.sets +
+                " of a send; leave " + given + " out";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) {
@@ -234,6 +264,9 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         sets.push_back(assignment);
     }
     if (!ApplyAssignments(sets, SettingSource::Set, settings, error)) return false;
+    if (command == "send" && settings.Number(kSendUsesFdf) == 1 &&
+        !RefuseOverruledOptions(settings, error))
+        return false;
     // A description file named after the PC file needs a PC file to name it after.
     if (command == "receive" && invocation.pcFile == "-" && settings.Number(kReceiveWritesFdf) == 1 &&
         settings.Text(kReceiveFdfName).rfind("*.", 0) == 0) {

@@ -78,6 +78,7 @@ private:
 // Setting numbers the application sets itself.
 inline constexpr uint16_t kLinkMode = 39;
 inline constexpr uint16_t kSystemName = 40;
+inline constexpr uint16_t kSendUsesFdf = 117;
 inline constexpr uint16_t kReceiveWritesFdf = 118;
 inline constexpr uint16_t kReceiveToFile = 131;
 inline constexpr uint16_t kReceiveFdfName = 141;

@@ -69,6 +69,24 @@ TEST_F(VxfrEmbeddedHostTest, ReplacingDataAsksFirst) {
     EXPECT_EQ(folder.Read("d.csv"), folder.Read("c.csv"));
 }
 
+// The description file sets the type and the date and time options of a send; naming them
+// as well used to be overruled without a word (the csv went in as csv, exit 0).
+TEST_F(VxfrEmbeddedHostTest, OptionsTheDescriptionFileSetsAreUsageErrorsWithFdf) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    for (std::vector<std::string> option : {std::vector<std::string>{"--type", "tsv"},
+                                            {"--date-format", "iso"}, {"--set", "127=slash"}}) {
+        std::vector<std::string> args = {"send", "c.csv", "DEMO/COPY", "--fdf", "c.fdf",
+                                         "--create", "file", "--reffile", "DEMO/CUSTOMERS"};
+        args.insert(args.end(), option.begin(), option.end());
+        RunResult run = Run(args);
+        EXPECT_EQ(run.status, 2) << option[0] << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr("conflicts with --fdf")) << option[0];
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    }
+    RunResult none = Run({"list", "DEMO/COPY"});
+    EXPECT_EQ(none.out, "");
+}
+
 TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     folder.Write("old.csv", "precious\n");
     RunResult run = Run({"receive", "DEMO/NOPE", "old.csv"});
