@@ -31,12 +31,14 @@ constexpr std::array<SettingChoice, 2> kDecimalSeparators = {{{"comma", 2}, {"pe
 constexpr std::array<SettingChoice, 2> kReceiveOutputs = {{{"display", 0}, {"file", 1}}};
 constexpr std::array<SettingChoice, 3> kCreateModes = {{{"file", 0}, {"member", 1}, {"none", 2}}};
 constexpr std::array<SettingChoice, 2> kTranslations = {{{"ansi", 0}, {"ascii", 1}}};
+// vxfr never replaces records without the question or --yes: the setting has no other value.
+constexpr std::array<SettingChoice, 1> kAlwaysYes = {{{"yes", 1}}};
 
 constexpr SettingKind N = SettingKind::Number;
 constexpr SettingKind S = SettingKind::Text;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 34> kTable = {{
+const std::array<SettingDef, 35> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -71,6 +73,7 @@ const std::array<SettingDef, 34> kTable = {{
     {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files", 0, 65535},
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
+    {198, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
 }};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {

@@ -87,6 +87,29 @@ TEST_F(VxfrEmbeddedHostTest, OptionsTheDescriptionFileSetsAreUsageErrorsWithFdf)
     EXPECT_EQ(none.out, "");
 }
 
+// --create file or member meeting one that holds records used to replace them without a word.
+TEST_F(VxfrEmbeddedHostTest, CreatingOverRecordsAsksFirst) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    ASSERT_EQ(Run({"send", "c.csv", "DEMO/COPY", "--fdf", "c.fdf", "--create", "file",
+                   "--reffile", "DEMO/CUSTOMERS"}).status, 0);
+    const std::string all = folder.Read("c.csv");
+    folder.Write("one.csv", all.substr(0, all.find("\r\n") + 2));
+    for (const char* create : {"file", "member"}) {
+        SCOPED_TRACE(create);
+        RunResult declined = Run({"send", "one.csv", "DEMO/COPY", "--fdf", "c.fdf", "--create", create,
+                                  "--reffile", "DEMO/CUSTOMERS"});
+        EXPECT_EQ(declined.status, 1) << declined.err;
+        EXPECT_THAT(declined.err, HasSubstr("replace it? [2002] no"));
+        ASSERT_EQ(Run({"receive", "DEMO/COPY", "now.csv"}).status, 0);
+        EXPECT_EQ(folder.Read("now.csv"), folder.Read("c.csv"));
+    }
+    RunResult accepted = Run({"--yes", "send", "one.csv", "DEMO/COPY", "--fdf", "c.fdf", "--create",
+                              "member"});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    ASSERT_EQ(Run({"receive", "DEMO/COPY", "now.csv"}).status, 0);
+    EXPECT_EQ(folder.Read("now.csv"), folder.Read("one.csv") + "\x1A");
+}
+
 TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     folder.Write("old.csv", "precious\n");
     RunResult run = Run({"receive", "DEMO/NOPE", "old.csv"});
