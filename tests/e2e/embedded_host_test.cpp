@@ -10,6 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class VxfrEmbeddedHostTest : public ::testing::Test {
 protected:
@@ -108,6 +109,33 @@ TEST_F(VxfrEmbeddedHostTest, CreatingOverRecordsAsksFirst) {
     EXPECT_EQ(accepted.status, 0) << accepted.err;
     ASSERT_EQ(Run({"receive", "DEMO/COPY", "now.csv"}).status, 0);
     EXPECT_EQ(folder.Read("now.csv"), folder.Read("one.csv") + "\x1A");
+}
+
+// A file created with --authority read or none used to refuse its creator's own records and
+// roll the creation back; the public authority is for everyone after.
+TEST_F(VxfrEmbeddedHostTest, TheCreatorFillsAFileWhosePublicAuthorityIsReadOrNone) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    struct Case {
+        const char* authority;
+        const char* file;
+        int receiveStatus;
+    } cases[] = {{"read", "DEMO/READONLY", 0}, {"none", "DEMO/PRIVATE", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.authority);
+        RunResult created = Run({"send", "c.csv", c.file, "--fdf", "c.fdf", "--create", "file",
+                                 "--reffile", "DEMO/CUSTOMERS", "--authority", c.authority});
+        EXPECT_EQ(created.status, 0) << created.err;
+        RunResult describe = Run({"host", "describe", c.file});
+        EXPECT_THAT(describe.out, HasSubstr(std::string("authority ") + (c.authority[0] == 'r' ? "READ" : "NONE")));
+        EXPECT_THAT(describe.out, HasSubstr("records"));
+        EXPECT_THAT(describe.out, Not(HasSubstr(" 0 records")));
+        RunResult replace = Run({"--yes", "send", "c.csv", c.file, "--fdf", "c.fdf"});
+        EXPECT_EQ(replace.status, 1);
+        EXPECT_THAT(replace.err, HasSubstr("0x2009"));
+        RunResult receive = Run({"receive", c.file, "back.csv"});
+        EXPECT_EQ(receive.status, c.receiveStatus) << receive.err;
+        if (c.receiveStatus == 0) EXPECT_EQ(folder.Read("back.csv"), folder.Read("c.csv"));
+    }
 }
 
 TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
