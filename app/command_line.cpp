@@ -264,6 +264,14 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         sets.push_back(assignment);
     }
     if (!ApplyAssignments(sets, SettingSource::Set, settings, error)) return false;
+    // receive writes its PC file and show the screen; another output would leave the PC file
+    // unwritten or write nothing at all.
+    if ((command == "receive" || command == "show") &&
+        settings.Number(kReceiveToFile) != (command == "receive" ? 1 : 0)) {
+        error = "receive-output is set by the command: vxfr receive writes the PC file, vxfr show "
+                "the screen";
+        return false;
+    }
     if (command == "send" && settings.Number(kSendUsesFdf) == 1 &&
         !RefuseOverruledOptions(settings, error))
         return false;

@@ -89,7 +89,7 @@ TEST(SettingsTest, LaterSourcesOverrideEarlierOnes) {
     invocation.pcFile = "out.csv";
     invocation.systemName = "PROD";
     invocation.options = {{"having", "Y"}, {"order-by", "B"}};
-    invocation.sets = {"137=C", "receive-output=0"};
+    invocation.sets = {"137=C", "receive-output=file"};
     Settings settings;
     std::string error;
     ASSERT_TRUE(BuildSettings(invocation, profile, settings, error)) << error;
@@ -103,7 +103,7 @@ TEST(SettingsTest, LaterSourcesOverrideEarlierOnes) {
         {135, "A > 2", SettingSource::System}, {139, "Y", SettingSource::Option},
         {137, "C", SettingSource::Set},        {40, "PROD", SettingSource::Option},
         {148, "LIB/F", SettingSource::Command}, {147, "out.csv", SettingSource::Command},
-        {131, "0", SettingSource::Set},        {136, "", SettingSource::Default},
+        {131, "1", SettingSource::Set},        {136, "", SettingSource::Default},
     };
     for (const Expect& e : expected) {
         EXPECT_EQ(settings.Text(e.number), e.text) << e.number;

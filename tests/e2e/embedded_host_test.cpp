@@ -138,6 +138,66 @@ TEST_F(VxfrEmbeddedHostTest, TheCreatorFillsAFileWhosePublicAuthorityIsReadOrNon
     }
 }
 
+// The end of a transfer says what happened: how many records moved, or that it was cancelled.
+TEST_F(VxfrEmbeddedHostTest, TheLastLineSaysHowManyRecordsMoved) {
+    RunResult received = Run({"--progress", "receive", "DEMO/ITEMS", "i.csv", "--fdf", "i.fdf"});
+    EXPECT_EQ(received.status, 0) << received.err;
+    EXPECT_EQ(Lines(received.err).back(), "vxfr: 4 records received");
+    RunResult sent = Run({"--progress", "send", "i.csv", "DEMO/COPY", "--fdf", "i.fdf", "--create",
+                          "file", "--reffile", "DEMO/ITEMS"});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(Lines(sent.err).back(), "vxfr: 4 records sent");
+    RunResult counted = Run({"--progress", "receive", "DEMO/ITEMS", "-", "--count", "--where", "QTY > 1000"});
+    EXPECT_EQ(Lines(counted.err).back(), "vxfr: 2 records received");
+    // Without a terminal or --progress nothing is said of a clean end.
+    EXPECT_EQ(Run({"receive", "DEMO/ITEMS", "i.csv"}).err, "");
+}
+
+TEST_F(VxfrEmbeddedHostTest, CtrlCShowsTheCancelAndLeavesTheMember) {
+    ASSERT_EQ(Run({"receive", "DEMO/ITEMS", "i.csv", "--fdf", "i.fdf"}).status, 0);
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += "I" + std::to_string(1000000 + i) + ",5,.012,.15,0A1F\r\n";
+    folder.Write("big.csv", big);
+    RunResult cancelled = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "--yes", "send",
+                                   "big.csv", "DEMO/ITEMS", "--fdf", "i.fdf"},
+                                  folder.path(), "transferring");
+    EXPECT_EQ(cancelled.status, 130) << cancelled.err;
+    std::vector<std::string> lines = Lines(cancelled.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "vxfr: the transfer was cancelled [4315]");
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("cancelled"));
+    EXPECT_THAT(cancelled.err, Not(HasSubstr("finished")));
+    ASSERT_EQ(Run({"receive", "DEMO/ITEMS", "after.csv"}).status, 0);
+    EXPECT_EQ(folder.Read("after.csv"), folder.Read("i.csv"));
+}
+
+// A failed count used to be followed by 3368, "the query selects no records".
+TEST_F(VxfrEmbeddedHostTest, AFailedCountIsNotCalledEmpty) {
+    RunResult run = Run({"receive", "DEMO/ITEMS", "x.csv", "--count", "--where", "NOSUCH > 1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("[4408]"));
+    EXPECT_THAT(run.err, Not(HasSubstr("[3368]")));
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    RunResult empty = Run({"receive", "DEMO/ITEMS", "x.csv", "--count", "--where", "QTY > 999999"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_THAT(empty.err, HasSubstr("[3368]"));
+}
+
+// receive writes its PC file and show the screen: another receive-output would leave the PC file
+// unwritten (or, out of range, write nothing anywhere) and still exit 0.
+TEST_F(VxfrEmbeddedHostTest, TheOutputOfAReceiveIsItsCommands) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"receive", "DEMO/ITEMS", "x.csv", "--set", "131=0"},
+          {"receive", "DEMO/ITEMS", "x.csv", "--set", "receive-output=display"},
+          {"show", "DEMO/ITEMS", "--set", "131=1"}}) {
+        RunResult run = Run(args);
+        EXPECT_EQ(run.status, 2) << args.back() << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr("receive-output"));
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(folder.Listing(), "host.db ");
+}
+
 TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     folder.Write("old.csv", "precious\n");
     RunResult run = Run({"receive", "DEMO/NOPE", "old.csv"});
