@@ -198,6 +198,29 @@ TEST_F(VxfrEmbeddedHostTest, TheOutputOfAReceiveIsItsCommands) {
     EXPECT_EQ(folder.Listing(), "host.db ");
 }
 
+// A description file cut short used to be taken as far as it went, and the fields it no longer
+// named came back empty.
+TEST_F(VxfrEmbeddedHostTest, ADescriptionFileCutShortIsRefusedWithItsLine) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    const std::string fdf = folder.Read("c.fdf");
+    struct Case {
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {fdf.substr(0, fdf.size() - 5), ", line 8: the file ends inside this line;"},
+        {fdf.substr(0, fdf.rfind("PCFL")) + "PCFL SINCE\r\n", ", line 8: a field line reads PCFL NAME CODE LENGTH"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("cut.fdf", c.text);
+        RunResult run = Run({"send", "c.csv", "DEMO/COPY", "--fdf", "cut.fdf", "--create", "file",
+                             "--reffile", "DEMO/CUSTOMERS"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("vxfr: cut.fdf" + std::string(c.says)));
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(Run({"list", "DEMO/COPY"}).out, "");
+    }
+}
+
 TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     folder.Write("old.csv", "precious\n");
     RunResult run = Run({"receive", "DEMO/NOPE", "old.csv"});
