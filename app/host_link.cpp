@@ -1,5 +1,6 @@
 // Making our PC Support and the host systems known to the library: the modules by their DLL
 // names, the default host system at the host database, and every [systems.NAME] of the profile.
+#include "record_count.h"
 #include "session.h"
 
 #include "pcsupport/pcsupport_modules.h"
@@ -11,7 +12,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
                        std::string& error) {
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
-    pcs::RegisterTransferModule();
+    RegisterCountingTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
     pcs::HostSystemConfig defaults;
     defaults.database = hostDb;

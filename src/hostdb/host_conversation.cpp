@@ -373,7 +373,9 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
     } else if (found) {
         return Fail(found);
     }
-    if (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None) {
+    // The creator owns what it created and keeps full authority over it; the public authority
+    // governs everyone else, later conversations included.
+    if (existed && (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None)) {
         return Fail(Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
                                                    " (public authority " + AuthorityName(state.file.authority) + ")."));
     }

@@ -73,6 +73,8 @@ void RunReceive(Receive& run) {
     if (client.countRecords == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusCounting);
         const uint32_t count = CountQueryRecords(client);
+        // A count request that failed was reported already; "no records" would hide why.
+        if (count == 0 && stfReply.returnCode != 0) return;
         if (count == 0) {
             host.ProgressHide(client.hProgress);
             host.MessageById(client.hConnection, client.hwndFrame, kMessageNoRecords,

@@ -235,7 +235,8 @@ bool ReplaceWarning(const StfReply& reply) {
 
 uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
     HostServices& host = Host();
-    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingCreateMode)) != 2) {
+    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingCreateMode)) != 2 &&
+        host.StateGetNumber(client.hState, kSettingAskBeforeReplace) != 1) {
         return 1;
     }
     uint16_t answer = host.MessageByIdText(client.hConnection, client.hwndFrame, 2002,

@@ -246,18 +246,23 @@ TEST_F(SendDriverTest, ReplaceConfirmationByCreateMode) {
         std::deque<uint16_t> answers;
         bool asked;
         bool goesOn;
+        int32_t askAlways = 0;  // setting 198: an embedder that wants the question also here
     };
     const Case cases[] = {
         {0, "IWS2036 member exists", {}, false, true},
         {1, "IWS2023 member exists", {}, false, true},
         {2, "IWS2036 member exists", {10}, true, true},
         {2, "IWS2023 member exists", {6}, true, false},
+        {0, "IWS2023 member exists", {6}, true, false, 1},
+        {1, "IWS2023 member exists", {10}, true, true, 1},
+        {0, "IWS2023 member exists", {}, false, true, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.createMode);
+        SCOPED_TRACE(std::to_string(c.createMode) + " ask " + std::to_string(c.askAlways));
         Client(2, "A\r\n");
         client_->createMode = c.createMode;
         host.Set(150, c.createMode);
+        host.Set(198, c.askAlways);
         host.questionAnswers = c.answers;
         ScriptFields({FieldRecord(kFieldCharacter, 10, 0, "SRCDTA")}, 0x0400, c.warning);
         SendFile(*client_, 1);
