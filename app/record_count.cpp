@@ -1,11 +1,9 @@
 // The counting wrapper of the transfer function.
 #include "record_count.h"
 
-#ifdef VXFR_WITH_PCSUPPORT
 #include <cstring>
 
 #include "pcsupport/transfer_function.h"
-#endif
 
 namespace vxfr {
 namespace {
@@ -18,7 +16,6 @@ constexpr uint16_t kRequestRecord = 6;
 int64_t sent = 0;
 int64_t received = 0;
 
-#ifdef VXFR_WITH_PCSUPPORT
 uint16_t CountingTransferFunction(vxfrpcs::Window window, vxfrpcs::StfCallbackProc callback,
                                   uint32_t* conversation, uint16_t requestCode, char* buffer,
                                   uint16_t bufferSize, uint16_t dataLength,
@@ -42,14 +39,11 @@ vxfrpcs::ProcAddress LookupCountingProcedure(const char* procName) {
     }
     return nullptr;
 }
-#endif
 
 }  // namespace
 
 void RegisterCountingTransferModule() {
-#ifdef VXFR_WITH_PCSUPPORT
     vxfrpcs::RegisterModule(vxfrpcs::pcsupport::kTransferModule, LookupCountingProcedure);
-#endif
 }
 
 void ResetRecordCount() {
