@@ -21,7 +21,7 @@ void HostTransferTest::SetUp() {
     hostdb::HostError error = hostdb::HostDatabase::Create(path, database);
     ASSERT_FALSE(error) << error.text;
     std::string reason;
-    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", {"sqlite", path}, &reason)) << reason;
+    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", {"sqlite", path, ""}, &reason)) << reason;
     pcsupport::RegisterPcSupportModules();
     pcsupport::SetPcTextIsAscii(false);
     InstallPlatform(nullptr);
