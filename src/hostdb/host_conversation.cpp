@@ -330,8 +330,8 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                           state.sourceSequence && !sent("SRCDAT"), options_.dateTime};
         if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
         if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
-        if (HostError error = engine_->OpenWriter(write, state.writer)) return error;
-        return engine_->MemberName(state.file, state.memberId, memberName);
+        if (HostError error = engine_->MemberName(state.file, state.memberId, memberName)) return error;
+        return engine_->OpenWriter(write, state.writer);  // the last step: records follow
     };
     if (HostError error = engine_->Begin()) return Fail(error);
     if (HostError error = prepare()) {

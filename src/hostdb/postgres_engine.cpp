@@ -9,6 +9,7 @@
 #include <set>
 
 #include "hostdb/postgres_types.h"
+#include "hostdb/select_statement.h"
 #include "hostdb/stored_values.h"
 
 namespace vxfrpcs::hostdb {
@@ -588,7 +589,7 @@ HostError PostgresEngine::ListCatalog(bool members, std::vector<CatalogEntry>& e
                                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                    "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid ") +
                                        (members ? "LEFT JOIN hostdb_catalog.members m ON m.table_oid = c.oid "
-                                                : "LEFT JOIN (SELECT NULL::text AS name) m ON false ") +
+                                                : "LEFT JOIN (SELECT NULL::text AS name, NULL::integer AS id) m ON false ") +
                                        "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition AND " + kLibrarySchemas +
                                        " ORDER BY upper(n.nspname), upper(c.relname), m.id")
                                           .c_str()));
@@ -826,6 +827,8 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
                                      std::unique_ptr<RecordCursor>& cursor) {
     columns.clear();
     Rollback();
+    // The statement of the previous select (prepared statements outlive transactions).
+    if (HostError error = Execute(connection_, "DEALLOCATE ALL", "select")) return error;
     // A snapshot of its own that cannot write, bounded in time.
     if (HostError error = Execute(connection_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", "select")) return error;
     inTransaction_ = true;
@@ -836,7 +839,8 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     if (HostError error = Execute(connection_, std::string("SET LOCAL statement_timeout = '") + kStatementTimeout + "'", "select")) {
         return fail(error);
     }
-    // The extended protocol takes one statement only.
+    // The extended protocol takes one statement only; this says so before a syntax error would.
+    if (HoldsSecondStatement(sql)) return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
     Result prepared(PQprepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr));
     if (!prepared.ok()) {
         const std::string state = prepared.state(), message = prepared.message();
