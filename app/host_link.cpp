@@ -21,6 +21,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         pcs::HostSystemConfig config;
         config.engine = entry.engine;
         config.database = entry.database;
+        config.conninfo = entry.conninfo;
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
             error = "host system " + name + ": " + reason;

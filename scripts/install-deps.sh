@@ -4,7 +4,8 @@
 set -eu
 # help2man writes vxfr's man page; dpkg-dev and file are what `make deb` needs.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
-          libcli11-dev libtomlplusplus-dev libbenchmark-dev tmux time help2man dpkg-dev file)
+          libcli11-dev libtomlplusplus-dev libbenchmark-dev tmux time help2man dpkg-dev file
+          postgresql libpq-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
