@@ -145,7 +145,8 @@ void Send::SendText() {
                             recordLength, fieldList, ++lineNumber) != 0;
     };
     for (;;) {
-        int16_t n = ReadPcFile(readBuffer + kept, static_cast<uint16_t>(kReadBufferSize - kept));
+        const auto asked = static_cast<uint16_t>(kReadBufferSize - kept);
+        int16_t n = ReadPcFile(readBuffer + kept, asked);
         if (n < 0) return Close();  // the records sent so far are not the whole file
         const bool atEnd = n == 0;
         const auto count = static_cast<uint16_t>(kept + n);
@@ -171,6 +172,8 @@ void Send::SendText() {
         }
         std::memmove(readBuffer, readBuffer + lineStart, kept);
         if (client.cancelRequested != 0) return Close();
+        // The dialog hears of every full read buffer.
+        if (n < asked) continue;
         ShowDone();
         Status(kStatusWorking);
     }
