@@ -10,6 +10,10 @@
 
 namespace vxfrpcs {
 
+// The decimal character of the lines: the description file's when the send read one (it says
+// how the file was written), else setting 130's.
+char SendDecimalChar(TransferClient& client);
+
 // The line stands at the start of `line` (the transfer buffer); on 1 the host record of
 // `recordLength` bytes stands there instead. 0: refused, the cause was reported (a refused value
 // with 4418 naming `lineNumber`, the field and the text; 0 leaves the line number out).

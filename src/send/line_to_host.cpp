@@ -17,6 +17,7 @@ namespace vxfrpcs {
 namespace {
 
 inline constexpr uint16_t kLinkModeNsRouter = 4;
+inline constexpr uint16_t kDecimalComma = 2;
 
 inline constexpr const char* kTooLong = "is longer than the field";
 
@@ -117,6 +118,13 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
 
 }  // namespace
 
+char SendDecimalChar(TransferClient& client) {
+    if (client.sendUsesDescription != 0) {
+        return client.decimalSeparator == kDecimalComma ? ',' : '.';
+    }
+    return DecimalSeparatorChar(client);
+}
+
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
                            uint16_t recordLength, const FieldDescription* fieldList,
                            uint32_t lineNumber) {
@@ -176,7 +184,7 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             uint32_t begin = in < lineLength ? in : lineLength;
             uint16_t consumed = 0;
             if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
-                decimalChar = DecimalSeparatorChar(client);
+                decimalChar = SendDecimalChar(client);
             }
             uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + begin,
                                              static_cast<uint16_t>(lineLength - begin),

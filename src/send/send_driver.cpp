@@ -6,7 +6,6 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
-#include "fields/host_record_conversion.h"
 #include "fields/value_refusal.h"
 #include "link/link_start.h"
 #include "link/message_ids.h"
@@ -30,7 +29,6 @@ inline constexpr uint16_t kUnitBytes = 2;
 inline constexpr uint16_t kLongestLine = kTransferBufferSize;
 inline constexpr uint16_t kReadBufferSize = kLongestLine + 2;
 inline constexpr uint16_t kContextRecord = 354;
-inline constexpr uint16_t kDecimalComma = 2;
 inline constexpr char kEndOfFileMark = 0x1A;
 
 struct Send {
@@ -112,13 +110,10 @@ bool Send::FitsBuffers() {
 }
 
 // The comma cannot be both the separator and the decimal character: 3,50 would be read as two
-// fields. The description file's option and setting 130 both count.
+// fields.
 bool Send::DecimalCommaFits() {
     uint16_t fileType = client.sendFileType;
-    if (fileType != 1 && fileType != 2) return true;
-    if (client.decimalSeparator != kDecimalComma && DecimalSeparatorChar(client) != ',') {
-        return true;
-    }
+    if ((fileType != 1 && fileType != 2) || SendDecimalChar(client) != ',') return true;
     ReportHidden(kMessageCommaInCommaFile);
     return false;
 }
