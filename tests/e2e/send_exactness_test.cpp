@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -132,8 +133,17 @@ TEST_F(SendExactnessTest, SendFromAPipeReadsEveryLineOnce) {
     }
     folder.Write("all.csv", lines);
     ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    // A send that stops early closes the FIFO: the writer then fails instead of dying.
+    ::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&] {
-        int fd = ::open(folder.File("fifo").c_str(), O_WRONLY);
+        // Waits for the reader without blocking for ever when vxfr never opens the FIFO.
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 2000; ++tries) {
+            fd = ::open(folder.File("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) ::usleep(5000);
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         // Small writes, so that the reader meets the pipe's ends mid-line.
         for (size_t at = 0; at < lines.size(); at += 1000) {
             size_t n = std::min<size_t>(1000, lines.size() - at);
