@@ -265,12 +265,12 @@ TEST_F(HostRecordConversionTest, LineEndInACharacterValueIsRefusedInEveryTextTyp
         {Ebcdic("AB") + Bytes({0x25}) + Ebcdic("CD"), "AB\\\\nCD"},  // EBCDIC LF
         {Ebcdic("AB") + Bytes({0x3F}) + Ebcdic("  "), "AB\\\\x1A"},  // EBCDIC SUB, the end mark
     };
-    for (uint16_t type : {0, 1, 2, 5}) {
+    for (int type : {0, 1, 2, 5}) {
         for (const Case& c : values) {
             SCOPED_TRACE(std::to_string(type) + " " + c.shown);
             host.ClearCalls();
             client->receiveToFile = 1;
-            client->receiveFileType = type;
+            client->receiveFileType = static_cast<uint16_t>(type);
             host.Set(130, 6);
             std::string record = c.value + digits;
             std::memcpy(client->transferBuffer, record.data(), record.size());
