@@ -84,7 +84,7 @@ std::string UnknownCommand(int argc, const char* const* argv) {
 }
 
 // What a send's description file sets in place of a setting: its PCFT line the PC file type,
-// its PCFO line the date and time options. Given on the command line as well, the option would
+// its PCFO line the date, time and decimal options. Given on the command line as well, the option would
 // be overruled without a word, so it is refused.
 struct DescribedSetting {
     uint16_t number;
@@ -97,6 +97,7 @@ constexpr DescribedSetting kDescribedSettings[] = {
     {125, "--date-format", "PCFO line sets the date format"},
     {126, "--time-separator", "PCFO line sets the time separator"},
     {127, "--date-separator", "PCFO line sets the date separator"},
+    {130, "--decimal-separator", "PCFO line sets the decimal separator"},
 };
 
 bool RefuseOverruledOptions(const Settings& settings, std::string& error) {

@@ -33,7 +33,7 @@ constexpr std::array<Entry, 36> kMessages = {{
     {4415, "the PC Support data transform module lacks a numeric conversion"},
     {4416, "host: {text}"},
     {4417, "{text}: the PC file type (PCFT) is missing or not a known code"},
-    {4418, "the value of field {text} cannot be converted to its host form"},
+    {4418, "{text}"},
     {4419, "{text}: the first line is not a PCFDF header"},
     {4420, "{text}: a PCFL field line comes before the PCFT line"},
     {4421, "{text}: there is no PCFL field line"},

@@ -18,10 +18,12 @@ inline constexpr uint16_t kQuestionStyle = 40;
 inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;
 
-// Converts the line (not zero-terminated) into a host record and sends it. Nonzero when the line
-// was sent or skipped as empty; 0 when the send must stop (reported).
+// Converts the line (not zero-terminated; at most the transfer buffer's size) into a host record
+// and sends it. Nonzero when the line was sent or skipped as empty; 0 when the send must stop
+// (reported, a refused value naming `lineNumber`, 0 for none).
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
-                      uint16_t recordLength, const FieldDescription* fieldList);
+                      uint16_t recordLength, const FieldDescription* fieldList,
+                      uint32_t lineNumber = 0);
 
 // 1 = go on replacing the member, 0 = stop. Asks when the statement created nothing, and with
 // setting 198 at 1 also when it asked for creation.

@@ -95,7 +95,7 @@ TEST(CommandLineTest, OptionsTheDescriptionFileSetsConflictWithFdf) {
         {{"--date-separator", "dash"}, "--date-separator conflicts with --fdf"},
         {{"--set", "125=iso"}, "--set 125 conflicts with --fdf"},
         {{"--set", "send-type=csv"}, "--set 119 conflicts with --fdf"},
-        {{"--decimal-separator", "comma"}, ""},  // the number conversions take setting 130
+        {{"--decimal-separator", "comma"}, "--decimal-separator conflicts with --fdf"},
         {{"--create", "file"}, ""},
     };
     for (const Case& c : cases) {

@@ -112,9 +112,11 @@ TEST_P(RefusalsTest, SendsThatFailKeepTheOldRecords) {
         std::string message;
     } cases[] = {
         {"value too large at line 3", "3,new\r\n4,new\r\n1000,new\r\n5,new\r\n",
-         "MessageByIdText(7, 256, 4418, 48, 1, \"K         \")"},
-        {"text too long at line 2", "3,new\r\n4,much too long\r\n", "MessageByIdText(7, 256, 4418, 48, 1, \"NAME      \")"},
-        {"not a number at line 2", "3,new\r\nx,new\r\n", "MessageByIdText(7, 256, 4418, 48, 1, \"K         \")"},
+         "MessageByIdText(7, 256, 4418, 48, 1, \"line 3, field K: \\\"1000\\\" cannot be converted to zoned(3,0)\")"},
+        {"text too long at line 2", "3,new\r\n4,much too long\r\n",
+         "MessageByIdText(7, 256, 4418, 48, 1, \"line 2, field NAME: \\\"much too long\\\" is longer than char(8)\")"},
+        {"not a number at line 2", "3,new\r\nx,new\r\n",
+         "MessageByIdText(7, 256, 4418, 48, 1, \"line 2, field K: \\\"x\\\" cannot be converted to zoned(3,0)\")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
