@@ -1,36 +1,28 @@
 // Making our PC Support and the host systems known to the library: the modules by their DLL
 // names, the default host system at the host database, and every [systems.NAME] of the profile.
+#include "record_count.h"
 #include "session.h"
 
-#ifdef VXFR_WITH_PCSUPPORT
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
-#endif
 
 namespace vxfr {
 
-#ifdef VXFR_WITH_PCSUPPORT
 namespace {
 TerminalHost* watched = nullptr;
 bool WatchedCancel() { return watched && watched->PollCancel(); }
 }  // namespace
-#endif
 
 void WatchForCancel(TerminalHost* host) {
-#ifdef VXFR_WITH_PCSUPPORT
     watched = host;
     vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
-#else
-    (void)host;
-#endif
 }
 
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
-#ifdef VXFR_WITH_PCSUPPORT
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
-    pcs::RegisterTransferModule();
+    RegisterCountingTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
     auto limited = [](pcs::HostSystemConfig& config, const QueryLimitEntry& limits) {
         config.queryTimeLimit = static_cast<double>(limits.timeSeconds);
@@ -44,6 +36,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         pcs::HostSystemConfig config;
         config.engine = entry.engine;
         config.database = entry.database;
+        config.conninfo = entry.conninfo;
         limited(config, entry.limits);
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
@@ -51,13 +44,6 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
             return false;
         }
     }
-#else
-    // Without our PC Support the link start reports the missing modules by itself.
-    (void)profile;
-    (void)hostDb;
-    (void)settings;
-    (void)error;
-#endif
     return true;
 }
 

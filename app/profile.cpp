@@ -116,11 +116,12 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 const toml::table& table = *systemNode.as_table();
                 HostSystemEntry entry;
                 entry.engine = table["engine"].value_or(std::string("sqlite"));
-                entry.database = fromProfile(table["database"].value_or(std::string()));
+                if (entry.engine == "sqlite") entry.database = fromProfile(table["database"].value_or(std::string()));
+                entry.conninfo = table["conninfo"].value_or(std::string());
                 entry.limits = profile.limits;
                 if (!ReadLimits(table, where, entry.limits, error)) return false;
                 if (!ReadAssignments(table, where, entry.settings, error,
-                                     {"engine", "database", "query-time-limit", "query-memory-limit"}))
+                                     {"engine", "database", "conninfo", "query-time-limit", "query-memory-limit"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }

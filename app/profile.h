@@ -24,6 +24,7 @@ struct QueryLimitEntry {
 struct HostSystemEntry {
     std::string engine = "sqlite";
     std::string database;  // relative paths are taken from the profile's folder
+    std::string conninfo;  // postgresql: libpq connection string (never shown: see MaskedConninfo)
     QueryLimitEntry limits;
     std::vector<SettingAssignment> settings;
 };

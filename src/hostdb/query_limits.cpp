@@ -1,6 +1,8 @@
 // The query guard: SQLite calls it every few thousand virtual machine steps.
 #include "hostdb/query_limits.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -20,11 +22,16 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-void QueryGuard::Install(sqlite3* db, const QueryLimits& limits) {
+void QueryGuard::Attach(sqlite3* db) {
+    db_ = db;
+    SetLimits(limits_);
+    sqlite3_progress_handler(db, kStepsBetweenChecks, &QueryGuard::OnProgress, this);
+}
+
+void QueryGuard::SetLimits(const QueryLimits& limits) {
     limits_ = limits;
     int length = static_cast<int>(std::clamp<int64_t>(limits.memoryBytes, 1, INT_MAX));
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, length);
-    sqlite3_progress_handler(db, kStepsBetweenChecks, &QueryGuard::OnProgress, this);
+    if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length);
 }
 
 void QueryGuard::StartQuery() { spent_ = 0; }
@@ -59,7 +66,7 @@ int QueryGuard::OnProgress(void* data) {
     return 0;
 }
 
-HostError QueryGuard::Stopped(sqlite3* db) const {
+HostError QueryGuard::Stopped() const {
     switch (reason_) {
         case Reason::Cancelled: return Refuse(kHostQueryStopped, "The query was cancelled.");
         case Reason::Time:
@@ -67,7 +74,7 @@ HostError QueryGuard::Stopped(sqlite3* db) const {
                                                  Seconds(limits_.timeSeconds) + " seconds.");
         case Reason::None: break;
     }
-    if (db && (sqlite3_errcode(db) & 0xFF) == SQLITE_TOOBIG) {
+    if (db_ && (sqlite3_errcode(db_) & 0xFF) == SQLITE_TOOBIG) {
         return Refuse(kHostQueryStopped, "The query needs more than the host system's limit of " +
                                              std::to_string(limits_.memoryBytes >> 20) + " MB for one value.");
     }

@@ -3,12 +3,12 @@
 // query that would run or grow without end stops with a host message.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdint>
 
 #include "hostdb/host_error.h"
+
+struct sqlite3;
 
 namespace vxfrpcs::hostdb {
 
@@ -20,21 +20,24 @@ struct QueryLimits {
     bool (*cancelled)() = nullptr;
 };
 
-// Installs itself on a connection; the conversation starts it with each select and times each
-// request of it. A query it stopped fails in SQLite with SQLITE_INTERRUPT; Stopped() then says why.
+// Lives with an SQLite connection (the engine's); the conversation starts it with each select
+// and times each request of it. A query it stopped fails in SQLite with SQLITE_INTERRUPT;
+// Stopped() then says why.
 class QueryGuard {
 public:
-    void Install(sqlite3* db, const QueryLimits& limits);
+    void Attach(sqlite3* db);
+    void SetLimits(const QueryLimits& limits);
     void StartQuery();              // a new select: its time starts at zero
     void EnterRequest();            // a request of the conversation begins
     void LeaveRequest();            // ... and ends
     // The refusal for a query that the guard stopped or that passed the memory limit (SQLite's
     // "string or blob too big"), else no error.
-    HostError Stopped(sqlite3* db) const;
+    HostError Stopped() const;
 
 private:
     static int OnProgress(void* guard);
     using Clock = std::chrono::steady_clock;
+    sqlite3* db_ = nullptr;
     QueryLimits limits_;
     Clock::time_point entered_{};
     Clock::time_point lastCheck_{};

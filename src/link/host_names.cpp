@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
 #include "link/report.h"
 
 namespace vxfrpcs {

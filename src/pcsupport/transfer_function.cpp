@@ -85,8 +85,11 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     for (char c : key) {
         if (c == '(' || c == ')' || c == ' ') return refuse("A host system name holds no blanks or parentheses.");
     }
-    if (config.engine != "sqlite") return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite.");
-    if (config.database.empty()) return refuse("A host system needs its database file.");
+    if (config.engine == "sqlite") {
+        if (config.database.empty()) return refuse("A host system needs its database file.");
+    } else if (config.engine != "postgresql") {
+        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
+    }
     if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0)
         return refuse("A host system's query limits must be above zero.");
     TransferFunctionState& state = State();
@@ -165,12 +168,13 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
                                                   : "Host system " + name + " is not configured."}),
                           returnedData, returnedLength);
         }
+        const HostSystemConfig& config = system->second;
         hostdb::QueryLimits limits;
-        limits.timeSeconds = system->second.queryTimeLimit;
-        limits.memoryBytes = system->second.queryMemoryLimit;
+        limits.timeSeconds = config.queryTimeLimit;
+        limits.memoryBytes = config.queryMemoryLimit;
         limits.cancelled = state.cancelled;
         host.SetQueryLimits(limits);
-        if (hostdb::HostError error = host.UseDatabase(system->second.database)) {
+        if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
     }

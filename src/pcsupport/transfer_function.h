@@ -15,8 +15,10 @@ namespace vxfrpcs::pcsupport {
 inline constexpr const char* kTransferModule = "EHNTFW.DLL";
 
 struct HostSystemConfig {
-    std::string engine = "sqlite";  // the only engine built in
-    std::string database;           // path of the host system's database file
+    std::string engine = "sqlite";  // "sqlite" or "postgresql"
+    std::string database;           // sqlite: path of the host system's database file
+    std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment)
+    // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)
     double queryTimeLimit = 3600;   // seconds a select may work, its requests together
     int64_t queryMemoryLimit = int64_t{512} << 20;  // bytes of the largest value a query builds
 };

@@ -36,7 +36,8 @@ protected:
         HostTest::TearDown();
     }
     void Limits(double seconds, int64_t bytes) {
-        pcsupport::HostSystemConfig config{"sqlite", path};
+        pcsupport::HostSystemConfig config;
+        config.database = path;
         config.queryTimeLimit = seconds;
         config.queryMemoryLimit = bytes;
         ASSERT_TRUE(pcsupport::ConfigureHostSystem("", config));
