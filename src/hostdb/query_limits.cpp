@@ -34,11 +34,16 @@ void QueryGuard::SetLimits(const QueryLimits& limits) {
     if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length);
 }
 
-void QueryGuard::StartQuery() { spent_ = 0; }
+void QueryGuard::StartQuery() {
+    spent_ = 0;
+    cancel_.store(false, std::memory_order_relaxed);
+}
 
-void QueryGuard::EnterRequest() {
+void QueryGuard::EnterRequest(bool askCancel) {
     entered_ = lastCheck_ = Clock::now();
     inRequest_ = true;
+    askCancel_ = askCancel;
+    if (askCancel) cancel_.store(false, std::memory_order_relaxed);  // no worker runs now
     reason_ = Reason::None;
 }
 
@@ -56,7 +61,11 @@ int QueryGuard::OnProgress(void* data) {
         guard.reason_ = Reason::Time;
         return 1;
     }
-    if (guard.limits_.cancelled && std::chrono::duration<double>(now - guard.lastCheck_).count() >= kCancelCheckSeconds) {
+    if (guard.cancel_.load(std::memory_order_relaxed)) {
+        guard.reason_ = Reason::Cancelled;
+        return 1;
+    }
+    if (guard.askCancel_ && guard.limits_.cancelled && std::chrono::duration<double>(now - guard.lastCheck_).count() >= kCancelCheckSeconds) {
         guard.lastCheck_ = now;
         if (guard.limits_.cancelled()) {
             guard.reason_ = Reason::Cancelled;

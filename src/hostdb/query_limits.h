@@ -3,6 +3,7 @@
 // query that would run or grow without end stops with a host message.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -28,8 +29,12 @@ public:
     void Attach(sqlite3* db);
     void SetLimits(const QueryLimits& limits);
     void StartQuery();              // a new select: its time starts at zero
-    void EnterRequest();            // a request of the conversation begins
-    void LeaveRequest();            // ... and ends
+    // A request of the conversation begins (or the thread that reads ahead starts working);
+    // only the conversation's own thread may ask the application's cancel check.
+    void EnterRequest(bool askCancel = true);
+    void LeaveRequest();            // ... and ends (or the thread waits)
+    // From any thread: the query stops at its next check as cancelled.
+    void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
     // The refusal for a query that the guard stopped or that passed the memory limit (SQLite's
     // "string or blob too big"), else no error.
     HostError Stopped() const;
@@ -43,6 +48,8 @@ private:
     Clock::time_point lastCheck_{};
     double spent_ = 0;  // seconds of the select's earlier requests
     bool inRequest_ = false;
+    bool askCancel_ = true;
+    std::atomic<bool> cancel_{false};
     enum class Reason { None, Cancelled, Time } reason_ = Reason::None;
 };
 

@@ -63,8 +63,9 @@ struct Send {
     void SendText();
     void SendRecords();
     bool FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumber);
-    // Only a send that read its whole file ends with the request that keeps its records; any
-    // other ending abandons them, so the member keeps its old records.
+    // Only a send that read its whole file ends with the request that keeps its records (and
+    // whose refusal is reported); any other ending abandons them, so the member keeps its old
+    // records.
     void Close(bool complete = false);
 };
 
@@ -238,7 +239,11 @@ void Send::Close(bool complete) {
     if (fieldList != nullptr) FreeFieldList(client, fieldList);
     fieldList = nullptr;
     if (complete) {
-        EndStfRequests(client);
+        // The host may insert behind the record requests: a refusal of a record can come with
+        // the end request, and the send then failed as surely as with the record's own reply.
+        if (EndStfRequests(client) != 0) {
+            CheckStfReply(client, stfReply, IsTextType(client.sendFileType) ? kContextLine : kContextRecord);
+        }
     } else {
         AbandonStfRequests(client);
     }
