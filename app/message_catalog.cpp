@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 35> kMessages = {{
+constexpr std::array<Entry, 38> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -49,6 +49,9 @@ constexpr std::array<Entry, 35> kMessages = {{
     {4431, "{text}: a second PCFO line"},
     {4432, "the host system failed (return code 0x9999); the transfer stopped"},
     {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period or another --type)"},
+    {4440, "the header line: {text} is not a field name"},
+    {4441, "line {text} was refused and not sent"},
+    {4442, "{text}"},
 }};
 
 constexpr std::array<Entry, 57> kTexts = {{

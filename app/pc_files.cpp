@@ -1,7 +1,7 @@
 // PC files on disk. A file written by a receive is built under a temporary name in its target's
 // folder and renamed into place only when the application says the transfer ended well
 // (FinishPcFiles); otherwise the temporary is removed and an existing file stays untouched.
-// "-" writes to standard output.
+// "-" writes to standard output, or reads standard input.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -117,6 +117,13 @@ uint16_t TerminalHost::FileOpen(Handle file) {
 uint16_t TerminalHost::FileOpenRead(Handle file) {
     PcFile* f = FindFile(file);
     if (!f || f->stream) return 0;
+    if (f->name == "-") {
+        f->stream = stdin;
+        f->standardStream = true;
+        f->writing = false;
+        f->fullName = "-";
+        return 1;
+    }
     struct stat info {};
     f->stream = f->name.empty() ? (errno = ENOENT, nullptr) : std::fopen(f->name.c_str(), "rb");
     if (f->stream && (::fstat(::fileno(f->stream), &info) != 0 || S_ISDIR(info.st_mode))) {

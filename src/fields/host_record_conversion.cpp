@@ -8,6 +8,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "fields/text_format.h"
 #include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
@@ -24,19 +25,14 @@ struct LineStyle {
     uint16_t fileType;
     bool delimited;
     char separator;  // 0: none
+    TextFormat form;
 };
 
 LineStyle StyleOf(const TransferClient& client) {
-    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0};
-    if (style.display) {
-        style.separator = ' ';
-    } else if (style.fileType == 1 || style.fileType == 2) {
-        style.delimited = true;
-        style.separator = ',';
-    } else if (style.fileType == 5) {
-        style.delimited = true;
-        style.separator = '\t';
-    }
+    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0,
+                    ReceiveTextFormat(client)};
+    style.separator = style.form.fieldSeparator;
+    style.delimited = !style.display && style.separator != 0;
     return style;
 }
 
@@ -116,9 +112,9 @@ bool ContainsEither(const char* text, uint32_t length, char a, char b) {
 }
 
 // Doubles every quotation mark of the `length` characters at `text`; returns the new length.
-uint32_t DoubleQuotes(char* text, uint32_t length) {
+uint32_t DoubleQuotes(char* text, uint32_t length, char quote) {
     for (uint32_t i = 0; i < length; ++i) {
-        if (text[i] != '"') continue;
+        if (text[i] != quote) continue;
         std::memmove(text + i + 1, text + i, length - i);
         ++length;
         ++i;
@@ -141,31 +137,40 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
                           const char* source, const FieldDescription& field, uint16_t byteLength,
                           bool sourceColumn) {
-    bool quoteAll = !style.display && style.fileType == 1;
+    const bool quoteAll = !style.display && style.form.quoteAll;
+    const char quote = style.form.quote;
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
         if (TranslateFromHost(client, source, line.text + line.used, length) != 0) return false;
         line.used += length;
         return true;
     }
-    if (quoteAll) line.text[line.used++] = '"';
+    if (quoteAll) line.text[line.used++] = quote;
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
     if (TranslateFromHost(client, source, text, translated) != 0) return false;
     if (style.delimited) {
         uint32_t length = translated;
+        if (style.form.trimTrailing) length = TrimTrailingBlanks(text, length);
+        if (style.form.trimLeading) {
+            uint32_t blanks = 0;
+            while (blanks < length && text[blanks] == ' ') ++blanks;
+            std::memmove(text, text + blanks, length - blanks);
+            length -= blanks;
+        }
         if (quoteAll) {
-            length = TrimTrailingBlanks(text, length);
-            text[length++] = '"';
-        } else {
-            // Neither the separator nor the quote is a blank, so the padding need not be looked at.
-            length = TrimTrailingBlanks(text, length);
-            if (ContainsEither(text, length, style.separator, '"')) {
-                std::memmove(text + 1, text, length);
-                text[0] = '"';
-                length = 1 + DoubleQuotes(text + 1, length);
-                text[length++] = '"';
+            text[length++] = quote;
+        } else if (quote == 0) {
+            // Without a string delimiter a separator in the value would split it in two.
+            if (std::memchr(text, style.separator, length) != nullptr) {
+                ReportShortRecord(client, field);
+                return false;
             }
+        } else if (ContainsEither(text, length, style.separator, quote)) {
+            std::memmove(text + 1, text, length);
+            text[0] = quote;
+            length = 1 + DoubleQuotes(text + 1, length, quote);
+            text[length++] = quote;
         }
         line.used += length;
         return true;
@@ -185,6 +190,9 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
     char* text = line.text + line.used;
     auto capacity = static_cast<uint16_t>(line.size - line.used - 1);
     uint16_t length = FormatNumericField(client, separator, text, capacity, source, field);
+    if (style.form.fullNumbers && style.delimited && FieldType(field) != kFieldHex) {
+        length = WriteFullNumber(text, length, capacity, field.description[2], separator);
+    }
     if (style.display && field.columnWidth > length) {
         uint16_t pad = static_cast<uint16_t>(field.columnWidth - length);
         std::memmove(text + pad, text, length);
@@ -248,7 +256,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
             break;
         }
         uint32_t need = std::max<uint32_t>(field->columnWidth + 2u, 4u * byteLength);
-        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field));
+        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field) + 2u);  // full form
         if (!Reserve(client, line, need + 1)) {
             ok = false;
             break;
@@ -266,7 +274,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         read += byteLength;
     }
     if (ok) {
-        line.used = TrimTrailingBlanks(line.text, line.used);
+        if (!style.delimited || style.form.trimTrailing) {
+            line.used = TrimTrailingBlanks(line.text, line.used);
+        }
         if (line.used + 2 > kTransferBufferSize) {
             ReportMessage(client, kMessageTooLong, client.hwndFrame);
             ok = false;
@@ -274,9 +284,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
     }
     if (ok) {
         std::memcpy(buffer, line.text, line.used);
-        buffer[line.used] = '\r';
-        buffer[line.used + 1] = '\n';
-        length = static_cast<uint16_t>(line.used + 2);
+        length = static_cast<uint16_t>(line.used);
+        if (!style.form.lineFeedOnly) buffer[length++] = '\r';
+        buffer[length++] = '\n';
     }
     Host().MemFree(line.text);
     return ok ? 1 : 0;

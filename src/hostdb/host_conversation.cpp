@@ -394,9 +394,13 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             if (!source || field.name == "SRCDTA") state.fields.push_back(field);
         }
     } else {
-        for (const std::string& name : request.fields) {
+        for (size_t i = 0; i < request.fields.size(); ++i) {
+            const std::string& name = request.fields[i];
             const HostField* field = FindField(state.file, name);
-            if (!field) return Fail(Refuse(kHostNoField, "Field " + name + " is not in file " + FileName(state.file) + "."));
+            if (!field) {
+                return Fail(Refuse(kHostNoField, "Field " + name + " (column " + std::to_string(i + 1) +
+                                                     " of the field list) is not in file " + FileName(state.file) + "."));
+            }
             state.fields.push_back(*field);
         }
     }
@@ -432,8 +436,20 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                                       ") VALUES (" + values + ")");
     if (!state.insert) return Fail(SqliteFailure(db_, "replace"));
     int64_t records = 0;
-    if (HostError error = CountRecords(db_, state.file.id, state.memberId, records)) return Fail(error);
-    if (HostError error = DeleteRecords(db_, state.file.id, state.memberId)) return Fail(error);
+    if (request.add) {
+        // Added records follow the member's last one, in number and in source sequence.
+        if (HostError error = LastRecordNumber(db_, state.file.id, state.memberId, state.recordNumber)) return Fail(error);
+        if (state.sourceSequence) {
+            Statement last(db_, "SELECT CAST(max(CAST(\"SRCSEQ\" AS REAL)) AS INTEGER) FROM " +
+                                    QuoteIdentifier(RecordTableName(state.file.id)) + " WHERE " +
+                                    MemberRecordsCondition(state.memberId));
+            if (last.Step() != SQLITE_ROW) return Fail(SqliteFailure(db_, "source sequence"));
+            state.sequence = last.Int(0);
+        }
+    } else {
+        if (HostError error = CountRecords(db_, state.file.id, state.memberId, records)) return Fail(error);
+        if (HostError error = DeleteRecords(db_, state.file.id, state.memberId)) return Fail(error);
+    }
     std::string memberName;
     {
         Statement name(db_, "SELECT name FROM hostdb_members WHERE id = ?");

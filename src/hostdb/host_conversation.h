@@ -84,7 +84,7 @@ private:
         uint16_t recordLength = 0;
         bool sourceSequence = false;    // the host numbers SRCSEQ and dates SRCDAT
         int64_t sequence = 0;
-        int64_t recordNumber = 0;       // the member's records were deleted: numbering starts anew
+        int64_t recordNumber = 0;       // the last record number: 0 after a replace deleted them
         Statement insert;
         bool accepted = false;          // field descriptions were asked for after the statement
         bool failed = false;

@@ -15,7 +15,9 @@
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "receive/options_clause.h"
+#include "receive/header_row.h"
 #include "receive/query_builder.h"
+#include "fields/text_format.h"
 #include "receive/receive_display.h"
 #include "sample/sample_host.h"
 
@@ -121,6 +123,7 @@ void RunReceive(Receive& run) {
         host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
         client.pcFileName[sizeof client.pcFileName - 1] = '\0';
         LowerCaseAscii(client.pcFileName);
+        if (IsTextType(client.receiveFileType) && WriteHeaderRow(client, run.fieldList) == 0) return;
     }
 
     for (int32_t recordNumber = 1;; ++recordNumber) {
@@ -155,7 +158,9 @@ void RunReceive(Receive& run) {
         FinishDisplay(client);
     } else if (client.receiveToFile == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusAllTransferred);
-        if (IsTextType(client.receiveFileType)) WriteReceivedData(client, &kEndOfFileMark, 1);
+        if (IsTextType(client.receiveFileType) && ReceiveTextFormat(client).endOfFileMark) {
+            WriteReceivedData(client, &kEndOfFileMark, 1);
+        }
     }
 }
 
@@ -192,7 +197,9 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     Receive run{client};
     run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
-    if (client.receiveFileType == 2 && client.decimalSeparator == kDecimalComma) {
+    const bool commaSeparated = client.receiveFileType == 2 ||
+                                (client.fieldDelimiter != 0 && ReceiveTextFormat(client).fieldSeparator == ',');
+    if (commaSeparated && client.decimalSeparator == kDecimalComma) {
         ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
         return;
     }

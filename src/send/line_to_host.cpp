@@ -6,6 +6,7 @@
 #include "client/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/text_format.h"
 #include "link/message_ids.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
@@ -29,12 +30,14 @@ void ReportFieldRefused(TransferClient& client, const FieldDescription& field) {
 struct Line {
     const char* text;
     uint16_t length;
+    char quote;      // 0: no string delimiter
+    char separator;
     bool Is(uint32_t index, char c) const { return index < length && text[index] == c; }
     // A quote that closes a quoted field of comma- or tab-separated text (not a doubled one).
-    bool ClosingQuote(uint32_t index) const { return Is(index, '"') && !Is(index + 1, '"'); }
-    // The closing quote of quoted comma-separated text: followed by a comma or the line end.
+    bool ClosingQuote(uint32_t index) const { return Is(index, quote) && !Is(index + 1, quote); }
+    // The closing quote of quoted comma-separated text: followed by a separator or the line end.
     bool QuotedCsvClose(uint32_t index) const {
-        return Is(index, '"') && (index + 1 >= length || text[index + 1] == ',');
+        return Is(index, quote) && (index + 1 >= length || text[index + 1] == separator);
     }
     uint32_t SkipBlanks(uint32_t index) const {
         while (Is(index, ' ')) ++index;
@@ -58,14 +61,17 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
         }
         return true;
     }
-    switch (client.sendFileType) {
+    // Quoted comma-separated text with every field quoted by choice reads as comma-separated.
+    uint16_t fileType = client.sendFileType;
+    if (fileType == 1 && (line.quote != '"' || client.quoteMode == kQuoteNeeded)) fileType = 2;
+    switch (fileType) {
     case 2:
     case 5:
-        if (line.Is(in, '"')) {
+        if (line.quote != 0 && line.Is(in, line.quote)) {
             ++in;
             while (taken < length && in < line.length) {
-                if (line.text[in] == '"') {
-                    if (!line.Is(in + 1, '"')) break;
+                if (line.text[in] == line.quote) {
+                    if (!line.Is(in + 1, line.quote)) break;
                     ++in;  // a doubled quote is one quote of data
                 }
                 block[taken++] = line.text[in++];
@@ -77,7 +83,7 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
             }
             ++in;  // the closing quote
         } else {
-            char separator = client.sendFileType == 5 ? '\t' : ',';
+            const char separator = line.separator;
             while (taken < length && in < line.length && line.text[in] != separator) {
                 block[taken++] = line.text[in++];
             }
@@ -86,7 +92,7 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
     case 1:
         // Every character field stands in quotes; without them its first character would be
         // taken for the quote.
-        if (in < line.length && line.text[in] != '"') return false;
+        if (in < line.length && line.text[in] != line.quote) return false;
         ++in;
         while (taken < length && in < line.length && !line.QuotedCsvClose(in)) {
             block[taken++] = line.text[in++];
@@ -129,9 +135,10 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         return uint16_t{0};
     };
 
-    const Line text{line, lineLength};
+    const TextFormat form = SendTextFormat(client);
+    const Line text{line, lineLength, form.quote, form.fieldSeparator};
     const bool delimited = IsDelimitedType(client.sendFileType);
-    const char separator = client.sendFileType == 5 ? '\t' : ',';
+    const char separator = form.fieldSeparator;
     // Without a translation here a character field's text goes straight into the record, so the
     // record is blanked once instead of the work block once per field.
     if (!translate) std::memset(record, ' ', recordLength);

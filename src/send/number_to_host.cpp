@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fields/field_list.h"
+#include "fields/text_format.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
 #include "send/host_record_from_pc.h"
@@ -19,8 +20,6 @@ inline constexpr uint16_t kBinaryTextWidth = 11;
 inline constexpr uint16_t kBinaryScanLimit = 13;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
-
-char SeparatorOf(uint16_t fileType) { return fileType == 5 ? '\t' : ','; }
 
 // A view of the line from the field on: every position past its end reads as a blank.
 struct LineText {
@@ -84,7 +83,7 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     char number[kBinaryScanLimit + 1];
     uint16_t count = 0;
     if (delimited) {
-        count = ScanDelimited(line, SeparatorOf(client.sendFileType), kBinaryScanLimit);
+        count = ScanDelimited(line, SendTextFormat(client).fieldSeparator, kBinaryScanLimit);
         for (uint16_t i = 0; i < count; ++i) number[i] = line.text[i];
     } else {
         count = decimals > 0 ? kBinaryTextWidth + 1 : kBinaryTextWidth;
@@ -207,7 +206,7 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
     if (width >= sizeof work || length > sizeof temporary) return 0;
     uint16_t w = static_cast<uint16_t>(width);
     if (IsDelimitedType(client.sendFileType)) {
-        uint16_t count = ScanDelimited(line, SeparatorOf(client.sendFileType), w);
+        uint16_t count = ScanDelimited(line, SendTextFormat(client).fieldSeparator, w);
         consumed = count;
         uint16_t begin = 0;
         uint16_t end = count;

@@ -2,6 +2,7 @@
 // file cut into lines or records, each sent as one host record, and the end request.
 #include "send/send_driver.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "client/host.h"
@@ -33,6 +34,7 @@ struct Send {
     char* readBuffer = nullptr;
     FieldDescription* fieldList = nullptr;
     uint16_t recordLength = 0;
+    bool completed = false;
 
     void Status(uint16_t status) { host.ProgressSetStatus(client.hProgress, status); }
     void ShowDone() { host.ProgressSetDone(client.hProgress, host.FileTell(client.hPcFile)); }
@@ -216,6 +218,7 @@ void Send::SendRecords() {
 void Send::Close(bool complete) {
     if (fieldList != nullptr) FreeFieldList(client, fieldList);
     fieldList = nullptr;
+    completed = complete;
     if (complete) {
         EndStfRequests(client);
     } else {
@@ -243,16 +246,35 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
     return answer == kAnswerYes ? 1 : 0;
 }
 
+void ShowSendSummary(TransferClient& client) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu lines sent, %lu refused",
+                  static_cast<unsigned long>(client.sentLines),
+                  static_cast<unsigned long>(client.refusedLines));
+    Host().MessageByIdText(client.hConnection, client.hwndFrame, kMessageSendSummary, kMessageStyle,
+                           1, text);
+}
+
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList) {
     char* buffer = client.transferBuffer;
     std::memset(buffer, ' ', recordLength);
+    ++client.sendLineNumber;
     if (lineLength == 0 && client.hostFileType != 1) return 1;
     std::memcpy(buffer, line, lineLength);
-    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList) == 0) return 0;
+    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList) == 0) {
+        // Within the error limit a refused line is named and passed over; the rest is sent.
+        if (client.errorLimit == 0 || ++client.refusedLines > client.errorLimit) return 0;
+        char where[16];
+        std::snprintf(where, sizeof where, "%lu", static_cast<unsigned long>(client.sendLineNumber));
+        ReportMessageText(client, kMessageLineRefused, client.hwndFrame, where);
+        return 1;
+    }
     uint8_t flag = client.linkMode == kLinkModeNsRouter || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
-    return CheckStfReply(client, stfReply, kContextLine);
+    if (CheckStfReply(client, stfReply, kContextLine) == 0) return 0;
+    ++client.sentLines;
+    return 1;
 }
 
 void SendFile(TransferClient& client, uint16_t showProgress) {
@@ -304,6 +326,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         send.Close();
     } else if (IsTextType(client.sendFileType)) {
         send.SendText();
+        if (send.completed && client.errorLimit != 0) ShowSendSummary(client);
     } else {
         send.SendRecords();
     }

@@ -14,11 +14,17 @@ inline constexpr uint16_t kSettingCreateMode = 150;
 inline constexpr uint16_t kQuestionStyle = 40;
 inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;
+inline constexpr uint16_t kMessageLineRefused = 4441;  // a line passed over within the error limit
+inline constexpr uint16_t kMessageSendSummary = 4442;  // lines sent and refused, with an error limit
 
 // Converts the line (not zero-terminated) into a host record and sends it. Nonzero when the line
-// was sent or skipped as empty; 0 when the send must stop (reported).
+// was sent or skipped as empty, or refused (4441 with its line number) within the error limit;
+// 0 when the send must stop (reported).
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList);
+
+// Shows how many lines were sent and how many refused (4442, not an error report).
+void ShowSendSummary(TransferClient& client);
 
 // 1 = go on replacing the member, 0 = stop. Asks only when the statement created nothing.
 uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName);
