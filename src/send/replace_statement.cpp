@@ -113,6 +113,10 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
     char described[sizeof client.statementText];
     TextBuilder fields(described, sizeof described);
     if (fromDescription && !AppendDescriptionFields(client, fields)) return 0;
+    if (fields.tooLong()) {
+        ReportMessage(client, kMessageTooLong, client.hwndFrame);
+        return 0;
+    }
     char header[kDescriptionNamesSize];
     if (ReadLeadingLines(client, header, sizeof header) == 0) return 0;
     if (client.hostFileType == 0 && header[0] != '\0') {
