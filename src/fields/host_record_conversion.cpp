@@ -159,6 +159,10 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
             length -= blanks;
         }
         if (quoteAll) {
+            // Quotes inside are doubled wherever the text form was chosen.
+            if (style.fileType != 1 || client.quoteMode != kQuoteTypeOwn) {
+                length = DoubleQuotes(text, length, quote);
+            }
             text[length++] = quote;
         } else if (quote == 0) {
             // Without a string delimiter a separator in the value would split it in two.

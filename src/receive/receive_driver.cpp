@@ -197,8 +197,8 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     Receive run{client};
     run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
-    const bool commaSeparated = client.receiveFileType == 2 ||
-                                (client.fieldDelimiter != 0 && ReceiveTextFormat(client).fieldSeparator == ',');
+    const bool commaSeparated = (client.receiveFileType == 2 || client.fieldDelimiter != 0) &&
+                                ReceiveTextFormat(client).fieldSeparator == ',';
     if (commaSeparated && client.decimalSeparator == kDecimalComma) {
         ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
         return;

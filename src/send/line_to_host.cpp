@@ -63,7 +63,7 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
     }
     // Quoted comma-separated text with every field quoted by choice reads as comma-separated.
     uint16_t fileType = client.sendFileType;
-    if (fileType == 1 && (line.quote != '"' || client.quoteMode == kQuoteNeeded)) fileType = 2;
+    if (fileType == 1 && (line.quote != '"' || client.quoteMode != kQuoteTypeOwn)) fileType = 2;
     switch (fileType) {
     case 2:
     case 5:
