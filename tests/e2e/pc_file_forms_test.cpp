@@ -218,5 +218,41 @@ TEST_F(VxfrPcFileFormsTest, DelimitersQuotingAndTrimBothWays) {
     EXPECT_THAT(folder.Listing(), testing::Not(HasSubstr("none.csv")));
 }
 
+// The profile the README gives for files that other tools read.
+constexpr const char* kToolsProfile = "[defaults]\nheader = true\nnumbers = \"full\"\neof-mark = \"none\"\n";
+
+TEST_F(VxfrPcFileFormsTest, OtherToolsReadAReceivedFileWithEveryValueEqual) {
+    Write("tools.toml", kToolsProfile);
+    Write("in.csv", "\"a;b,\"\"q\"\"\",3.5,7\r\n\"  lead\",-0.5,0\r\n\"x\ty\",0,0\r\n");
+    ASSERT_EQ(Run({"send", "in.csv", "DEMO/TEXTS"}).status, 0);
+    const std::string customers = "[[\"CUSTNO\", \"NAME\", \"CITY\", \"BALANCE\", \"SINCE\"], "
+        "[\"1001\", \"Adler Tools\", \"Bremen\", \"1520.75\", \"2019-03-01\"], "
+        "[\"1002\", \"Brook & Sons\", \"Leeds\", \"-37.10\", \"2020-11-15\"], "
+        "[\"1003\", \"Castell SA\", \"Girona\", \"0.00\", \"2021-06-30\"], "
+        "[\"1004\", \"Dunmore Ltd\", \"Cork\", \"98000.00\", \"2018-01-09\"], "
+        "[\"1005\", \"Eriksen AS\", \"Bergen\", \"12.50\", \"2022-02-28\"]]\n";
+    const std::string texts = "[[\"NAME\", \"AMOUNT\", \"QTY\"], [\"a;b,\\\"q\\\"\", \"3.50\", \"7\"], "
+        "[\"  lead\", \"-0.50\", \"0\"], [\"x\\ty\", \"0.00\", \"0\"]]\n";
+    for (const auto& [file, expected] : {std::pair{std::string("DEMO/CUSTOMERS"), customers},
+                                         std::pair{std::string("DEMO/TEXTS"), texts}}) {
+        SCOPED_TRACE(file);
+        std::string before = HostBytes(file);
+        RunResult out = Run({"--profile", folder.File("tools.toml"), "receive", file, "got.csv"});
+        ASSERT_EQ(out.status, 0) << out.err;
+        // Python's csv module: the header and every row, no extra row.
+        ASSERT_EQ(Shell("python3 -c 'import csv, json; print(json.dumps(list(csv.reader(open(\"got.csv\", newline=\"\")))))' > py.json"), 0);
+        EXPECT_EQ(folder.Read("py.json"), expected);
+        // sqlite3 .import: the header names the columns, every row arrives as the same text.
+        ASSERT_EQ(Shell("sqlite3 :memory: '.import --csv got.csv t' '.mode json' 'select * from t' > sq.json && "
+                        "python3 -c 'import json; rows = json.load(open(\"sq.json\")); "
+                        "print(json.dumps([list(rows[0].keys())] + [list(r.values()) for r in rows]))' > sq.rows"), 0);
+        EXPECT_EQ(folder.Read("sq.rows"), expected);
+        // And the same file sent back gives the same host bytes.
+        RunResult back = Run({"--profile", folder.File("tools.toml"), "--yes", "send", "got.csv", file});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(HostBytes(file), before);
+    }
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
