@@ -57,11 +57,13 @@ bool TerminalHost::AskYesNo(const std::string& question) {
 
 uint16_t TerminalHost::ShowMessage(uint16_t messageId, uint16_t style, const MessageArgs& args) {
     std::string line = FormatMessageLine(messageId, args);
-    // A refused line is reported as its field's refusal, then as the line passed over.
+    // A refused line is reported as its field's refusal (which names the line), then as the line
+    // passed over; the error file keeps the refusal.
     if (options_.refusedLines != nullptr) {
         if (messageId == kMessageFieldRefused) lastRefusal_ = RenderMessage(messageId, args);
         if (messageId == kMessageLineRefused) {
-            std::fprintf(options_.refusedLines, "line %s: %s\n", args.text.c_str(), lastRefusal_.c_str());
+            if (lastRefusal_.empty()) lastRefusal_ = RenderMessage(messageId, args);
+            std::fprintf(options_.refusedLines, "%s\n", lastRefusal_.c_str());
             lastRefusal_.clear();
         }
     }
@@ -72,6 +74,16 @@ uint16_t TerminalHost::ShowMessage(uint16_t messageId, uint16_t style, const Mes
     }
     PrintLine(line);
     return kAnswerOk;
+}
+
+void TerminalHost::ReportTransferEnd(bool clean, bool sent, int64_t records) {
+    if (outcome_.cancelled) {
+        PrintLine(FormatMessageLine(kMessageCancelled, {}));
+        return;
+    }
+    if (!clean || !(options_.stderrIsTerminal || options_.forceProgress)) return;
+    PrintLine("vxfr: " + std::to_string(records) + (records == 1 ? " record " : " records ") +
+              (sent ? "sent" : "received"));
 }
 
 uint16_t TerminalHost::MessageById(Handle, Handle, uint16_t messageId, uint16_t style, uint16_t) {

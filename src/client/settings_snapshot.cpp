@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "client/host.h"
+#include "core/host.h"
 
 namespace vxfrpcs {
 
@@ -56,7 +56,7 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.sendHostFields = Flag(client, 211);
     client.errorLimit = Number(client, 212);
     client.refusedLines = 0;
-    client.sendLineNumber = 0;
+    client.leadingLines = 0;
     client.sentLines = 0;
     Text(client, 132, client.fileText);
     Text(client, 133, client.memberText);

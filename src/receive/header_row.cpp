@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fields/text_format.h"
-#include "link/message_ids.h"
+#include "core/message_ids.h"
 #include "link/report.h"
 #include "receive/receive_driver.h"
 

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/description_file.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -31,7 +31,6 @@ inline constexpr uint16_t kTotalInRecords = 1;
 inline constexpr uint16_t kDecimalComma = 2;
 
 inline constexpr uint16_t kMessageNoRecords = 3368;
-inline constexpr uint16_t kMessageCommaInCommaFile = 4433;
 
 inline constexpr char kEndOfFileMark = 0x1A;
 
@@ -75,6 +74,8 @@ void RunReceive(Receive& run) {
     if (client.countRecords == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusCounting);
         const uint32_t count = CountQueryRecords(client);
+        // A count request that failed was reported already; "no records" would hide why.
+        if (count == 0 && stfReply.returnCode != 0) return;
         if (count == 0) {
             host.ProgressHide(client.hProgress);
             host.MessageById(client.hConnection, client.hwndFrame, kMessageNoRecords,
@@ -140,9 +141,11 @@ void RunReceive(Receive& run) {
             return;
         }
         if (IsTextType(client.receiveFileType)) {
-            if (ConvertRecordToText(client, length, buffer, run.fieldList) == 0) return;
+            if (ConvertRecordToText(client, length, buffer, run.fieldList, recordNumber) == 0) return;
         } else if (client.receiveFileType == 3) {
-            if (ConvertRecordToFixedFields(client, length, buffer, run.fieldList) == 0) return;
+            if (ConvertRecordToFixedFields(client, length, buffer, run.fieldList, recordNumber) == 0) {
+                return;
+            }
         }
         if (WriteReceivedData(client, buffer, length) == 0) return;
         if (toDisplay) {
@@ -197,8 +200,8 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     Receive run{client};
     run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
-    const bool commaSeparated = (client.receiveFileType == 2 || client.fieldDelimiter != 0) &&
-                                ReceiveTextFormat(client).fieldSeparator == ',';
+    // The comma cannot be both the separator and the decimal character of a number.
+    const bool commaSeparated = ReceiveTextFormat(client).fieldSeparator == ',';
     if (commaSeparated && client.decimalSeparator == kDecimalComma) {
         ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
         return;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "client/host.h"
+#include "core/host.h"
 #include "fields/text_format.h"
-#include "link/message_ids.h"
+#include "core/message_ids.h"
 #include "link/report.h"
 
 namespace vxfrpcs {
@@ -41,7 +41,7 @@ LineRead ReadLine(TransferClient& client, std::string* line) {
         }
     }
     if (line != nullptr && !line->empty() && line->back() == '\r') line->pop_back();
-    ++client.sendLineNumber;
+    ++client.leadingLines;
     return LineRead::Line;
 }
 

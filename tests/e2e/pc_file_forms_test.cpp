@@ -137,14 +137,14 @@ TEST_F(VxfrPcFileFormsTest, ErrorFileNamesEachRefusedLineAndTheGoodOnesAreSent) 
     EXPECT_EQ(send.status, 1);  // lines were refused
     EXPECT_THAT(send.err, HasSubstr("3 lines sent, 2 refused [4442]"));
     std::string refused = folder.Read("refused.txt");
-    EXPECT_THAT(Lines(refused), ElementsAre(testing::MatchesRegex("line 3: .*field AMOUNT.*cannot be converted.*"),
-                                            testing::MatchesRegex("line 5: .*field QTY.*cannot be converted.*")));
+    EXPECT_THAT(Lines(refused), ElementsAre("line 3, field AMOUNT: \"1x\" cannot be converted to packed(7,2)",
+                                            "line 5, field QTY: \"999999\" cannot be converted to zoned(5,0)"));
     EXPECT_EQ(Csv("DEMO/TEXTS"), "good1,1.,1\r\ngood3,3.,3\r\ngood5,5.,5\r\n\x1A");
     // More refused lines than --max-errors: the send stops and nothing is replaced.
     std::string before = HostBytes("DEMO/TEXTS");
     RunResult stopped = Run({"--yes", "send", "mixed.csv", "DEMO/TEXTS", "--header", "--errors", "r2.txt", "--max-errors", "1"});
     EXPECT_EQ(stopped.status, 1);
-    EXPECT_THAT(Lines(folder.Read("r2.txt")), ElementsAre(testing::StartsWith("line 3: ")));
+    EXPECT_THAT(Lines(folder.Read("r2.txt")), ElementsAre(testing::StartsWith("line 3, field AMOUNT: ")));
     EXPECT_EQ(HostBytes("DEMO/TEXTS"), before);
 }
 

@@ -78,7 +78,7 @@ struct TransferClient {
     uint16_t sendHostFields;  // without a description file, the host file's own fields
     uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
     uint32_t refusedLines;    // of the running send
-    uint32_t sendLineNumber;  // the PC file's line the send is at
+    uint32_t leadingLines;    // lines a send read before its data: skipped and the header
     uint32_t sentLines;
     // Sample host listing.
     uint16_t sampleListPosition;
