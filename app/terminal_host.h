@@ -28,6 +28,7 @@ struct TerminalOptions {
     FILE* out = stdout;            // data: rows of the display
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read
+    FILE* refusedLines = nullptr;  // send --errors: each refused line's number, field and reason
 };
 
 // What the library reported during one transfer, for the exit status and the PC files.
@@ -249,6 +250,7 @@ private:
     TerminalOptions options_;
     VxfrClient client_ = nullptr;
     TransferOutcome outcome_;
+    std::string lastRefusal_;  // the field refusal of the line being reported
     // State
     std::vector<StateWatch> watches_;
     // Command queue

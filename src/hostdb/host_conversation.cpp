@@ -327,9 +327,13 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                 if (!source || field.name == "SRCDTA") state.fields.push_back(field);
             }
         } else {
-            for (const std::string& name : request.fields) {
+            for (size_t i = 0; i < request.fields.size(); ++i) {
+                const std::string& name = request.fields[i];
                 const HostField* field = FindField(state.file, name);
-                if (!field) return Refuse(kHostNoField, "Field " + name + " is not in file " + FileName(state.file) + ".");
+                if (!field) {
+                    return Refuse(kHostNoField, "Field " + name + " (column " + std::to_string(i + 1) +
+                                                    " of the field list) is not in file " + FileName(state.file) + ".");
+                }
                 state.fields.push_back(*field);
             }
         }
@@ -345,9 +349,17 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
         }
         state.recordLength = static_cast<uint16_t>(recordLength);
         WriteTarget write{state.file, state.memberId, state.fields, state.sourceSequence,
-                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime};
-        if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
-        if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime, request.add};
+        if (request.add) {
+            // Added records follow the member's own, in record number and in source sequence.
+            if (HostError error = engine_->ReserveMember(state.file, state.memberId)) return error;
+            if (state.sourceSequence) {
+                if (HostError error = engine_->LastSourceSequence(state.file, state.memberId, state.sequence)) return error;
+            }
+        } else {
+            if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
+            if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+        }
         if (HostError error = engine_->MemberName(state.file, state.memberId, memberName)) return error;
         return engine_->OpenWriter(write, state.writer);  // the last step: records follow
     };

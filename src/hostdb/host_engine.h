@@ -63,6 +63,7 @@ struct WriteTarget {
     bool numberSource = false;
     bool dateSource = false;
     DateTimeOptions dateTime;  // the record form of date and time fields
+    bool add = false;          // the records follow the member's own, numbered after its last
 };
 
 class HostEngine {
@@ -106,6 +107,10 @@ public:
     virtual HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) = 0;
     // Inside a transaction: waits for any other replace of the member, then removes its records.
     virtual HostError ClearMember(const FileInfo& file, int64_t memberId) = 0;
+    // Inside a transaction: waits for any other replace of the member, which keeps its records.
+    virtual HostError ReserveMember(const FileInfo& file, int64_t memberId) = 0;
+    // The highest SRCSEQ of a source member's records, whole; 0 when it has none.
+    virtual HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) = 0;
     virtual HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) = 0;
 
     // The SQL that stands for a member of a file in a select's from list, and the table it reads.
