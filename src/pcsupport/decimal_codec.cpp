@@ -195,7 +195,7 @@ bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out)
     size_t length = static_cast<size_t>(PackedLength(digits));
     for (size_t i = 0; i < length; ++i) {
         uint8_t high = static_cast<uint8_t>(nibbles[2 * i] - '0');
-        uint8_t low = i + 1 == length ? (value.negative ? 0xD : 0xC)
+        uint8_t low = i + 1 == length ? (value.negative ? 0xD : 0xF)
                                       : static_cast<uint8_t>(nibbles[2 * i + 1] - '0');
         out[i] = static_cast<uint8_t>(high << 4 | low);
     }

@@ -59,9 +59,9 @@ bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out);
 bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text);
 
 // Packed: PackedLength(digits) bytes, two digits a byte, the sign in the last nibble. Written:
-// 0xC positive, 0xD negative; with an even digit count the unused first nibble is 0. Read: 0xA,
-// 0xC, 0xE, 0xF positive, 0xB, 0xD negative; any other sign, a digit nibble above 9, or a nonzero
-// unused first nibble is a decimal data error.
+// 0xF positive, 0xD negative (IBM i's preferred signs); with an even digit count the unused first
+// nibble is 0. Read: 0xA, 0xC, 0xE, 0xF positive, 0xB, 0xD negative; any other sign, a digit
+// nibble above 9, or a nonzero unused first nibble is a decimal data error.
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out);
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text);
 // The same texts written at `out` with a zero byte (room for DecimalTextWidth + 1 characters),

@@ -113,7 +113,7 @@ TEST_F(ReceiveTest, SelectAnswersDescriptionsAndHostRecords) {
                               Bytes("00 00 00 64") +        // COUNT 100
                               Bytes("05 AF") +              // CODE
                               Ebcdic("2024-02-29") + Ebcdic("13.45.30") + Ebcdic("2024-02-29-13.45.30.123456"));
-    EXPECT_EQ(records[1], Ebcdic(std::string(12, ' ')) + Bytes("99 99 99 99 99 9C") + Bytes("F0 F0 F0 F0 F0") +
+    EXPECT_EQ(records[1], Ebcdic(std::string(12, ' ')) + Bytes("99 99 99 99 99 9F") + Bytes("F0 F0 F0 F0 F0") +
                               Bytes("FF FF FF FF") + Bytes("80 00 00 00") + Bytes("FF FF") + Ebcdic("1999-12-31") +
                               Ebcdic("00.00.00") + Ebcdic("1999-12-31-23.59.59.000001"));
 }
@@ -208,7 +208,7 @@ TEST_F(ReceiveTest, DecimalDataErrorFailsTheRecordOrBecomesZero) {
     ASSERT_EQ(Stf(4).code, 0);
     ASSERT_EQ(Text("OPTIONS IGNDECERR(Y) TIMFMT(DFT) TIMSEP(DFT) DATFMT(DFT) DATSEP(DFT) ").code, 0);
     ASSERT_EQ(Text("select AMOUNT from DEMO/ITEMS where QTY = 42").code, 0);
-    EXPECT_EQ(Hex(DataUntilEnd().at(0)), "00000000000C");
+    EXPECT_EQ(Hex(DataUntilEnd().at(0)), "00000000000F");
 }
 
 TEST_F(ReceiveTest, SortSequences) {

@@ -164,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
     Packed, TextToHostTest,
     ::testing::Values(
         ToHostCase{"negative", Kind::kPacked, "-123.45", 3, 2, "12 34 5D"},
-        ToHostCase{"positive", Kind::kPacked, "123.45", 3, 2, "12 34 5C"},
+        ToHostCase{"positive", Kind::kPacked, "123.45", 3, 2, "12 34 5F"},
         ToHostCase{"seven digits", Kind::kPacked, "-9999999", 4, 0, "99 99 99 9D"},
-        ToHostCase{"one byte", Kind::kPacked, "7", 1, 0, "7C"},
-        ToHostCase{"blanks are zero", Kind::kPacked, "      ", 3, 0, "00 00 0C"},
+        ToHostCase{"one byte", Kind::kPacked, "7", 1, 0, "7F"},
+        ToHostCase{"blanks are zero", Kind::kPacked, "      ", 3, 0, "00 00 0F"},
         ToHostCase{"too many digits", Kind::kPacked, "1234.5", 3, 2, nullptr},
         ToHostCase{"too many decimals", Kind::kPacked, "0.001", 3, 2, nullptr},
         // The send retries lower decimal counts down to -1; none may change the scale silently.
