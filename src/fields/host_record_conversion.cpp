@@ -58,7 +58,7 @@ uint32_t NumericTextRoom(const FieldDescription& field) {
     int16_t decimals = 0;
     uint32_t width = FieldDisplayWidth(field, decimals);
     if (FieldType(field) == kFieldHex) return 2u * FieldByteLength(field, decimals) + 3u;
-    if (FieldType(field) == kFieldBinary) return 16u + field.description[2];
+    if (FieldType(field) == kFieldBinary) return 24u + field.description[2];
     return width + 1u;
 }
 

@@ -322,7 +322,7 @@ HostError HostConversation::TypeExpressions(std::vector<int>& expressionColumns)
             column.decimals = 0;
         } else {
             column.kind = FieldKind::Binary;
-            column.length = 10;
+            column.length = 9;  // a word: every value of the 32-bit range
             column.decimals = 0;
         }
     }

@@ -13,10 +13,10 @@ namespace vxfrpcs {
 namespace {
 
 inline constexpr uint16_t kLinkModeNsRouter = 4;
-// Sign and ten digits: the text a 4-byte binary takes.
-inline constexpr uint16_t kBinaryTextWidth = 11;
-// A delimited binary number is at most this long before its decimals are padded.
-inline constexpr uint16_t kBinaryScanLimit = 13;
+// The widest binary text: a sign and nineteen digits (8 bytes). A delimited binary number is at
+// most two characters longer (a decimal character and a place) before its decimals are padded.
+inline constexpr uint16_t kMaxBinaryTextWidth = 20;
+inline constexpr uint16_t kBinaryScanSlack = 2;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
 
@@ -47,21 +47,21 @@ void TrimBlanks(const char* text, uint16_t& begin, uint16_t& end) {
     while (end > begin && text[end - 1] == ' ') --end;
 }
 
-// Stores the 4-byte big-endian binary in `length` bytes, big-endian. False when the value needs
-// more bytes than the field has: a shorter field keeps the low bytes only if the dropped ones are
-// its sign extension.
-bool FitBinary(const uint8_t (&value)[4], uint16_t length, uint8_t* target) {
+// Stores the `size`-byte big-endian binary in `length` bytes, big-endian. False when the value
+// needs more bytes than the field has: a shorter field keeps the low bytes only if the dropped
+// ones are its sign extension.
+bool FitBinary(const uint8_t* value, uint16_t size, uint16_t length, uint8_t* target) {
     uint8_t extension = (value[0] & 0x80) != 0 ? 0xFF : 0x00;
-    if (length >= 4) {
-        std::memset(target, extension, length - 4u);
-        std::memcpy(target + (length - 4u), value, 4);
+    if (length >= size) {
+        std::memset(target, extension, length - size);
+        std::memcpy(target + (length - size), value, size);
         return true;
     }
-    for (uint16_t i = 0; i < 4u - length; ++i) {
+    for (uint16_t i = 0; i < size - length; ++i) {
         if (value[i] != extension) return false;
     }
-    if (length > 0 && ((value[4 - length] ^ extension) & 0x80) != 0) return false;
-    std::memcpy(target, value + (4 - length), length);
+    if (length > 0 && ((value[size - length] ^ extension) & 0x80) != 0) return false;
+    std::memcpy(target, value + (size - length), length);
     return length > 0;
 }
 
@@ -78,16 +78,34 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
     return length;
 }
 
+// The doubleword of a text of up to 19 digits (no sign, no blanks) and a sign, most significant
+// byte first; PC Support has no conversion for 8-byte binaries. False outside the 64-bit range.
+bool DigitsToDoubleword(const char* digits, uint16_t count, bool negative, uint8_t (&value)[8]) {
+    uint64_t magnitude = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return false;
+        magnitude = magnitude * 10 + static_cast<uint64_t>(digits[i] - '0');
+    }
+    const uint64_t limit = uint64_t{1} << 63;
+    // Nineteen digits stay below 2^64, so the magnitude itself cannot wrap.
+    if (count == 0 || count > 19 || magnitude > (negative ? limit : limit - 1)) return false;
+    uint64_t bits = negative ? 0 - magnitude : magnitude;
+    for (int i = 0; i < 8; ++i) value[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    return true;
+}
+
 uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& line,
                       uint16_t length, int16_t decimals, char* output, uint16_t& consumed) {
     const bool delimited = IsDelimitedType(client.sendFileType);
-    char number[kBinaryScanLimit + 1];
+    const bool doubleword = length > 4;
+    const uint16_t textWidth = BinaryTextWidth(length);
+    char number[kMaxBinaryTextWidth + kBinaryScanSlack + 1];
     uint16_t count = 0;
     if (delimited) {
-        count = ScanDelimited(line, SeparatorOf(client.sendFileType), kBinaryScanLimit);
+        count = ScanDelimited(line, SeparatorOf(client.sendFileType), textWidth + kBinaryScanSlack);
         for (uint16_t i = 0; i < count; ++i) number[i] = line.text[i];
     } else {
-        count = decimals > 0 ? kBinaryTextWidth + 1 : kBinaryTextWidth;
+        count = decimals > 0 ? textWidth + 1 : textWidth;
         for (uint16_t i = 0; i < count; ++i) number[i] = line.At(i);
     }
     consumed = count;
@@ -103,7 +121,7 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     bool hasPoint = point < end;
     int32_t places = hasPoint ? end - point - 1 : 0;
     int32_t wanted = decimals > 0 ? decimals : 0;
-    char digits[kBinaryTextWidth + 1];
+    char digits[kMaxBinaryTextWidth + 1];
     uint16_t used = 0;
     for (uint16_t i = begin; i < end; ++i) {
         char c = number[i];
@@ -112,34 +130,49 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
             if (c != '0') return 0;  // a place the field does not have
             continue;
         }
-        if (used == kBinaryTextWidth) return 0;
+        if (used == textWidth) return 0;
         digits[used++] = c;
     }
     if (delimited || hasPoint) {
         for (int32_t place = places; place < wanted; ++place) {
-            if (used == kBinaryTextWidth) return 0;
+            if (used == textWidth) return 0;
             digits[used++] = '0';
         }
     }
-    // Right-aligned in the 11 characters the conversion reads.
-    char text[kBinaryTextWidth + 1];
-    std::memset(text, ' ', kBinaryTextWidth);
-    std::memcpy(text + (kBinaryTextWidth - used), digits, used);
-    text[kBinaryTextWidth] = '\0';
-
-    uint8_t value[4];
-    if (procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(value), text) != 0) {
-        return 0;
-    }
-    if (client.linkMode == kLinkModeNsRouter) {
-        // NS Router form is the host's, most significant byte first.
-        if (!FitBinary(value, length, reinterpret_cast<uint8_t*>(output))) return 0;
-        return length;
-    }
-    // The PC Support router's conversion gives the host order too; DOS form is the reverse.
+    uint8_t value[8];
     uint8_t hostForm[255];
-    if (length > sizeof hostForm || !FitBinary(value, length, hostForm)) return 0;
-    ReverseBytes(client, output, reinterpret_cast<char*>(hostForm), length);
+    uint8_t* target = client.linkMode == kLinkModeNsRouter ? reinterpret_cast<uint8_t*>(output) : hostForm;
+    if (length > sizeof hostForm) return 0;
+    if (doubleword) {
+        // One sign, before or after the digits, as the 4-byte conversion takes it.
+        auto isSign = [](char c) { return c == '-' || c == '+'; };
+        uint16_t first = 0;
+        uint16_t last = used;
+        bool negative = false;
+        if (used > 0 && isSign(digits[0])) {
+            negative = digits[first++] == '-';
+        } else if (used > 0 && isSign(digits[used - 1])) {
+            negative = digits[--last] == '-';
+        }
+        if (!DigitsToDoubleword(digits + first, static_cast<uint16_t>(last - first), negative, value)) {
+            return 0;
+        }
+        if (!FitBinary(value, 8, length, target)) return 0;
+    } else {
+        // Right-aligned in the 11 characters the conversion reads.
+        char text[kMaxBinaryTextWidth + 1];
+        std::memset(text, ' ', textWidth);
+        std::memcpy(text + (textWidth - used), digits, used);
+        text[textWidth] = '\0';
+        uint8_t word[4];
+        if (procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(word), text) != 0) {
+            return 0;
+        }
+        if (!FitBinary(word, 4, length, target)) return 0;
+    }
+    // The NS Router takes the host's order, most significant byte first; the PC Support router's
+    // DOS form is the reverse.
+    if (target == hostForm) ReverseBytes(client, output, reinterpret_cast<char*>(hostForm), length);
     return length;
 }
 

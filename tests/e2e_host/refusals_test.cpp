@@ -120,12 +120,13 @@ TEST_P(RefusalsTest, SendsThatFailKeepTheOldRecords) {
 }
 
 TEST_P(RefusalsTest, ValueTheHostRefusesKeepsTheOldRecords) {
-    // Binary fields go as they are; the host finds the third record's number too large.
+    // Binary fields go as they are (four digits: a halfword); the host finds the third record's
+    // number too large.
     CreateFile("LIB/B", "N:binary(4),NAME:char(4)", {{"1", "old"}});
     Receive(Transfer("/pc/b.bin", "LIB/B", 3, "/pc/b.fdf"));
     ASSERT_THAT(host.Messages(), IsEmpty());
-    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00\x00\x00old ", 8));
-    host.files["/pc/b.bin"] = std::string("\x02\x00\x00\x00two \x03\x00\x00\x00thr \x39\x30\x00\x00" "big ", 24);
+    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00old ", 6));
+    host.files["/pc/b.bin"] = std::string("\x02\x00two \x03\x00thr \x39\x30" "big ", 18);
     host.questionAnswers = {10};
     TransferSettings settings = Transfer("/pc/b.bin", "LIB/B", 9, "/pc/b.fdf");
     settings.createMode = 2;

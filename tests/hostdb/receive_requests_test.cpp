@@ -96,7 +96,7 @@ TEST_F(ReceiveTest, SelectAnswersDescriptionsAndHostRecords) {
     EXPECT_EQ(head(1), "040602");  // packed: length in bytes (6 for 11 digits), 2 decimals
     EXPECT_EQ(head(2), "030500");  // zoned: length in digits
     EXPECT_EQ(head(3), "010402");  // binary: 4 bytes, 2 decimals
-    EXPECT_EQ(head(4), "010400");
+    EXPECT_EQ(head(4), "010800");  // binary of 10 digits: a doubleword
     EXPECT_EQ(head(5), "000200");  // hexadecimal, 2 bytes
     EXPECT_EQ(head(6), "0B0A00");  // date as 10 characters (ISO)
     EXPECT_EQ(head(7), "0C0800");  // time, 8 characters
@@ -110,11 +110,11 @@ TEST_F(ReceiveTest, SelectAnswersDescriptionsAndHostRecords) {
                               Bytes("00 00 00 01 25 0D") +  // AMOUNT -12.50 packed, 11 digits
                               Bytes("F0 F0 F0 F4 F2") +     // QTY 42 zoned
                               Bytes("00 00 00 96") +        // RATE 1.50 as 150
-                              Bytes("00 00 00 64") +        // COUNT 100
+                              Bytes("00 00 00 00 00 00 00 64") +  // COUNT 100
                               Bytes("05 AF") +              // CODE
                               Ebcdic("2024-02-29") + Ebcdic("13.45.30") + Ebcdic("2024-02-29-13.45.30.123456"));
     EXPECT_EQ(records[1], Ebcdic(std::string(12, ' ')) + Bytes("99 99 99 99 99 9F") + Bytes("F0 F0 F0 F0 F0") +
-                              Bytes("FF FF FF FF") + Bytes("80 00 00 00") + Bytes("FF FF") + Ebcdic("1999-12-31") +
+                              Bytes("FF FF FF FF") + Bytes("FF FF FF FF 80 00 00 00") + Bytes("FF FF") + Ebcdic("1999-12-31") +
                               Ebcdic("00.00.00") + Ebcdic("1999-12-31-23.59.59.000001"));
 }
 
