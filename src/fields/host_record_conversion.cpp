@@ -4,6 +4,7 @@
 #include "fields/host_record_conversion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "client/host.h"
@@ -144,14 +145,14 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     bool quoteAll = !style.display && style.fileType == 1;
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
-        if (TranslateFromHost(client, source, line.text + line.used, length) != 0) return false;
+        if (TranslateFromHost(client, source, line.text + line.used, length, &field) != 0) return false;
         line.used += length;
         return true;
     }
     if (quoteAll) line.text[line.used++] = '"';
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
-    if (TranslateFromHost(client, source, text, translated) != 0) return false;
+    if (TranslateFromHost(client, source, text, translated, &field) != 0) return false;
     if (style.delimited) {
         uint32_t length = translated;
         if (quoteAll) {
@@ -196,8 +197,23 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
 
 }  // namespace
 
+void ShowUntranslatableWarning(const char* text, const char* unit, uint32_t number,
+                               const FieldDescription* field) {
+    char message[160];
+    if (field) {
+        char name[11] = {};
+        std::memcpy(name, field->description + kFieldNameOffset, 10);
+        *std::find(name, name + 10, ' ') = '\0';
+        std::snprintf(message, sizeof message, "%s: %s %lu, field %s", text, unit,
+                      static_cast<unsigned long>(number), name);
+    } else {
+        std::snprintf(message, sizeof message, "%s", text);
+    }
+    CurrentPlatform().MessageBox(0, message, "Vantorix", kTaskModalOk);
+}
+
 uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length) {
+                           uint16_t& length, const FieldDescription* field) {
     TranslateTextProc translate =
         client.asciiTranslation != 0 ? procedureTable.ebcdicToAscii : procedureTable.ebcdicToAnsi;
     uint16_t given = length;
@@ -205,9 +221,9 @@ uint16_t TranslateFromHost(TransferClient& client, const char* source, char* tar
     // A translation never lengthens the text; a count beyond the bytes given is not believed.
     if (length > given) length = given;
     if (result != 0) {
-        CurrentPlatform().MessageBox(
-            0, "Untranslatable characters found while attempting to convert from EBCDIC",
-            "Vantorix", kTaskModalOk);
+        ShowUntranslatableWarning(
+            "Untranslatable characters found while attempting to convert from EBCDIC", "record",
+            client.pcLineNumber, field);
     }
     return result;
 }
@@ -306,7 +322,7 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         switch (kind) {
         case kFieldCharacter: {
             uint16_t translated = byteLength;
-            if (TranslateFromHost(client, source, target, translated) != 0) {
+            if (TranslateFromHost(client, source, target, translated, field) != 0) {
                 Host().MemFree(area);
                 return 0;
             }

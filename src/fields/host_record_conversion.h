@@ -29,9 +29,15 @@ uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
                             uint16_t capacity, const char* source, const FieldDescription& field);
 
 // Host EBCDIC to PC text by the client's translation (ASCII or ANSI); `length` in, the length the
-// translation left out. Nonzero: untranslatable characters; the user has been warned.
+// translation left out. Nonzero: untranslatable characters; the user has been warned, with the
+// record (the client's pcLineNumber) and the field when one is given.
 uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length);
+                           uint16_t& length, const FieldDescription* field = nullptr);
+
+// The untranslatable-characters warning (a task-modal box without owner), followed by where it
+// happened when a field is given: "<text>: line 3, field NAME" (`unit` "line" or "record").
+void ShowUntranslatableWarning(const char* text, const char* unit, uint32_t number,
+                               const FieldDescription* field);
 
 // ',' when setting 130 is 2, else '.'; read anew on every call.
 char DecimalSeparatorChar(TransferClient& client);

@@ -547,6 +547,7 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
                                                     std::to_string(replace_.recordLength) + "."));
     }
     RecordOptions options = Options(pages);
+    options.recordNumber = replace_.recordNumber + 1;
     if (flag == 1) options.pcCharacters = pages.pc;
     work_.assign(buffer, buffer + dataLength);
     if (flag == 1) {

@@ -108,6 +108,17 @@ size_t CanonicalFromDigits(const codec::FixedDigits& value, size_t count, int di
     return static_cast<size_t>(end - out);
 }
 
+HostError RefuseUntranslatable(const uint8_t* in, uint16_t length, const HostField& field,
+                               const RecordOptions& options) {
+    uint16_t position = 0;
+    while (position < length && !options.pcCharacters->hostUntranslatable[in[position]]) ++position;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", position < length ? in[position] : 0);
+    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
+                                 ": the PC character " + byte + " at position " + std::to_string(position + 1) +
+                                 " has no equivalent in CCSID " + std::to_string(options.pcCharacters->ccsid) + ".");
+}
+
 }  // namespace
 
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options) {
@@ -277,6 +288,12 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
     const uint16_t length = HostByteLength(field, options.dateTime);
     switch (field.kind) {
         case FieldKind::Character: {
+            if (options.pcCharacters) {
+                // A PC character without an EBCDIC equivalent would be stored as the substitute.
+                bool missing = false;
+                for (uint16_t i = 0; i < length; ++i) missing |= options.pcCharacters->hostUntranslatable[in[i]];
+                if (missing) return RefuseUntranslatable(in, length, field, options);
+            }
             size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
                                                            options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);
             sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);

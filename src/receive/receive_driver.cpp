@@ -126,6 +126,7 @@ void RunReceive(Receive& run) {
     for (int32_t recordNumber = 1;; ++recordNumber) {
         // The buffer may have been replaced while the host ran: take it anew for each record.
         char* buffer = client.transferBuffer;
+        client.pcLineNumber = static_cast<uint32_t>(recordNumber);
         SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
         if (stfReply.returnCode == kReturnEndOfData) break;
         if (CheckStfReply(client, stfReply, 0) == 0) return;

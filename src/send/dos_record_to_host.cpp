@@ -29,7 +29,7 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         char* target = block + position;
         if (decimals < 0) {
             uint16_t translated = length;
-            if (TranslateTextToHost(client, source, target, length, translated) != 0) {
+            if (TranslateTextToHost(client, source, target, length, translated, field) != 0) {
                 Host().MemFree(block);
                 return 0;
             }

@@ -28,8 +28,10 @@ uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
                                 const FieldDescription* fieldList);
 
-// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told).
+// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told,
+// with the line or record, the client's pcLineNumber, and the field when one is given).
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
-                             uint16_t length, uint16_t& lengthOut);
+                             uint16_t length, uint16_t& lengthOut,
+                             const FieldDescription* field = nullptr);
 
 }  // namespace vxfrpcs

@@ -105,6 +105,17 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
     }
 }
 
+// Through the PC Support router the transfer function translates character fields; the same
+// translation into a scratch area tells first whether every character has an EBCDIC equivalent, so that the line
+// and field are named rather than a substitute stored.
+bool TranslatesToHost(TransferClient& client, const char* text, uint16_t length,
+                      const FieldDescription& field) {
+    char scratch[kTransferBufferSize];
+    uint16_t translated = length;
+    return length > sizeof scratch ||
+           TranslateTextToHost(client, text, scratch, length, translated, &field) == 0;
+}
+
 }  // namespace
 
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
@@ -172,11 +183,13 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
                 return fail();
             }
             moves = client.hostFileType != 1;
+            uint16_t translated = length;
             if (translate) {
-                uint16_t translated = length;
-                if (TranslateTextToHost(client, block, record + out, length, translated) != 0) {
+                if (TranslateTextToHost(client, block, record + out, length, translated, field) != 0) {
                     return fail();
                 }
+            } else if (!TranslatesToHost(client, record + out, length, *field)) {
+                return fail();  // the transfer function would send the substitute instead
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);

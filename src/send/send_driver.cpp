@@ -193,6 +193,7 @@ void Send::SendRecords() {
         if (n < 0) return Close();
         if (n == 0) break;
         char* record = client.transferBuffer;
+        ++client.pcLineNumber;
         if (n < recordLength) {
             if (!FillShortRecord(record, n)) return Close();
         } else {
@@ -246,6 +247,7 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList) {
     char* buffer = client.transferBuffer;
+    ++client.pcLineNumber;  // every line counts, also one that sends nothing
     std::memset(buffer, ' ', recordLength);
     if (lineLength == 0 && client.hostFileType != 1) return 1;
     std::memcpy(buffer, line, lineLength);
@@ -258,6 +260,7 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
 void SendFile(TransferClient& client, uint16_t showProgress) {
     HostServices& host = Host();
     client.hProgress = 0;
+    client.pcLineNumber = 0;
     if (showProgress != 0) {
         client.hProgress = host.ProgressCreate(client.hConnection, kProgressSend, 1, 0);
         if (client.hProgress == 0) {

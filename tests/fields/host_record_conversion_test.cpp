@@ -294,9 +294,11 @@ TEST_F(HostRecordConversionTest, UntranslatableCharacterWarnsOnceAndRefusesTheRe
     }
     if (untranslatable < 0) GTEST_SKIP() << "every EBCDIC byte has a PC equivalent here";
     std::string record = Ebcdic("ab") + Bytes({untranslatable});
+    client->pcLineNumber = 5;  // the receive driver's count
+    // The warning says where: the record and the field.
     const std::string warning =
         "MessageBox(0, \"Untranslatable characters found while attempting to convert from "
-        "EBCDIC\", \"Vantorix\", 8192)";
+        "EBCDIC: record 5, field TEXT\", \"Vantorix\", 8192)";
     EXPECT_EQ(Text({Char(3)}, record, 2), "<refused>");
     EXPECT_THAT(host.Messages(), ElementsAre(warning));
     host.ClearCalls();
