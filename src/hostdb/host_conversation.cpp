@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hostdb/decimal_expressions.h"
 #include "hostdb/host_catalog.h"
 #include "hostdb/select_statement.h"
 
@@ -233,7 +234,30 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         selectFiles_[table] = std::move(file);
         return {};
     };
-    if (HostError error = RewriteSelect(text, resolve, sql, tables)) return error;
+    // Arithmetic on decimal fields becomes exact first; that needs the fields of the files named.
+    std::vector<FileInfo> named;
+    auto collect = [this, &named](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
+        FileInfo file;
+        if (HostError error = FindFile(db_, reference, file, nullptr)) return error;
+        table = RecordTableName(file.id);
+        replacement = table;
+        named.push_back(std::move(file));
+        return {};
+    };
+    if (HostError error = RewriteSelect(text, collect, sql, tables)) return error;
+    auto lookup = [&named](std::string_view qualifier, std::string_view name) -> const HostField* {
+        const HostField* any = nullptr;
+        for (const FileInfo& file : named) {
+            const HostField* field = FindField(file, std::string(name));
+            if (field && qualifier == file.name) return field;
+            if (!any) any = field;
+        }
+        return any;
+    };
+    std::string exact;
+    std::vector<TypedColumn> typed;
+    if (HostError error = RewriteDecimalArithmetic(text, lookup, exact, typed)) return error;
+    if (HostError error = RewriteSelect(exact, resolve, sql, tables)) return error;
     sqlite3_stmt* statement = nullptr;
     if (HostError error = PrepareGuardedSelect(db_, sql, tables, &statement)) return error;
     select_ = Statement();
@@ -248,13 +272,18 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
             if (auto file = selectFiles_.find(table); file != selectFiles_.end()) field = FindField(file->second, origin);
         }
         HostField column;
+        const char* columnName = sqlite3_column_name(statement, i);
+        auto known = std::find_if(typed.begin(), typed.end(), [&](const TypedColumn& c) {
+            return columnName && (c.name == columnName || Upper(c.name) == Upper(columnName));
+        });
         if (field) {
             column = *field;
+        } else if (known != typed.end()) {
+            column = known->type;  // the exact arithmetic's result type
         } else {
             expressions.push_back(i);
         }
         std::string name;
-        const char* columnName = sqlite3_column_name(statement, i);
         if (columnName && NormalizeName(columnName, name)) column.name = name;
         else if (!field) column.name = "EXPR" + std::to_string(i + 1);
         columns_.push_back(column);
@@ -313,9 +342,9 @@ HostError HostConversation::TypeExpressions(std::vector<int>& expressionColumns)
             column.length = static_cast<uint16_t>(std::max<size_t>(1, seen[k].characters));
             column.decimals = 0;
         } else if (seen[k].real) {
-            column.kind = FieldKind::Packed;
-            column.length = 31;
-            column.decimals = 9;
+            // A double holds few decimal values exactly; writing one at a scale would round it.
+            return Refuse(kHostMalformed, "Column " + std::to_string(expressionColumns[k] + 1) +
+                                              " of the query is computed in floating point, so its values would not be exact.");
         } else if (seen[k].wide) {
             column.kind = FieldKind::Packed;
             column.length = 31;

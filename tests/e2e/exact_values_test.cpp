@@ -77,5 +77,24 @@ TEST_F(VxfrExactValuesTest, HostCharacterWithoutPcEquivalentStopsTheReceiveNamin
     }
 }
 
+// Arithmetic in a select is exact at Db2 for i's result type, or refused.
+TEST_F(VxfrExactValuesTest, SelectArithmeticOnDecimalsIsExactOrRefused) {
+    ASSERT_EQ(Run({"host", "create", "X/P", "--fields", "A:packed(31,2),Z:zoned(5,1)"}).status, 0);
+    folder.Write("p.csv", "1234567890123456789.01,1.5\r\n-0.01,2.5\r\n");
+    folder.Write("p.fdf", "PCFDF\r\nPCFT 99\r\nPCFO 7,6,10,7,1\r\nPCFL A 2 33/2\r\nPCFL Z 2 7/1\r\n");
+    ASSERT_EQ(Run({"--yes", "send", "p.csv", "X/P", "--fdf", "p.fdf"}).status, 0);
+    RunResult product = Run({"receive", "X/P", "-", "--select", "A*3, A/7"});
+    EXPECT_EQ(product.status, 0) << product.err;
+    EXPECT_EQ(product.out, "3703703670370370367.03,176366841446208112.71\r\n-.03,0\r\n\x1A");
+    RunResult totals = Run({"receive", "X/P", "-", "--select", "sum(A), avg(A), max(A*Z)"});
+    EXPECT_EQ(totals.status, 0) << totals.err;
+    EXPECT_EQ(totals.out, "1234567890123456789.,617283945061728394.5,1851851835185185183.515\r\n\x1A");
+    folder.Write("old.csv", "precious\n");
+    RunResult refused = Run({"receive", "X/P", "old.csv", "--select", "A*A"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("a result does not fit decimal(31,4)"));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+}
+
 }  // namespace
 }  // namespace vxfr::e2e

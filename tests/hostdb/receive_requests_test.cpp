@@ -145,18 +145,19 @@ TEST_F(ReceiveTest, ColumnsExpressionsAndWhereClausesCompareByValue) {
         for (const std::string& record : DataUntilEnd()) names.push_back(FromEbcdic(record));
         EXPECT_EQ(names, c.names) << c.query;
     }
-    // Expressions take their type from their values: text by its longest value, integers binary.
+    // Expressions take their type from their values (text by its longest value), arithmetic on
+    // a field from Db2 for i's rules: zoned(5,0) + an integer is decimal(12,0).
     ASSERT_EQ(Text("select upper(NAME) as BIG, QTY + 1 from DEMO/ITEMS order by 2").code, 0);
     std::vector<std::string> descriptions = Descriptions();
     ASSERT_EQ(descriptions.size(), 2u);
     EXPECT_EQ(Hex(descriptions[0].substr(0, 3)), "020B00");
     EXPECT_EQ(descriptions[0].substr(3, 3), "BIG");
-    EXPECT_EQ(Hex(descriptions[1].substr(0, 3)), "010400");
+    EXPECT_EQ(Hex(descriptions[1].substr(0, 3)), "040700");
     EXPECT_EQ(descriptions[1].substr(3, 5), "EXPR2");
     std::vector<std::string> records = DataUntilEnd();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], Ebcdic(std::string(11, ' ')) + Bytes("00000001"));
-    EXPECT_EQ(records[1], Ebcdic("SMITH, \"JO\"") + Bytes("0000002B"));
+    EXPECT_EQ(records[0], Ebcdic(std::string(11, ' ')) + Bytes("00 00 00 00 00 00 1F"));
+    EXPECT_EQ(records[1], Ebcdic("SMITH, \"JO\"") + Bytes("00 00 00 00 00 04 3F"));
 }
 
 TEST_F(ReceiveTest, DateAndTimeFormatsOfTheOptionsClause) {
