@@ -1,20 +1,18 @@
 // Making our PC Support and the host systems known to the library: the modules by their DLL
 // names, the default host system at the host database, and every [systems.NAME] of the profile.
+#include "record_count.h"
 #include "session.h"
 
-#ifdef VXFR_WITH_PCSUPPORT
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
-#endif
 
 namespace vxfr {
 
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
-#ifdef VXFR_WITH_PCSUPPORT
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
-    pcs::RegisterTransferModule();
+    RegisterCountingTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
     pcs::HostSystemConfig defaults;
     defaults.database = hostDb;
@@ -23,19 +21,13 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         pcs::HostSystemConfig config;
         config.engine = entry.engine;
         config.database = entry.database;
+        config.conninfo = entry.conninfo;
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
             error = "host system " + name + ": " + reason;
             return false;
         }
     }
-#else
-    // Without our PC Support the link start reports the missing modules by itself.
-    (void)profile;
-    (void)hostDb;
-    (void)settings;
-    (void)error;
-#endif
     return true;
 }
 

@@ -98,8 +98,9 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 const toml::table& table = *systemNode.as_table();
                 HostSystemEntry entry;
                 entry.engine = table["engine"].value_or(std::string("sqlite"));
-                entry.database = fromProfile(table["database"].value_or(std::string()));
-                if (!ReadAssignments(table, where, entry.settings, error, {"engine", "database"}))
+                if (entry.engine == "sqlite") entry.database = fromProfile(table["database"].value_or(std::string()));
+                entry.conninfo = table["conninfo"].value_or(std::string());
+                if (!ReadAssignments(table, where, entry.settings, error, {"engine", "database", "conninfo"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }

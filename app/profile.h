@@ -18,6 +18,7 @@ using SettingAssignment = std::pair<std::string, std::string>;
 struct HostSystemEntry {
     std::string engine = "sqlite";
     std::string database;  // relative paths are taken from the profile's folder
+    std::string conninfo;  // postgresql: libpq connection string (never shown: see MaskedConninfo)
     std::vector<SettingAssignment> settings;
 };
 

@@ -27,6 +27,7 @@ public:
     bool Start(const Profile& profile, const std::string& hostDb, std::string& error);
 
     TerminalHost& Host() { return host_; }
+    const vxfr::Settings& TransferSettings() const { return settings_; }
     VxfrClient Client() const { return client_; }
     // 0 clean, 1 an error reported, 130 cancelled.
     int ExitStatus() const;

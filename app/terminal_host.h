@@ -134,6 +134,9 @@ public:
     const TransferOutcome& Outcome() const { return outcome_; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
+    // The last line of a transfer: the cancel message after a Ctrl-C (the library only records
+    // it), or, after a clean end on a terminal or with --progress, how many records moved.
+    void ReportTransferEnd(bool clean, bool sent, int64_t records);
 
     // --- State ---
     Handle StateOpen(uint16_t zero, Handle connection) override;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_host.h"
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
 #include "fields/host_record_conversion.h"
 #include "hostdb/host_charset.h"

@@ -76,7 +76,8 @@ ValueType TypeOfField(const HostField& field) {
 
 class Rewriter {
 public:
-    Rewriter(const std::vector<SqlToken>& tokens, const FieldLookup& lookup) : tokens_(tokens), lookup_(lookup) {}
+    Rewriter(const std::vector<SqlToken>& tokens, const FieldLookup& lookup, ArithmeticSpelling spelling)
+        : tokens_(tokens), lookup_(lookup), sqlite_(spelling == ArithmeticSpelling::kSqliteFunctions) {}
 
     HostError Run(std::string& out, std::vector<TypedColumn>& columns) {
         out = Range(0, tokens_.size(), true);
@@ -87,6 +88,7 @@ public:
 private:
     const std::vector<SqlToken>& tokens_;
     const FieldLookup& lookup_;
+    const bool sqlite_;  // else PostgreSQL
     HostError error_;
     std::vector<TypedColumn> columns_;
 
@@ -153,6 +155,8 @@ private:
         bool inSelectList = false;
         bool itemStart = false;
         bool listDone = false;
+        size_t item = 0;
+        bool positionsKnown = true;  // until a * item, whose columns are not counted
         for (size_t i = begin; i < end;) {
             if (outer && !listDone && IsKeyword(i, "SELECT")) {
                 inSelectList = true;
@@ -164,7 +168,7 @@ private:
             if (StartsOperand(i)) {
                 size_t next = i;
                 Operand operand = Chain(i, end, next);
-                if (inSelectList && itemStart) RecordItem(operand, next, end);
+                if (inSelectList && itemStart && positionsKnown) RecordItem(operand, next, end, item);
                 out += operand.text;
                 itemStart = false;
                 i = next;
@@ -172,6 +176,8 @@ private:
             }
             if (inSelectList && tokens_[i].kind != SqlTokenKind::Space) {
                 itemStart = IsPunct(i, ",") || IsKeyword(i, "DISTINCT") || IsKeyword(i, "ALL") || IsKeyword(i, "SELECT");
+                if (IsPunct(i, ",")) ++item;
+                if (IsPunct(i, "*")) positionsKnown = false;
             }
             out += tokens_[i].text;
             ++i;
@@ -180,21 +186,16 @@ private:
     }
 
     // A select item that is one typed chain, followed by an alias, a comma or the from list.
-    void RecordItem(const Operand& operand, size_t next, size_t end) {
+    void RecordItem(const Operand& operand, size_t next, size_t end, size_t position) {
         if (operand.type.kind == ValueType::Kind::kUnknown || !operand.type.fromData) return;
         size_t i = Skip(next);
-        std::string name = operand.text;
         if (IsKeyword(i, "AS")) i = Skip(i + 1);
-        if (i < end && (tokens_[i].kind == SqlTokenKind::Quoted ||
-                        (tokens_[i].kind == SqlTokenKind::Word && !kKeywords.count(Upper(tokens_[i].text))))) {
-            name = std::string(tokens_[i].text);
-            if (tokens_[i].kind == SqlTokenKind::Quoted) name = name.substr(1, name.size() - 2);
-        } else if (!(i >= end || IsPunct(i, ",") || IsKeyword(i, "FROM") || IsPunct(i, ";"))) {
+        const bool alias = i < end && (tokens_[i].kind == SqlTokenKind::Quoted ||
+                                       (tokens_[i].kind == SqlTokenKind::Word && !kKeywords.count(Upper(tokens_[i].text))));
+        if (!alias && !(i >= end || IsPunct(i, ",") || IsKeyword(i, "FROM") || IsPunct(i, ";"))) {
             return;  // more follows the chain (a comparison, say): not the item's value alone
         }
-        size_t first = name.find_first_not_of(" \t\r\n");
-        name = first == std::string::npos ? name : name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
-        columns_.push_back({name, FieldOfType(operand.type)});
+        columns_.push_back({position, FieldOfType(operand.type)});
     }
 
     // operand (operator operand)*, with * / % before + - and || before both.
@@ -228,6 +229,14 @@ private:
             }
         }
         return operands.front();
+    }
+
+    // PostgreSQL's division rounds; div() truncates toward zero, and scaling the dividend first
+    // leaves exactly `scale` places.
+    static std::string TruncatedQuotient(const std::string& left, const std::string& right, int scale) {
+        if (scale == 0) return "div(" + left + ", " + right + ")";
+        const std::string power = std::to_string(scale);
+        return "(div((" + left + ") * 1e" + power + ", " + right + ") * 1e-" + power + ")";
     }
 
     static std::string ExactCall(const char* function, const std::string& left, const std::string& right,
@@ -274,6 +283,12 @@ private:
         // Integer results are checked in 18 digits so that every one is a 64-bit integer.
         ValueType checked = result;
         if (result.kind == ValueType::Kind::kInteger) checked.decimal = {18, 0};
+        if (!sqlite_) {
+            // NUMERIC and integer arithmetic is exact as written; the column is typed all the same.
+            if (op != "/") return {plain.text, plain.exact, result};
+            std::string call = TruncatedQuotient(left.exact, right.exact, checked.decimal.scale);
+            return {call, call, result};
+        }
         const char* function = op == "+" ? "HOSTDEC_ADD" : op == "-" ? "HOSTDEC_SUB" : op == "*" ? "HOSTDEC_MUL" : "HOSTDEC_DIV";
         std::string call = ExactCall(function, left.exact, right.exact, checked);
         return {call, call, result};
@@ -290,8 +305,9 @@ private:
                 return {sign, sign, {}};
             }
             Operand operand = Primary(after, end, next);
-            if (sign == "+" || !operand.type.fromData) {
-                return {sign + gap + operand.text, sign + gap + operand.exact, sign == "+" ? operand.type : ValueType{}};
+            if (sign == "+" || !operand.type.fromData || !sqlite_) {
+                const bool typed = sign == "+" || !sqlite_;  // PostgreSQL negates exactly
+                return {sign + gap + operand.text, sign + gap + operand.exact, typed ? operand.type : ValueType{}};
             }
             ValueType checked = operand.type;
             if (checked.kind == ValueType::Kind::kInteger) checked.decimal = {18, 0};
@@ -331,7 +347,8 @@ private:
             if (decimal) {
                 int scale = static_cast<int>(text.size() - text.find('.') - 1);
                 operand.type = {ValueType::Kind::kDecimal, {std::max({precision, scale, 1}), scale}, true};
-                operand.exact = "'" + text + "'";  // a literal with a point would be read as a double
+                // SQLite would read a literal with a point as a double; PostgreSQL reads NUMERIC.
+                if (sqlite_) operand.exact = "'" + text + "'";
             } else {
                 operand.type = {ValueType::Kind::kInteger, {precision > 9 ? 19 : 11, 0}, false};
             }
@@ -426,6 +443,12 @@ private:
                                                    : AverageAggregateType(operand.type.decimal);
                     checked = result;
                 }
+                if (!sqlite_) {
+                    std::string call = name == "SUM" ? head + prefix + operand.exact + ")"
+                                                     : TruncatedQuotient("SUM(" + operand.exact + ")", "COUNT(" + operand.exact + ")",
+                                                                         checked.decimal.scale);
+                    return {call, call, result};
+                }
                 std::string function = name == "SUM" ? "HOSTDEC_SUM(" : "HOSTDEC_AVG(";
                 std::string call = function + operand.exact + ", " + std::to_string(checked.decimal.precision) +
                                    ", " + std::to_string(checked.decimal.scale) + ")";
@@ -441,12 +464,19 @@ private:
 
 }  // namespace
 
-HostError RewriteDecimalArithmetic(std::string_view text, const FieldLookup& lookup, std::string& rewritten,
-                                   std::vector<TypedColumn>& columns) {
+HostError RewriteDecimalArithmetic(std::string_view text, const FieldLookup& lookup, ArithmeticSpelling spelling,
+                                   std::string& rewritten, std::vector<TypedColumn>& columns) {
     std::vector<SqlToken> tokens;
     if (HostError error = TokenizeSql(text, tokens)) return error;
-    Rewriter rewriter(tokens, lookup);
+    Rewriter rewriter(tokens, lookup, spelling);
     return rewriter.Run(rewritten, columns);
+}
+
+const HostField* TypedResult(const std::vector<TypedColumn>& columns, size_t position) {
+    for (const TypedColumn& column : columns) {
+        if (column.position == position) return &column.type;
+    }
+    return nullptr;
 }
 
 }  // namespace vxfrpcs::hostdb

@@ -193,6 +193,15 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
     return {};
 }
 
+bool HoldsSecondStatement(std::string_view sql) {
+    std::vector<Token> tokens;
+    if (Tokenize(sql, tokens)) return false;  // an unclosed quote: the database refuses it
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == TokenKind::Punct && tokens[i].text == ";") return NextSignificant(tokens, i + 1) < tokens.size();
+    }
+    return false;
+}
+
 HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
                                const std::map<std::string, std::string>& tables,
                                sqlite3_stmt** statement) {

@@ -84,8 +84,11 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     for (char c : key) {
         if (c == '(' || c == ')' || c == ' ') return refuse("A host system name holds no blanks or parentheses.");
     }
-    if (config.engine != "sqlite") return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite.");
-    if (config.database.empty()) return refuse("A host system needs its database file.");
+    if (config.engine == "sqlite") {
+        if (config.database.empty()) return refuse("A host system needs its database file.");
+    } else if (config.engine != "postgresql") {
+        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
+    }
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems[key] = config;
@@ -156,7 +159,8 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
                                                   : "Host system " + name + " is not configured."}),
                           returnedData, returnedLength);
         }
-        if (hostdb::HostError error = host.UseDatabase(system->second.database)) {
+        const HostSystemConfig& config = system->second;
+        if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
     }

@@ -15,8 +15,9 @@ namespace vxfrpcs::pcsupport {
 inline constexpr const char* kTransferModule = "EHNTFW.DLL";
 
 struct HostSystemConfig {
-    std::string engine = "sqlite";  // the only engine built in
-    std::string database;           // path of the host system's database file
+    std::string engine = "sqlite";  // "sqlite" or "postgresql"
+    std::string database;           // sqlite: path of the host system's database file
+    std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment)
 };
 
 // Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8

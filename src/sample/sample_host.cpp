@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/client_registry.h"
-#include "client/host.h"
+#include "core/host.h"
+#include "core/library_instance.h"
+#include "link/display_pager.h"
 #include "link/host_file_listing.h"
 #include "link/progress_status.h"
 #include "platform/platform.h"
-#include "receive/receive_display.h"
 
 namespace vxfrpcs {
 

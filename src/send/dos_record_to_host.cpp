@@ -2,10 +2,10 @@
 // set) turned into host form in place, for the NS Router, which takes records in host form.
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
-#include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
@@ -13,7 +13,7 @@
 namespace vxfrpcs {
 
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
-                                const FieldDescription* fieldList) {
+                                const FieldDescription* fieldList, uint32_t recordNumber) {
     char* block = static_cast<char*>(Host().MemAlloc(recordLength, 1));
     if (block == nullptr) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
@@ -29,7 +29,7 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         char* target = block + position;
         if (decimals < 0) {
             uint16_t translated = length;
-            if (TranslateTextToHost(client, source, target, length, translated, field) != 0) {
+            if (TranslateTextToHost(client, source, target, length, translated, {"record", recordNumber}, field) != 0) {
                 Host().MemFree(block);
                 return 0;
             }

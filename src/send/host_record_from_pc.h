@@ -5,33 +5,41 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/value_place.h"
 
 namespace vxfrpcs {
 
+// The decimal character of the lines: the description file's when the send read one (it says
+// how the file was written), else setting 130's.
+char SendDecimalChar(TransferClient& client);
+
 // The line stands at the start of `line` (the transfer buffer); on 1 the host record of
-// `recordLength` bytes stands there instead. 0: refused, the cause was reported.
+// `recordLength` bytes stands there instead. 0: refused, the cause was reported (a refused value
+// with 4418 naming `lineNumber`, the field and the text; 0 leaves the line number out).
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
-                           uint16_t recordLength, const FieldDescription* fieldList);
+                           uint16_t recordLength, const FieldDescription* fieldList,
+                           uint32_t lineNumber = 0);
 
 // Converts the number that starts at `text` (`available` characters of the line from there on;
 // beyond them every position reads as a blank) into the field's bytes at `output`. Returns the
-// bytes written (the field's host length), 0 when the text cannot be stored in the field
-// unchanged. `consumed` receives the line characters the field occupied. `decimalChar` is what
-// DecimalSeparatorChar gave for this line.
+// bytes written (the field's host length), 0 when the text is no number or its value cannot be
+// stored in the field unchanged. `consumed` receives the line characters the field occupied,
+// also when refused. `decimalChar` is what DecimalSeparatorChar gave for this line.
 uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
                              const FieldDescription& field, const char* text, uint16_t available,
                              char* output, uint16_t& consumed);
 
-// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place.
+// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place;
+// `recordNumber` (0: not known) names the record in a refusal.
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
-                                const FieldDescription* fieldList);
+                                const FieldDescription* fieldList, uint32_t recordNumber = 0);
 
 // PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told,
-// with the line or record, the client's pcLineNumber, and the field when one is given).
+// with the place and the field when they are given).
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
-                             uint16_t length, uint16_t& lengthOut,
+                             uint16_t length, uint16_t& lengthOut, const ValuePlace& place = {},
                              const FieldDescription* field = nullptr);
 
 }  // namespace vxfrpcs

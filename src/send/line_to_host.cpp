@@ -1,12 +1,15 @@
 // A PC text line (fixed-column, quoted comma-, comma- or tab-separated) cut into its field texts
-// and assembled into one host record. A field whose text would reach the host as a different
-// value than the line holds refuses the line.
+// and assembled into one host record. A line that would reach the host as other values than it
+// holds is refused, naming the line, the field and the text: a field too long, a number that is
+// none or does not fit, fields missing or left over.
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/link_modes.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
-#include "link/message_ids.h"
+#include "fields/value_refusal.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
 
@@ -14,39 +17,72 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kLinkModeNsRouter = 4;
-inline constexpr uint16_t kFieldNameInMessage = 10;
+inline constexpr uint16_t kDecimalComma = 2;
+
+inline constexpr const char* kTooLong = "is longer than the field";
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
-
-void ReportFieldRefused(TransferClient& client, const FieldDescription& field) {
-    char name[kFieldNameInMessage + 1];
-    std::memcpy(name, field.description + kFieldNameOffset, kFieldNameInMessage);
-    name[kFieldNameInMessage] = '\0';
-    ReportMessageText(client, kMessageFieldRefused, client.hwndFrame, name);
-}
 
 struct Line {
     const char* text;
     uint16_t length;
+    char separator;
     bool Is(uint32_t index, char c) const { return index < length && text[index] == c; }
-    // A quote that closes a quoted field of comma- or tab-separated text (not a doubled one).
-    bool ClosingQuote(uint32_t index) const { return Is(index, '"') && !Is(index + 1, '"'); }
-    // The closing quote of quoted comma-separated text: followed by a comma or the line end.
-    bool QuotedCsvClose(uint32_t index) const {
-        return Is(index, '"') && (index + 1 >= length || text[index + 1] == ',');
-    }
     uint32_t SkipBlanks(uint32_t index) const {
         while (Is(index, ' ')) ++index;
         return index;
     }
+    // The end of the delimited field text that starts at `index`: the next separator or the
+    // line end.
+    uint32_t FieldEnd(uint32_t index) const {
+        while (index < length && text[index] != separator) ++index;
+        return index;
+    }
+    // Only blanks from `index` to the separator or the line end.
+    bool BlanksToSeparator(uint32_t index) const {
+        index = SkipBlanks(index);
+        return index >= length || text[index] == separator;
+    }
 };
 
-// Takes the text of one character field into `block` (already blank) and moves `in` past it.
-// False when the text is longer than the field: cutting it would lose what does not fit.
-bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
-                        char* block, uint16_t length) {
+// Copies `c` into the field block; a character past the field's length may only be a blank.
+inline bool Put(char* block, uint16_t length, uint16_t& taken, char c) {
+    if (taken < length) {
+        block[taken++] = c;
+        return true;
+    }
+    return c == ' ';
+}
+
+// A quoted field from the quote at `in`: "" is one quote of data; a quote before the separator
+// or the line end (blanks between allowed) closes; any other quote is data, as older writers
+// left it undoubled.
+const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t length) {
     uint16_t taken = 0;
+    ++in;
+    while (in < line.length) {
+        char c = line.text[in];
+        if (c == '"') {
+            if (line.Is(in + 1, '"')) {
+                if (!Put(block, length, taken, '"')) return kTooLong;
+                in += 2;
+                continue;
+            }
+            if (line.BlanksToSeparator(in + 1)) {
+                ++in;  // the closing quote
+                return nullptr;
+            }
+        }
+        if (!Put(block, length, taken, c)) return kTooLong;
+        ++in;
+    }
+    return "has no closing quote";
+}
+
+// Takes the text of one character field into `block` (already blank) and moves `in` past it.
+// Null, or why the text cannot be stored in the field unchanged.
+const char* TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
+                               char* block, uint16_t length) {
     auto copyFixed = [&] {
         for (uint32_t i = 0; i < length && in + i < line.length; ++i) block[i] = line.text[in + i];
     };
@@ -54,72 +90,55 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
         // A source member takes the line as it stands; text past the field would be lost.
         copyFixed();
         for (uint32_t i = in + length; i < line.length; ++i) {
-            if (line.text[i] != ' ') return false;
+            if (line.text[i] != ' ') return kTooLong;
         }
-        return true;
+        return nullptr;
     }
     switch (client.sendFileType) {
-    case 2:
-    case 5:
-        if (line.Is(in, '"')) {
-            ++in;
-            while (taken < length && in < line.length) {
-                if (line.text[in] == '"') {
-                    if (!line.Is(in + 1, '"')) break;
-                    ++in;  // a doubled quote is one quote of data
-                }
-                block[taken++] = line.text[in++];
-            }
-            if (taken == length && in < line.length && !line.ClosingQuote(in)) {
-                uint32_t close = line.SkipBlanks(in);
-                if (close < line.length && !line.ClosingQuote(close)) return false;
-                in = close;
-            }
-            ++in;  // the closing quote
-        } else {
-            char separator = client.sendFileType == 5 ? '\t' : ',';
-            while (taken < length && in < line.length && line.text[in] != separator) {
-                block[taken++] = line.text[in++];
-            }
-        }
-        return true;
     case 1:
         // Every character field stands in quotes; without them its first character would be
         // taken for the quote.
-        if (in < line.length && line.text[in] != '"') return false;
-        ++in;
-        while (taken < length && in < line.length && !line.QuotedCsvClose(in)) {
-            block[taken++] = line.text[in++];
+        if (!line.Is(in, '"')) return "is not in quotes, as quoted comma-separated text has it";
+        return TakeQuoted(line, in, block, length);
+    case 2:
+    case 5: {
+        if (line.Is(in, '"')) return TakeQuoted(line, in, block, length);
+        uint16_t taken = 0;
+        for (; in < line.length && line.text[in] != line.separator; ++in) {
+            if (!Put(block, length, taken, line.text[in])) return kTooLong;
         }
-        if (taken == length && in < line.length && !line.QuotedCsvClose(in)) {
-            uint32_t close = line.SkipBlanks(in);
-            if (close < line.length && !line.QuotedCsvClose(close)) return false;
-            in = close;
-        }
-        ++in;  // the closing quote
-        return true;
+        return nullptr;
+    }
     default:
         copyFixed();
         in += length;
-        return true;
+        return nullptr;
     }
 }
 
 // Through the PC Support router the transfer function translates character fields; the same
-// translation into a scratch area tells first whether every character has an EBCDIC equivalent, so that the line
-// and field are named rather than a substitute stored.
+// translation into a scratch area tells first whether every character has an EBCDIC
+// equivalent, so that the line and field are named rather than a substitute stored.
 bool TranslatesToHost(TransferClient& client, const char* text, uint16_t length,
-                      const FieldDescription& field) {
+                      const ValuePlace& place, const FieldDescription& field) {
     char scratch[kTransferBufferSize];
     uint16_t translated = length;
     return length > sizeof scratch ||
-           TranslateTextToHost(client, text, scratch, length, translated, &field) == 0;
+           TranslateTextToHost(client, text, scratch, length, translated, place, &field) == 0;
 }
 
 }  // namespace
 
+char SendDecimalChar(TransferClient& client) {
+    if (client.sendUsesDescription != 0) {
+        return client.decimalSeparator == kDecimalComma ? ',' : '.';
+    }
+    return DecimalSeparatorChar(client);
+}
+
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
-                           uint16_t recordLength, const FieldDescription* fieldList) {
+                           uint16_t recordLength, const FieldDescription* fieldList,
+                           uint32_t lineNumber) {
     HostServices& host = Host();
     const bool translate = client.hostFileType == 1 || client.linkMode == kLinkModeNsRouter;
     // A character field is taken into a work block only when it is translated afterwards.
@@ -135,14 +154,20 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         host.MemFree(record);
         if (block != nullptr) host.MemFree(block);
     };
-    auto fail = [&] {
+    const ValuePlace place{"line", lineNumber};
+    // The text the refused field has in the line: [from, to), cut to the line.
+    auto refuse = [&](const FieldDescription* field, uint32_t from, uint32_t to,
+                      const char* reason) {
+        if (to > lineLength) to = lineLength;
+        if (from > to) from = to;
+        ReportValueRefused(client, place, field, line + from, to - from, reason);
         release();
         return uint16_t{0};
     };
 
-    const Line text{line, lineLength};
     const bool delimited = IsDelimitedType(client.sendFileType);
     const char separator = client.sendFileType == 5 ? '\t' : ',';
+    const Line text{line, lineLength, separator};
     // Without a translation here a character field's text goes straight into the record, so the
     // record is blanked once instead of the work block once per field.
     if (!translate) std::memset(record, ' ', recordLength);
@@ -151,45 +176,61 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
     char decimalChar = 0;
     uint32_t in = 0;
     uint16_t out = 0;
+    const FieldDescription* last = nullptr;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
-        if (field != fieldList && delimited) ++in;  // the separator
+        last = field;
+        if (field != fieldList && delimited) {
+            // Fewer fields than the description would leave this one and the rest made up.
+            if (in >= lineLength) {
+                return refuse(field, in, in, "is missing: the line ends before it");
+            }
+            ++in;  // the separator
+        }
+        const uint32_t start = in;
         int16_t decimals = 0;
         uint16_t length = FieldByteLength(*field, decimals);
-        if (length > recordLength - out) {
-            ReportFieldRefused(client, *field);
-            return fail();
-        }
+        if (length > recordLength - out) return refuse(field, in, in, "does not fit the record");
         bool moves = true;
         if (decimals >= 0) {
-            uint32_t start = in < lineLength ? in : lineLength;
+            uint32_t begin = in < lineLength ? in : lineLength;
             uint16_t consumed = 0;
             if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
-                decimalChar = DecimalSeparatorChar(client);
+                decimalChar = SendDecimalChar(client);
             }
-            uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + start,
-                                             static_cast<uint16_t>(lineLength - start),
+            uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + begin,
+                                             static_cast<uint16_t>(lineLength - begin),
                                              record + out, consumed);
+            // A fixed column that the line end cuts: the part that is there is not the value.
+            if (!delimited && begin + consumed > lineLength &&
+                text.SkipBlanks(begin) < lineLength) {
+                return refuse(field, begin, lineLength, "is cut short by the line end");
+            }
             if (n == 0) {
-                ReportFieldRefused(client, *field);
-                return fail();
+                uint32_t end = delimited ? text.FieldEnd(start) : start + consumed;
+                return refuse(field, start, end, nullptr);
             }
             out = static_cast<uint16_t>(out + n);
             in += consumed;
         } else {
             char* taken = translate ? block : record + out;
             if (translate) std::memset(block, ' ', length);
-            if (!TakeCharacterField(client, text, in, taken, length)) {
-                ReportFieldRefused(client, *field);
-                return fail();
+            if (const char* why = TakeCharacterField(client, text, in, taken, length)) {
+                uint32_t end = delimited ? text.FieldEnd(in) : start + length;
+                if (end < in) end = in;
+                std::string reason = why;
+                if (why == kTooLong) reason = "is longer than " + FieldTypeText(*field);
+                return refuse(field, start, end, reason.c_str());
             }
             moves = client.hostFileType != 1;
-            uint16_t translated = length;
             if (translate) {
-                if (TranslateTextToHost(client, block, record + out, length, translated, field) != 0) {
-                    return fail();
+                uint16_t translated = length;
+                if (TranslateTextToHost(client, block, record + out, length, translated, place, field) != 0) {
+                    release();
+                    return 0;
                 }
-            } else if (!TranslatesToHost(client, record + out, length, *field)) {
-                return fail();  // the transfer function would send the substitute instead
+            } else if (!TranslatesToHost(client, record + out, length, place, *field)) {
+                release();
+                return 0;  // the transfer function would send the substitute instead
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);
@@ -199,10 +240,15 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         if (delimited && moves) {
             in = text.SkipBlanks(in);
             if (in < lineLength && line[in] != separator) {
-                ReportFieldRefused(client, *field);
-                return fail();
+                return refuse(field, start, text.FieldEnd(in),
+                              decimals < 0 ? "has text after its closing quote" : nullptr);
             }
         }
+    }
+    // What follows the last field would be dropped: only blanks may.
+    if (client.hostFileType != 1 && last != nullptr && in < lineLength &&
+        text.SkipBlanks(in) < lineLength) {
+        return refuse(last, in, lineLength, "follows the last field");
     }
     std::memcpy(line, record, out);
     release();

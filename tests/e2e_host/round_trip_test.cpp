@@ -101,7 +101,17 @@ TEST_P(RoundTripTest, BinaryOfEveryLengthAtItsExtremesComesBackExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, ::testing::Values(1, 4));
+// Host records as IBM i writes them: packed with sign F for positive and D for negative, zoned
+// with zone F and D in the last digit; whichever engine keeps the values.
+TEST_P(RoundTripTest, PackedAndZonedSignsAreIbmIsPreferredOnes) {
+    CreateFile("E2E/SIGN", "P:packed(5,0),Z:zoned(3,1)", {{"11", "1.5"}, {"-41", "-0.2"}, {"0", "0"}});
+    Receive(Transfer("/pc/sign.4", "E2E/SIGN", 4));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(host.files["/pc/sign.4"].substr(0, 18),
+              std::string("\x00\x01\x1F" "\xF0\xF1\xF5" "\x00\x04\x1D" "\xF0\xF0\xD2" "\x00\x00\x0F" "\xF0\xF0\xF0", 18));
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, EveryEngine());
 
 }  // namespace
 }  // namespace vxfrpcs::test

@@ -64,9 +64,6 @@ struct TransferClient {
     uint16_t createMode;
     uint16_t asciiTranslation;
     uint16_t countRecords;
-    // The line (text types) or record of the PC file that the running transfer converts, from 1,
-    // so that a refusal can say where.
-    uint32_t pcLineNumber;
     // Sample host listing.
     uint16_t sampleListPosition;
     char sampleNamePattern[35];
