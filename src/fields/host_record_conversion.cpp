@@ -62,7 +62,7 @@ uint32_t NumericTextRoom(const FieldDescription& field) {
     int16_t decimals = 0;
     uint32_t width = FieldDisplayWidth(field, decimals);
     if (FieldType(field) == kFieldHex) return 2u * FieldByteLength(field, decimals) + 3u;
-    if (FieldType(field) == kFieldBinary) return 16u + field.description[2];
+    if (FieldType(field) == kFieldBinary) return 24u + field.description[2];
     return width + 1u;
 }
 
@@ -148,16 +148,19 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
                           bool sourceColumn, uint32_t recordNumber) {
     const bool quoteAll = !style.display && style.form.quoteAll;
     const char quote = style.form.quote;
+    const ValuePlace place{"record", recordNumber};
     auto keepsLines = [&](const char* text, uint32_t length) {
         if (style.display || !HoldsLineEnd(text, length)) return true;
-        ReportValueRefused(client, {"record", recordNumber}, &field, text,
+        ReportValueRefused(client, place, &field, text,
                            TrimTrailingBlanks(text, length),
                            "holds a line end (CR, LF or 0x1A), which a PC text file cannot keep");
         return false;
     };
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
-        if (TranslateFromHost(client, source, line.text + line.used, length) != 0) return false;
+        if (TranslateFromHost(client, source, line.text + line.used, length, place, FieldName(field)) != 0) {
+            return false;
+        }
         if (!keepsLines(line.text + line.used, length)) return false;
         line.used += length;
         return true;
@@ -165,7 +168,7 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     if (quoteAll) line.text[line.used++] = quote;
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
-    if (TranslateFromHost(client, source, text, translated) != 0) return false;
+    if (TranslateFromHost(client, source, text, translated, place, FieldName(field)) != 0) return false;
     if (!keepsLines(text, translated)) return false;
     if (style.delimited) {
         uint32_t length = translated;
@@ -324,7 +327,8 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         switch (kind) {
         case kFieldCharacter: {
             uint16_t translated = byteLength;
-            if (TranslateFromHost(client, source, target, translated) != 0) {
+            if (TranslateFromHost(client, source, target, translated, {"record", recordNumber},
+                                  FieldName(*field)) != 0) {
                 Host().MemFree(area);
                 return 0;
             }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "hostdb/decimal_arithmetic.h"
 #include "hostdb/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -113,6 +114,7 @@ HostError PrepareConnection(sqlite3* db, const SortSequence* sequence) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     if (RegisterCollations(db, sequence) != SQLITE_OK) return SqliteFailure(db, "collations");
+    if (RegisterDecimalFunctions(db) != SQLITE_OK) return SqliteFailure(db, "decimal functions");
     return Execute(db, "PRAGMA foreign_keys = ON");
 }
 

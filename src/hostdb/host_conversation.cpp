@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hostdb/decimal_expressions.h"
 #include "hostdb/select_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -234,9 +235,35 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         selectFiles_[table] = std::move(file);
         return {};
     };
-    if (HostError error = RewriteSelect(text, resolve, sql, tables)) return error;
+    // Arithmetic on decimal fields is made exact first; that needs the fields of the files named.
+    std::vector<FileInfo> named;
+    auto collect = [this, &named](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
+        FileInfo file;
+        if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
+        table = replacement = "T" + std::to_string(named.size());
+        named.push_back(std::move(file));
+        return {};
+    };
+    if (HostError error = RewriteSelect(text, collect, sql, tables)) return error;
+    auto lookup = [&named](std::string_view qualifier, std::string_view name) -> const HostField* {
+        const HostField* any = nullptr;
+        for (const FileInfo& file : named) {
+            for (const HostField& field : file.fields) {
+                if (field.name != name) continue;
+                if (qualifier == file.name) return &field;
+                if (!any) any = &field;
+            }
+        }
+        return any;
+    };
+    std::string exact;
+    std::vector<TypedColumn> typed;
+    if (HostError error = RewriteDecimalArithmetic(text, lookup, engine_->Arithmetic(), exact, typed)) return error;
+    sql.clear();
+    tables.clear();
+    if (HostError error = RewriteSelect(exact, resolve, sql, tables)) return error;
     std::vector<ResultColumn> results;
-    if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, results, select_)) return error;
+    if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, typed, results, select_)) return error;
     for (size_t i = 0; i < results.size(); ++i) {
         HostField column = results[i].field;
         std::string name;
@@ -478,6 +505,7 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
                                                     std::to_string(replace_.recordLength) + "."));
     }
     RecordOptions options = Options(pages);
+    options.recordNumber = ++replace_.records;
     if (flag == 1) options.pcCharacters = pages.pc;
     work_.assign(buffer, buffer + dataLength);
     if (flag == 1) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hostdb/decimal_expressions.h"
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
@@ -115,16 +116,23 @@ public:
 
     // The SQL that stands for a member of a file in a select's from list, and the table it reads.
     virtual std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) = 0;
+    // How a select's decimal arithmetic is written so that this engine computes it exactly.
+    virtual ArithmeticSpelling Arithmetic() const = 0;
     // Runs a rewritten select read-only under the guard: `tables` are the tables it may read,
-    // `files` their host files (by table).
+    // `files` their host files (by table); an expression column that `typed` names takes that
+    // type (the exact arithmetic's), the others are typed from the result.
     virtual HostError OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                 const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                                 std::unique_ptr<RecordCursor>& cursor) = 0;
+                                 const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                 std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) = 0;
 
     // Host commands: rows as texts (host_database.h).
     virtual HostError InsertRows(const FileInfo& file, int64_t memberId, const std::vector<RowValues>& rows) = 0;
     virtual HostError ReadRows(const FileInfo& file, int64_t memberId, std::vector<RowValues>& rows) = 0;
 };
+
+// The refusal of a result column computed in floating point (`column` from 0), which no decimal
+// type would hold exactly.
+HostError RefuseFloatingPoint(size_t column);
 
 // Where a host system is kept: engine "sqlite" with its database file, or "postgresql" with a
 // libpq connection string (empty: the PG* environment and ~/.pgpass decide).

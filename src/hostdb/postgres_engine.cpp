@@ -837,8 +837,8 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
 }
 
 HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                     const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                                     std::unique_ptr<RecordCursor>& cursor) {
+                                     const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                     std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
     columns.clear();
     Rollback();
     // The statement of the previous select (prepared statements outlive transactions).
@@ -906,7 +906,14 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
                 }
             }
         }
-        if (!column.fileField) expressions.push_back(i);
+        if (!column.fileField) {
+            if (const HostField* type = TypedResult(typed, static_cast<size_t>(i))) {
+                column.field = *type;  // the exact arithmetic's result type
+                column.field.name = Upper(column.label);
+            } else {
+                expressions.push_back(i);
+            }
+        }
         columns.push_back(column);
     }
     const bool typing = !expressions.empty();
@@ -925,7 +932,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         const int i = expressions[k];
         const Oid type = PQftype(described.result, i);
         const int typmod = PQfmod(described.result, i);
-        return type == kPgInt8 || type == kPgFloat4 || type == kPgFloat8 || (type == kPgNumeric && typmod < 4) ||
+        return type == kPgInt8 || (type == kPgNumeric && typmod < 4) ||
                LengthFromValues(type, typmod);
     };
     bool pass = false;
@@ -955,7 +962,6 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
                         int whole = static_cast<int>(dot == std::string_view::npos ? length : dot) - (text[0] == '-' ? 1 : 0);
                         seen[k].scale = std::max(seen[k].scale, scale);
                         seen[k].digits = std::max(seen[k].digits, whole);
-                        if (type == kPgFloat4 || type == kPgFloat8) seen[k].wide = true;
                     }
                 }
             }
@@ -969,18 +975,17 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         field.name = Upper(columns[static_cast<size_t>(i)].label);
         const Oid type = PQftype(described.result, i);
         const int typmod = PQfmod(described.result, i);
+        // An integer that a word holds is a word (binary(9)), as on the embedded host.
         if (type == kPgInt8) {
             field.kind = seen[k].wide ? FieldKind::Packed : FieldKind::Binary;
-            field.length = seen[k].wide ? 19 : 10;
+            field.length = seen[k].wide ? 19 : 9;
             field.decimals = 0;
         } else if (type == kPgInt2 || type == kPgInt4) {
             field.kind = FieldKind::Binary;
-            field.length = 10;
+            field.length = 9;
             field.decimals = 0;
         } else if (type == kPgFloat4 || type == kPgFloat8) {
-            field.kind = FieldKind::Packed;
-            field.length = 31;
-            field.decimals = 9;
+            return fail(RefuseFloatingPoint(static_cast<size_t>(i)));
         } else if (type == kPgNumeric && typmod < 4) {
             if (seen[k].digits + seen[k].scale > 31) {
                 return fail(Refuse(kHostValueDoesNotFit, "Column " + field.name + ": a result value has more than 31 digits."));

@@ -114,16 +114,14 @@ HostError TypeExpressions(sqlite3* db, sqlite3_stmt* statement, const std::vecto
             column.length = static_cast<uint16_t>(std::max<size_t>(1, seen[k].characters));
             column.decimals = 0;
         } else if (seen[k].real) {
-            column.kind = FieldKind::Packed;
-            column.length = 31;
-            column.decimals = 9;
+            return RefuseFloatingPoint(static_cast<size_t>(expressionColumns[k]));
         } else if (seen[k].wide) {
             column.kind = FieldKind::Packed;
             column.length = 31;
             column.decimals = 0;
         } else {
             column.kind = FieldKind::Binary;
-            column.length = 10;
+            column.length = 9;  // a word: every value of the 32-bit range
             column.decimals = 0;
         }
     }
@@ -354,8 +352,8 @@ std::string SqliteEngine::MemberSubquery(const FileInfo& file, int64_t memberId,
 }
 
 HostError SqliteEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                   const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                                   std::unique_ptr<RecordCursor>& cursor) {
+                                   const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                   std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
     Statement select;
     if (HostError error = PrepareGuardedSelect(db_, sql, tables, select.out())) return error;
     sqlite3_stmt* statement = select.get();
@@ -376,7 +374,13 @@ HostError SqliteEngine::OpenSelect(const std::string& sql, const std::map<std::s
                 }
             }
         }
-        if (!column.fileField) expressions.push_back(i);
+        if (!column.fileField) {
+            if (const HostField* type = TypedResult(typed, static_cast<size_t>(i))) {
+                column.field = *type;  // the exact arithmetic's result type
+            } else {
+                expressions.push_back(i);
+            }
+        }
         const char* label = sqlite3_column_name(statement, i);
         column.label = label ? label : "";
         columns.push_back(column);

@@ -122,6 +122,17 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
     }
 }
 
+// Through the PC Support router the transfer function translates character fields; the same
+// translation into a scratch area tells first whether every character has an EBCDIC
+// equivalent, so that the line and field are named rather than a substitute stored.
+bool TranslatesToHost(TransferClient& client, const char* text, uint16_t length,
+                      const ValuePlace& place, const FieldDescription& field) {
+    char scratch[kTransferBufferSize];
+    uint16_t translated = length;
+    return length > sizeof scratch ||
+           TranslateTextToHost(client, text, scratch, length, translated, place, &field) == 0;
+}
+
 }  // namespace
 
 char SendDecimalChar(TransferClient& client) {
@@ -220,10 +231,13 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             moves = client.hostFileType != 1;
             if (translate) {
                 uint16_t translated = length;
-                if (TranslateTextToHost(client, block, record + out, length, translated) != 0) {
+                if (TranslateTextToHost(client, block, record + out, length, translated, place, field) != 0) {
                     release();
                     return 0;
                 }
+            } else if (!TranslatesToHost(client, record + out, length, place, *field)) {
+                release();
+                return 0;  // the transfer function would send the substitute instead
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);

@@ -222,7 +222,7 @@ void Send::SendRecords() {
             std::memcpy(record, readBuffer, recordLength);
         }
         if (fileType == 3 && client.linkMode == kLinkModeNsRouter &&
-            ConvertDosRecordToHost(client, record, recordLength, fieldList) == 0) {
+            ConvertDosRecordToHost(client, record, recordLength, fieldList, recordNumber) == 0) {
             return Close();
         }
         SendStfRequest(client, kRequestRecord, recordLength, record, flag, stfReply, nullptr);

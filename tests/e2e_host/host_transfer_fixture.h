@@ -53,6 +53,12 @@ inline TransferSettings Transfer(std::string pcFile, std::string hostFile, int32
     return settings;
 }
 
+// The library's message for a host refusal: 4408 with the code, its text and the host's text.
+inline std::string HostRefusal(const char* code, const char* codeText, const std::string& hostText) {
+    return std::string("MessageByIdCodeText(7, 256, 4408, 48, 1, ") + code + ", \"" + codeText + "\", " +
+           Quote(hostText.c_str()) + ")";
+}
+
 // The engine of the host system and the link mode of the client.
 struct HostCase {
     const char* engine;
