@@ -22,16 +22,61 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-void QueryGuard::Attach(sqlite3* db) {
+QueryGuard::~QueryGuard() {
+    for (sqlite3_stmt* statement : printfs_) sqlite3_finalize(statement);
+    sqlite3_close(formatter_);
+}
+
+HostError QueryGuard::Attach(sqlite3* db) {
     db_ = db;
+    if (sqlite3_open_v2(":memory:", &formatter_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        return Refuse(kHostSystemError, "The host cannot prepare its query guard: out of memory.");
+    }
+    for (const char* name : {"printf", "format"}) {
+        if (sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, this,
+                                       &QueryGuard::BoundedPrintf, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return Refuse(kHostSystemError, "The host cannot prepare its query guard: out of memory.");
+        }
+    }
     SetLimits(limits_);
     sqlite3_progress_handler(db, kStepsBetweenChecks, &QueryGuard::OnProgress, this);
+    return {};
+}
+
+// printf(FORMAT, ...) and format(...) are SQLite's own, run on the formatter connection.
+void QueryGuard::BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values) {
+    QueryGuard& guard = *static_cast<QueryGuard*>(sqlite3_user_data(context));
+    const size_t slot = static_cast<size_t>(count);
+    if (guard.printfs_.size() <= slot) guard.printfs_.resize(slot + 1, nullptr);
+    sqlite3_stmt*& statement = guard.printfs_[slot];
+    if (!statement) {
+        std::string sql = "SELECT printf(";
+        for (int i = 0; i < count; ++i) sql += i ? ", ?" : "?";
+        sql += ")";
+        if (sqlite3_prepare_v3(guard.formatter_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_result_error(context, sqlite3_errmsg(guard.formatter_), -1);
+            return;
+        }
+    }
+    for (int i = 0; i < count; ++i) sqlite3_bind_value(statement, i + 1, values[i]);
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        sqlite3_result_error(context, sqlite3_errmsg(guard.formatter_), -1);
+    } else if (sqlite3_column_type(statement, 0) == SQLITE_NULL && count > 0 &&
+               sqlite3_value_type(values[0]) != SQLITE_NULL) {
+        sqlite3_result_error_toobig(context);  // SQLite's printf gave up at the length limit
+    } else {
+        sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
 }
 
 void QueryGuard::SetLimits(const QueryLimits& limits) {
     limits_ = limits;
     int length = static_cast<int>(std::clamp<int64_t>(limits.memoryBytes, 1, INT_MAX));
     if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length);
+    if (formatter_) sqlite3_limit(formatter_, SQLITE_LIMIT_LENGTH, length);
 }
 
 void QueryGuard::StartQuery() { spent_ = 0; }

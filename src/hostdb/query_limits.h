@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "hostdb/host_error.h"
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace vxfrpcs::hostdb {
 
@@ -25,7 +29,13 @@ struct QueryLimits {
 // Stopped() then says why.
 class QueryGuard {
 public:
-    void Attach(sqlite3* db);
+    QueryGuard() = default;
+    QueryGuard(const QueryGuard&) = delete;
+    QueryGuard& operator=(const QueryGuard&) = delete;
+    ~QueryGuard();
+
+    // Fails only when the formatter connection cannot be made.
+    HostError Attach(sqlite3* db);
     void SetLimits(const QueryLimits& limits);
     void StartQuery();              // a new select: its time starts at zero
     void EnterRequest();            // a request of the conversation begins
@@ -36,8 +46,13 @@ public:
 
 private:
     static int OnProgress(void* guard);
+    static void BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values);
     using Clock = std::chrono::steady_clock;
     sqlite3* db_ = nullptr;
+    // printf and format run here, SQLite's own under the same length limit: there a result past
+    // the limit comes back as NULL, which the connection's replacements turn into an error.
+    sqlite3* formatter_ = nullptr;
+    std::vector<sqlite3_stmt*> printfs_;  // "SELECT printf(?, ...)" by argument count
     QueryLimits limits_;
     Clock::time_point entered_{};
     Clock::time_point lastCheck_{};

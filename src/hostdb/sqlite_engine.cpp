@@ -156,7 +156,7 @@ HostError SqliteEngine::Open(const std::string& path, bool create, std::unique_p
     }
     if (HostError error = PrepareConnection(opened->db_, opened->sortSequence_.get())) return error;
     if (HostError error = create ? CreateSchema(opened->db_) : CheckSchema(opened->db_)) return error;
-    opened->guard_.Attach(opened->db_);
+    if (HostError error = opened->guard_.Attach(opened->db_)) return error;
     engine = std::move(opened);
     return {};
 }

@@ -78,6 +78,10 @@ TEST_F(QueryLimitsTest, TheSystemsLimitsRefuseAQueryThatPassesThem) {
         {"select * from LIB/A where length(zeroblob(2000000)) > 0"},
         {"select length(zeroblob(2000000)) from LIB/A"},
         {"select * from LIB/A where length(randomblob(2000000)) > 0"},
+        // SQLite's own printf gives NULL for a result past the limit instead of failing.
+        {"select K, length(printf('%.*c', 2000000, 'x')) from LIB/A"},
+        {"select * from LIB/A where printf('%2000000d', K) is null"},
+        {"select K, format('%s%.*c', NAME, 1048576, 'y') from LIB/A"},
     };
     for (const Case& c : large) {
         StfAnswer answer = SelectAndData(c.query, seconds);
@@ -87,6 +91,10 @@ TEST_F(QueryLimitsTest, TheSystemsLimitsRefuseAQueryThatPassesThem) {
     // A query within the limits runs.
     ASSERT_EQ(Text("select K, length(printf('%.*c', 1000, 'x')) from LIB/A").code, 0);
     EXPECT_EQ(DataUntilEnd().size(), 2u);
+    // ... and printf formats as SQLite's own does.
+    ASSERT_EQ(Text("select K from LIB/A where printf('%05d|%-4s|%.2f|%q', K, NAME, K / 4.0, 'it''s') = "
+                   "'00001|one |0.25|it''''s' and format('%s', null) = '' and printf(null) is null").code, 0);
+    EXPECT_EQ(DataUntilEnd().size(), 1u);
 }
 
 }  // namespace
