@@ -8,7 +8,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 #include "app/app_test_support.h"
+#include "hostdb/host_database.h"
 #include "vxfr_runner.h"
 
 namespace vxfr::e2e {
@@ -94,6 +99,61 @@ TEST_F(VxfrHardeningTest, ASendEndedByASignalLeavesTheMemberAsItWas) {
         EXPECT_EQ(run.status, 128 + signal) << run.err;
         ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
         EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
+    }
+}
+
+// A send killed outright, at points from its start to its end: the member holds all its old
+// records or all the new ones, and the database is sound.
+TEST_F(VxfrHardeningTest, ASendKilledAtAnyPointLeavesTheMemberAllOldOrAllNew) {
+    using vxfrpcs::hostdb::HostDatabase;
+    using vxfrpcs::hostdb::RowValues;
+    auto rows = [&] {
+        std::unique_ptr<HostDatabase> database;
+        EXPECT_FALSE(HostDatabase::Open(folder.File("host.db"), database));
+        std::vector<RowValues> read;
+        if (database) EXPECT_FALSE(database->ReadRows("DEMO/CUSTOMERS", read));
+        return read;
+    };
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    const std::vector<RowValues> old = rows();
+    std::string lines = folder.Read("c.csv");
+    lines = lines.substr(0, lines.find('\x1A'));
+    std::string big;
+    while (big.size() < 8'000'000) big += lines;
+    folder.Write("big.csv", big);
+    const size_t copies = big.size() / lines.size();
+    // Where the kill lands: the status shown, then a delay in milliseconds.
+    struct Point {
+        const char* after;
+        int delayMs;
+    } points[] = {{"starting", 0}, {"sending the request", 0}, {"transferring", 0}, {"transferring", 100},
+                  {"transferring", 300}, {"transferring", 600}, {"transferring", 900}, {"finished", 0}};
+    for (const Point& point : points) {
+        SCOPED_TRACE(std::string(point.after) + " + " + std::to_string(point.delayMs) + " ms");
+        RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--yes", "--progress", "send", "big.csv",
+                                 "DEMO/CUSTOMERS", "--fdf", "c.fdf"},
+                                folder.path(), point.after, 1, SIGKILL, point.delayMs);
+        EXPECT_TRUE(run.status == 128 + SIGKILL || run.status == 0) << run.err;
+        std::vector<RowValues> now = rows();
+        if (now.size() != old.size()) {
+            ASSERT_EQ(now.size(), old.size() * copies) << "neither all old nor all new";
+            for (size_t i = 0; i < now.size(); ++i) ASSERT_EQ(now[i], old[i % old.size()]) << "record " << i;
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(folder.File("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::string verdict;
+        sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        }, &verdict, nullptr);
+        sqlite3_close(db);
+        EXPECT_EQ(verdict, "ok");
+        // Back to the old records for the next point.
+        if (now.size() != old.size()) {
+            ASSERT_EQ(Run({"--yes", "send", "c.csv", "DEMO/CUSTOMERS", "--fdf", "c.fdf"}).status, 0);
+        }
     }
 }
 
