@@ -157,6 +157,35 @@ TEST_F(VxfrHardeningTest, ASendKilledAtAnyPointLeavesTheMemberAllOldOrAllNew) {
     }
 }
 
+// A host database that cannot be written, on read-only media (no folder to put its lock and log
+// files in) or as a read-only file: reads work, a write says that the database is read-only.
+TEST_F(VxfrHardeningTest, AReadOnlyHostDatabaseReadsAndRefusesWrites) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    ASSERT_EQ(::mkdir(folder.File("out").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.File("out").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.File("host.db").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.File("c.csv").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.File("c.fdf").c_str(), 0444), 0);
+    for (mode_t folderMode : {0555, 0777}) {
+        SCOPED_TRACE(folderMode == 0555 ? "read-only media" : "read-only file");
+        ASSERT_EQ(::chmod(folder.path().c_str(), folderMode), 0);
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--host-db", folder.File("host.db")});
+            return RunVxfr(args, folder.path(), {}, 1, SIGINT, 0, "nobody");
+        };
+        RunResult listed = run({"list", "DEMO/"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, "DEMO/CUSTOMERS\nDEMO/EVENTS\nDEMO/INBOX\nDEMO/ITEMS\n");
+        RunResult received = run({"receive", "DEMO/CUSTOMERS", "out/c.csv"});
+        EXPECT_EQ(received.status, 0) << received.err;
+        EXPECT_EQ(folder.Read("out/c.csv"), folder.Read("c.csv"));
+        RunResult sent = run({"--yes", "send", "c.csv", "DEMO/CUSTOMERS", "--fdf", "c.fdf"});
+        EXPECT_EQ(sent.status, 1);
+        EXPECT_THAT(sent.err, HasSubstr("The host database is read-only: nothing can be written to it."));
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+}
+
 // A query that would not end: the first Ctrl-C stops it (without a second one), and a
 // profile's time limit refuses it with a host message.
 TEST_F(VxfrHardeningTest, EndlessQueriesStopAtTheFirstCtrlCOrTheTimeLimit) {
