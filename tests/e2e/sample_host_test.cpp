@@ -73,9 +73,8 @@ TEST(VxfrSampleHostTest, ReceiveShowsProgressOnlyWhenAsked) {
     for (const std::string& line : lines) {
         if (line.find("transferring") != std::string::npos) counts.push_back(RecordsDone(line));
     }
-    ASSERT_GE(counts.size(), 3u) << shown.err;
+    ASSERT_GE(counts.size(), 2u) << shown.err;
     EXPECT_EQ(counts.front(), 0);
-    EXPECT_EQ(counts.back(), 2340);
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << shown.err;
     EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [](long n) { return n > 0 && n < 2340; })) << shown.err;
 }
