@@ -40,6 +40,7 @@ HostError QueryGuard::Attach(sqlite3* db) {
     }
     SetLimits(limits_);
     sqlite3_progress_handler(db, kStepsBetweenChecks, &QueryGuard::OnProgress, this);
+    sqlite3_busy_handler(db, &QueryGuard::OnBusy, this);
     return {};
 }
 
@@ -88,12 +89,42 @@ void QueryGuard::EnterRequest() {
 }
 
 void QueryGuard::LeaveRequest() {
+    EndWait();
     if (inRequest_) spent_ += std::chrono::duration<double>(Clock::now() - entered_).count();
     inRequest_ = false;
 }
 
+void QueryGuard::EndWait() {
+    if (!waiting_) return;
+    waiting_ = false;
+    if (limits_.waiting) limits_.waiting(false);
+}
+
+// SQLite asks again and again while another connection holds the lock it needs: wait a little
+// each time, tell the application once, and give up past the limit or at a cancel.
+int QueryGuard::OnBusy(void* data, int attempts) {
+    QueryGuard& guard = *static_cast<QueryGuard*>(data);
+    Clock::time_point now = Clock::now();
+    if (attempts == 0) {
+        guard.waitStarted_ = now;
+        if (!guard.waiting_ && guard.limits_.waiting) guard.limits_.waiting(true);
+        guard.waiting_ = true;
+    }
+    if (std::chrono::duration<double>(now - guard.waitStarted_).count() >= guard.limits_.lockWaitSeconds) {
+        guard.reason_ = Reason::LockWait;
+        return 0;
+    }
+    if (guard.limits_.cancelled && guard.limits_.cancelled()) {
+        guard.reason_ = Reason::WaitCancelled;
+        return 0;
+    }
+    sqlite3_sleep(attempts < 10 ? 5 : 50);
+    return 1;
+}
+
 int QueryGuard::OnProgress(void* data) {
     QueryGuard& guard = *static_cast<QueryGuard*>(data);
+    guard.EndWait();  // the lock was had: work goes on
     if (!guard.inRequest_) return 0;
     Clock::time_point now = Clock::now();
     double working = guard.spent_ + std::chrono::duration<double>(now - guard.entered_).count();
@@ -117,6 +148,10 @@ HostError QueryGuard::Stopped() const {
         case Reason::Time:
             return Refuse(kHostQueryStopped, "The query ran longer than the host system's limit of " +
                                                  Seconds(limits_.timeSeconds) + " seconds.");
+        case Reason::LockWait:
+            return Refuse(kHostQueryStopped, "The host file is in use by another transfer: it stayed locked longer than "
+                                             "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.");
+        case Reason::WaitCancelled: return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
         case Reason::None: break;
     }
     if (db_ && (sqlite3_errcode(db_) & 0xFF) == SQLITE_TOOBIG) {

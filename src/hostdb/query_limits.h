@@ -20,8 +20,13 @@ struct QueryLimits {
     // Defaults that a normal receive never meets.
     double timeSeconds = 3600;                 // working time of one select, all its requests
     int64_t memoryBytes = int64_t{512} << 20;  // the largest text or blob a query may build
-    // Asked every tenth of a second while a query works; true stops it (the user cancelled).
+    // Seconds a request waits for the host file that another transfer has locked.
+    double lockWaitSeconds = 600;
+    // Asked every tenth of a second while a query works or a request waits; true stops it
+    // (the user cancelled).
     bool (*cancelled)() = nullptr;
+    // Told when a request starts waiting for a locked host file (true) and when it goes on.
+    void (*waiting)(bool) = nullptr;
 };
 
 // Lives with an SQLite connection (the engine's); the conversation starts it with each select
@@ -46,6 +51,8 @@ public:
 
 private:
     static int OnProgress(void* guard);
+    static int OnBusy(void* guard, int attempts);
+    void EndWait();
     static void BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values);
     using Clock = std::chrono::steady_clock;
     sqlite3* db_ = nullptr;
@@ -58,7 +65,9 @@ private:
     Clock::time_point lastCheck_{};
     double spent_ = 0;  // seconds of the select's earlier requests
     bool inRequest_ = false;
-    enum class Reason { None, Cancelled, Time } reason_ = Reason::None;
+    Clock::time_point waitStarted_{};
+    bool waiting_ = false;
+    enum class Reason { None, Cancelled, Time, LockWait, WaitCancelled } reason_ = Reason::None;
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -186,6 +186,26 @@ TEST_F(VxfrHardeningTest, AReadOnlyHostDatabaseReadsAndRefusesWrites) {
     ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
 }
 
+// A send into a host file that another transfer holds: the progress line says that it waits, and
+// past the profile's limit it stops with the host's message, the member as it was.
+TEST_F(VxfrHardeningTest, ASendWaitsForALockedHostFileThenFailsClearly) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    folder.Write("profile.toml", "lock-wait-limit = 1\n");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("host.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RunResult run = Run({"--profile", folder.File("profile.toml"), "--progress", "--yes", "send", "c.csv",
+                         "DEMO/CUSTOMERS", "--fdf", "c.fdf"});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("c.csv -> DEMO/CUSTOMERS  waiting for the host file"));
+    EXPECT_THAT(run.err, HasSubstr("The host file is in use by another transfer: it stayed locked longer than the "
+                                   "host system's limit of 1 seconds."));
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
+    EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
+}
+
 // A query that would not end: the first Ctrl-C stops it (without a second one), and a
 // profile's time limit refuses it with a host message.
 TEST_F(VxfrHardeningTest, EndlessQueriesStopAtTheFirstCtrlCOrTheTimeLimit) {
