@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <limits>
 
 #include "hostdb/host_catalog.h"
@@ -128,6 +130,22 @@ HostError TypeExpressions(sqlite3* db, sqlite3_stmt* statement, const std::vecto
     return {};
 }
 
+// The URI of a database file that nothing changes while it is open (read-only media).
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 HostError NeedName(std::string_view name, const char* what, std::string& upper) {
     if (!NormalizeName(name, upper)) {
         return Refuse(kHostMalformed, "\"" + std::string(name) + "\" is not a " + what + " name.");
@@ -149,15 +167,42 @@ HostError SqliteEngine::Open(const std::string& path, bool create, std::unique_p
     // A connection serves one conversation or one host command at a time, so SQLite's own
     // locking of each call would only cost time.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.c_str(), &opened->db_, flags, nullptr) != SQLITE_OK) {
-        return Refuse(kHostSystemError, "Cannot open host database " + path + ": " +
-                                            (opened->db_ ? sqlite3_errmsg(opened->db_) : "out of memory"));
+    if (HostError error = opened->Connect(path, flags)) return error;
+    if (!create && sqlite3_db_readonly(opened->db_, "main") == 1 && !opened->Readable()) {
+        // Read-only media: no folder to put the log and lock files of WAL mode in. With no log
+        // left behind, the file alone holds every committed record and may be read as it is.
+        struct stat log {};
+        std::string logPath = path + "-wal";
+        if (stat(logPath.c_str(), &log) == 0 && log.st_size > 0) {
+            return Refuse(kHostSystemError, "The host database is read-only and its log " + logPath +
+                                                " holds changes that cannot be read without writing.");
+        }
+        if (HostError error = opened->Connect(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX |
+                                                                      SQLITE_OPEN_URI)) {
+            return error;
+        }
     }
-    if (HostError error = PrepareConnection(opened->db_, opened->sortSequence_.get())) return error;
     if (HostError error = create ? CreateSchema(opened->db_) : CheckSchema(opened->db_)) return error;
-    opened->guard_.Attach(opened->db_);
+    if (HostError error = opened->guard_.Attach(opened->db_)) return error;
     engine = std::move(opened);
     return {};
+}
+
+HostError SqliteEngine::Connect(const std::string& name, int flags) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        return Refuse(kHostSystemError, "Cannot open host database " + name + ": " +
+                                            (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    }
+    return PrepareConnection(db_, sortSequence_.get());
+}
+
+bool SqliteEngine::Readable() {
+    Statement probe(db_, "SELECT 1 FROM sqlite_schema LIMIT 1");
+    if (!probe) return false;
+    int rc = probe.Step();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 SqliteEngine::~SqliteEngine() {
@@ -166,7 +211,7 @@ SqliteEngine::~SqliteEngine() {
 }
 
 HostError SqliteEngine::Begin() {
-    if (HostError error = Execute(db_, "BEGIN IMMEDIATE")) return error;
+    if (HostError error = BeginWrite(db_)) return error;
     inTransaction_ = true;
     return {};
 }

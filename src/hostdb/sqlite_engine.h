@@ -54,6 +54,10 @@ public:
 
 private:
     SqliteEngine() = default;
+    // Opens `name` with `flags` in place of any connection before, and prepares it.
+    HostError Connect(const std::string& name, int flags);
+    // The database can be read (a read-only file of WAL mode cannot where its folder is too).
+    bool Readable();
     sqlite3* db_ = nullptr;
     // Read by the HOSTCHAR collation at every comparison; it must live as long as the connection.
     std::unique_ptr<SortSequence> sortSequence_ = std::make_unique<SortSequence>(SortSequence::Hex);
