@@ -84,6 +84,7 @@ private:
         std::vector<HostField> fields;  // the fields each record carries, in record order
         uint16_t recordLength = 0;
         bool sourceSequence = false;    // the host numbers SRCSEQ and dates SRCDAT
+        int64_t sequence = 0;           // the SRCSEQ before the first record
         std::unique_ptr<RecordWriter> writer;
         std::unique_ptr<WriteBehind> behind;  // inserts the records; goes before the writer
         bool accepted = false;          // field descriptions were asked for after the statement

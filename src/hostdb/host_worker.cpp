@@ -82,9 +82,10 @@ HostError ReadAhead::Failure() {
 }
 
 WriteBehind::WriteBehind(RecordWriter& writer, std::vector<HostField> fields, const RecordOptions& options,
-                         const codec::CodePageTables* pc, bool sourceSequence, size_t recordLength)
+                         const codec::CodePageTables* pc, bool sourceSequence, int64_t lastSequence,
+                         size_t recordLength)
     : writer_(writer), fields_(std::move(fields)), options_(options), pc_(pc), sourceSequence_(sourceSequence),
-      queue_(recordLength + 1) {
+      lastSequence_(lastSequence), queue_(recordLength + 1) {
     worker_ = StartWithoutSignals([this] { Run(); });
 }
 
@@ -100,7 +101,7 @@ void WriteBehind::Run() {
     int64_t number = 0;
     HostError failure;
     while (const uint8_t* slot = queue_.Consume()) {
-        ++number;
+        hostForm.recordNumber = pcForm.recordNumber = ++number;
         const bool pcRecord = slot[0] == 1;
         // The slot is the worker's until its next Consume: converted in place.
         uint8_t* record = const_cast<uint8_t*>(slot) + 1;
@@ -111,15 +112,16 @@ void WriteBehind::Run() {
         }
         int64_t sequence = 0;
         if (!failure && sourceSequence_) {
-            if (number > kLastSourceSequence) {
+            sequence = lastSequence_ + number;
+            if (sequence > kLastSourceSequence) {
                 failure = Refuse(kHostValueDoesNotFit, "A source member holds at most 9999 records.");
             }
-            sequence = number;
         }
         if (!failure) failure = writer_.Write(record, pcRecord ? pcForm : hostForm, sequence);
         if (failure) {
             // Reported later than the record's own request: the text names the record.
-            failure.text = "Record " + std::to_string(number) + ": " + failure.text;
+            const std::string record = "Record " + std::to_string(number);
+            if (failure.text.compare(0, record.size() + 1, record + ",") != 0) failure.text = record + ": " + failure.text;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 failure_ = std::move(failure);

@@ -49,9 +49,10 @@ private:
 class WriteBehind {
 public:
     // Records of `recordLength` bytes for `writer`; PC-form records (flag 1) are converted with
-    // `pc`. `sourceSequence`: the host numbers the records' SRCSEQ.
+    // `pc`. `sourceSequence`: the host numbers the records' SRCSEQ, after `lastSequence`.
     WriteBehind(RecordWriter& writer, std::vector<HostField> fields, const RecordOptions& options,
-                const codec::CodePageTables* pc, bool sourceSequence, size_t recordLength);
+                const codec::CodePageTables* pc, bool sourceSequence, int64_t lastSequence,
+                size_t recordLength);
     ~WriteBehind();  // stops the worker; records not yet written are dropped
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
@@ -71,6 +72,7 @@ private:
     RecordOptions options_;
     const codec::CodePageTables* pc_;
     bool sourceSequence_;
+    int64_t lastSequence_;
     RecordQueue queue_;
     std::atomic<bool> failed_{false};
     std::mutex mutex_;

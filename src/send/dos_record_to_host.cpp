@@ -13,7 +13,7 @@
 namespace vxfrpcs {
 
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
-                                const FieldDescription* fieldList) {
+                                const FieldDescription* fieldList, uint32_t recordNumber) {
     char* block = static_cast<char*>(Host().MemAlloc(recordLength, 1));
     if (block == nullptr) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
@@ -29,7 +29,7 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         char* target = block + position;
         if (decimals < 0) {
             uint16_t translated = length;
-            if (TranslateTextToHost(client, source, target, length, translated) != 0) {
+            if (TranslateTextToHost(client, source, target, length, translated, {"record", recordNumber}, field) != 0) {
                 Host().MemFree(block);
                 return 0;
             }

@@ -7,6 +7,7 @@
 
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/value_place.h"
 
 namespace vxfrpcs {
 
@@ -30,12 +31,15 @@ uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
                              const FieldDescription& field, const char* text, uint16_t available,
                              char* output, uint16_t& consumed);
 
-// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place.
+// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place;
+// `recordNumber` (0: not known) names the record in a refusal.
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
-                                const FieldDescription* fieldList);
+                                const FieldDescription* fieldList, uint32_t recordNumber = 0);
 
-// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told).
+// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told,
+// with the place and the field when they are given).
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
-                             uint16_t length, uint16_t& lengthOut);
+                             uint16_t length, uint16_t& lengthOut, const ValuePlace& place = {},
+                             const FieldDescription* field = nullptr);
 
 }  // namespace vxfrpcs

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,8 @@ namespace vxfr::e2e {
 std::string VxfrBinary() { return std::string(VXFRPCS_BINARY_DIR) + "/app/vxfr"; }
 
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter, int interrupts, int signal, int delayMs) {
+                  const std::string& interruptAfter, int interrupts, int signal, int delayMs,
+                  const std::string& user) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -25,6 +28,13 @@ RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folde
         ::dup2(errPipe[1], 2);
         ::close(outPipe[0]);
         ::close(errPipe[0]);
+        if (!user.empty() && ::geteuid() == 0) {
+            const passwd* account = ::getpwnam(user.c_str());
+            if (!account || ::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
+                ::setuid(account->pw_uid) != 0) {
+                ::_exit(126);
+            }
+        }
         if (::chdir(folder.c_str()) != 0) ::_exit(127);
         ::setenv("HOME", folder.c_str(), 1);
         ::unsetenv("VXFR_PROFILE");
