@@ -217,9 +217,9 @@ TEST_F(HostRecordConversionTest, TheEditedTextProcedureWritesTheSeedsBytes) {
     const uint16_t fileTypes[] = {0, 1, 2, 5, kDisplay};
     // Fields: zoned digits or packed bytes, with their decimals.
     const std::vector<FieldDescription> shapes = {
-        Field(kFieldZoned, 1, 0),  Field(kFieldZoned, 5, 2),  Field(kFieldZoned, 5, 5),
+        Field(kFieldZoned, 1, 0),  Field(kFieldZoned, 3, 1),  Field(kFieldZoned, 5, 2),  Field(kFieldZoned, 5, 5),
         Field(kFieldZoned, 9, 0),  Field(kFieldZoned, 31, 0), Field(kFieldZoned, 31, 31),
-        Field(kFieldPacked, 1, 0), Field(kFieldPacked, 3, 2), Field(kFieldPacked, 6, 2),
+        Field(kFieldPacked, 1, 0), Field(kFieldPacked, 2, 1), Field(kFieldPacked, 3, 2), Field(kFieldPacked, 6, 2),
         Field(kFieldPacked, 16, 0), Field(kFieldPacked, 16, 9), Field(kFieldPacked, 16, 31),
         Field(kFieldZoned, 3, 5),  // decimals above digits: no text on either path
     };
