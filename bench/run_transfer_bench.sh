@@ -36,7 +36,7 @@ done
 if [ -z "$BUILD_DIR" ]; then
   BUILD_DIR=$SOURCE_DIR/build-bench
   cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVXFRPCS_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target vxfr generate_orders >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" --target vxfr generate_orders conversion_bench >/dev/null
 fi
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 VXFR=$BUILD_DIR/app/vxfr
@@ -57,22 +57,24 @@ SQLITE_TABLE="(ORDNO INTEGER, CUSTNO INTEGER, NAME TEXT, CITY TEXT, AMOUNT TEXT,
 
 vxfr() { "$VXFR" --host-db "$WORK_DIR/host.db" "$@"; }
 
-# run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times and keeps the
-# peak resident kilobytes in NAME.rss (the largest seen). Output to stdout goes to NAME.out.
+# run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times and the CPU
+# seconds (user + system) to NAME.cpu, and keeps the peak resident kilobytes in NAME.rss (the
+# largest seen). Output to stdout goes to NAME.out.
 run() {
   local name=$1; shift
   local start end
   start=$(date +%s%N)
-  if ! /usr/bin/time -f '%M' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
+  if ! /usr/bin/time -f '%M %U %S' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
     echo "$name failed:" >&2; cat "$name.err" >&2; exit 1
   fi
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$name.times"
-  local rss; rss=$(tail -n 1 "$name.mem")
+  tail -n 1 "$name.mem" | awk '{ printf "%.4f\n", $2 + $3 }' >>"$name.cpu"
+  local rss; rss=$(tail -n 1 "$name.mem" | awk '{ print $1 }')
   if [ ! -f "$name.rss" ] || [ "$rss" -gt "$(cat "$name.rss")" ]; then echo "$rss" >"$name.rss"; fi
 }
 
-median() { sort -g "$1.times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g "$1.${2:-times}" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 mb() { awk -v k="$(cat "$1.rss")" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
@@ -111,11 +113,31 @@ check() {
   [ "$got" -eq "$rows" ] || { echo "sqlite3 exported $got rows, not $rows" >&2; exit 1; }
 }
 
+# CPU seconds (user + system, median) beside the wall times: the host's worker thread shows here.
+cpu_figures() {
+  local name
+  printf '%-34s %10s %10s\n' "CPU user+sys (s)" "vxfr" "sqlite3"
+  printf '%-34s %10.3f %10.3f\n' "  receive / export" "$(median receive_vxfr cpu)" "$(median export_sqlite cpu)"
+  printf '%-34s %10.3f %10.3f\n' "  send / import" "$(median send_vxfr cpu)" "$(median import_sqlite cpu)"
+}
+
+# ConvertRecordToText of ORDERS to csv, with our PC Support's edited-text procedure and through
+# the seed's transforms: medians of the micro benchmark's repetitions, in records a second.
+kernel_figures() {
+  local bench=$BUILD_DIR/bench/conversion_bench
+  [ -x "$bench" ] || { echo "no conversion_bench in $BUILD_DIR (configure with -DVXFRPCS_BENCH=ON)"; return; }
+  "$bench" --benchmark_filter='RecordToText/(csv_2|seed_csv_2|fixed_0|seed_fixed_0)$' \
+    --benchmark_repetitions="$REPEAT" --benchmark_report_aggregates_only=true \
+    --benchmark_min_time="${KERNEL_MIN_TIME:-0.5}" --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /_median"?$/ { name = $1; gsub(/"|RecordToText\/|_median/, "", name);
+              printf "%-34s %10.2f M records/s\n", "  ConvertRecordToText " name, $7 / 1e6 }'
+}
+
 echo "ORDERS: $ROWS rows, $REPEAT repetitions after a warm-up, $(nproc) cores"
 load "$ROWS"
 round 0
 check "$ROWS"
-for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.rss"; done
+for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.cpu" "$name.rss"; done
 for i in $(seq 1 "$REPEAT"); do round "$i"; done
 check "$ROWS"
 
@@ -124,11 +146,15 @@ SEND=$(median send_vxfr); IMPORT=$(median import_sqlite)
 printf '%-34s %10s %10s %8s\n' "" "vxfr (s)" "sqlite3 (s)" "ratio"
 printf '%-34s %10.3f %10.3f %8s\n' "receive to csv / sqlite3 -csv" "$RECEIVE" "$EXPORT" "$(ratio "$RECEIVE" "$EXPORT")"
 printf '%-34s %10.3f %10.3f %8s\n' "send csv / sqlite3 .import --csv" "$SEND" "$IMPORT" "$(ratio "$SEND" "$IMPORT")"
+cpu_figures
 printf '%-34s %10s %10s %8s\n' "peak memory (MB)" "" "" ""
 printf '%-34s %10s %10s %8s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb export_sqlite)" \
   "$(ratio "$(cat receive_vxfr.rss)" "$(cat export_sqlite.rss)")"
 printf '%-34s %10s %10s %8s\n' "  send / import" "$(mb send_vxfr)" "$(mb import_sqlite)" \
   "$(ratio "$(cat send_vxfr.rss)" "$(cat import_sqlite.rss)")"
+
+echo "ConvertRecordToText (median of $REPEAT; targets: >= 7 with the edited-text procedure, >= 3.5 seed)"
+kernel_figures
 
 if [ "$MEMORY_ROWS" -gt 0 ]; then
   echo "memory at $MEMORY_ROWS rows (one run each)"
