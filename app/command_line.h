@@ -33,6 +33,8 @@ struct Invocation {
     std::string fileText;   // host create --text
     bool sourceFile = false;
     int recordLength = 92;
+    std::string errorsFile;  // send --errors
+    int maxErrors = 65535;   // send --max-errors
 };
 
 // Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help or the version was

@@ -8,20 +8,36 @@
 
 namespace vxfr {
 
+namespace {
+TerminalHost* watched = nullptr;
+bool WatchedCancel() { return watched && watched->PollCancel(); }
+}  // namespace
+
+void WatchForCancel(TerminalHost* host) {
+    watched = host;
+    vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
+}
+
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
     RegisterCountingTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
+    auto limited = [](pcs::HostSystemConfig& config, const QueryLimitEntry& limits) {
+        config.queryTimeLimit = static_cast<double>(limits.timeSeconds);
+        config.queryMemoryLimit = limits.memoryMegabytes << 20;
+    };
     pcs::HostSystemConfig defaults;
     defaults.database = hostDb;
+    limited(defaults, profile.limits);
     if (!pcs::ConfigureHostSystem("", defaults, &error)) return false;
     for (const auto& [name, entry] : profile.systems) {
         pcs::HostSystemConfig config;
         config.engine = entry.engine;
         config.database = entry.database;
         config.conninfo = entry.conninfo;
+        limited(config, entry.limits);
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
             error = "host system " + name + ": " + reason;

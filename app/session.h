@@ -40,6 +40,8 @@ private:
 
 // Our PC Support modules and the host systems of the profile (the default one at `hostDb`);
 // false with a reason. Without PC Support in the build it only says so when asked to use it.
+// Lets the host ask `host` (null: nobody) for a cancel while a query works.
+void WatchForCancel(TerminalHost* host);
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error);
 

@@ -28,6 +28,7 @@ struct TerminalOptions {
     FILE* out = stdout;            // data: rows of the display
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read
+    FILE* refusedLines = nullptr;  // send --errors: each refused line's number, field and reason
 };
 
 // What the library reported during one transfer, for the exit status and the PC files.
@@ -49,7 +50,9 @@ struct PcFile {
     FILE* stream = nullptr;
     bool writing = false;
     bool standardStream = false;  // "-": standard output, never closed or renamed
-    std::string tempPath;         // a written file is built here, then renamed to `name`
+    std::string targetPath;       // `name` with its symbolic links followed
+    std::string tempPath;         // a written file is built here, then renamed to `targetPath`;
+                                  // empty for a FIFO or device written in place
     std::string fullName;
     std::string lastError;        // what the last failed operation said
 };
@@ -128,6 +131,12 @@ public:
     // --- Application side ---
     // The client whose transfers the queue pump cancels and the display notifies.
     void SetClient(VxfrClient client) { client_ = client; }
+    // Runs what a yield would (a Ctrl-C becomes the cancel of the transfer); true once the
+    // transfer is cancelled. The host asks this while a query works.
+    bool PollCancel() {
+        RunPendingWork();
+        return outcome_.cancelled;
+    }
     // A change of a setting while the application runs; watched settings call their procedures.
     void ChangeSetting(uint16_t setting, int32_t value);
     void BeginTransfer();
@@ -241,6 +250,7 @@ private:
     TerminalOptions options_;
     VxfrClient client_ = nullptr;
     TransferOutcome outcome_;
+    std::string lastRefusal_;  // the field refusal of the line being reported
     // State
     std::vector<StateWatch> watches_;
     // Command queue

@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "link/host_file_listing.h"
+#include "link/host_names.h"
 #include "link/link_start.h"
 #include "link/report.h"
 #include "platform/platform.h"
@@ -87,6 +88,9 @@ void RunTransfer(TransferClient& client, const char* commandText, bool send,
     client.cancelRequested = 0;
     TakeSettingsSnapshot(client);
     if (client.receiveToFile == 0) client.receiveFileType = 0;
+    // Names go into the request texts as given: one that is not a host name stops the transfer
+    // before a request is built or a PC file is made.
+    if (!CheckTransferNames(client, send)) return;
     bool created = true;
     if (client.receiveToFile == 1 || send) created = CreatePcFile(client, send) != 0;
     if (created) {
@@ -124,6 +128,7 @@ extern "C" uint16_t PCSGETFIRSTHOSTFILENAME(VxfrClient handle, const char* patte
     if (!client || !record) return kListingFailed;
     try {
         if (StartLink(*client) == 0) return kListingFailed;
+        if (!CheckSystemName(*client)) return kListingFailed;
         if (SampleHostAnswers(*client)) {
             return SampleFirstHostFileName(*client, *record, pattern ? pattern : "");
         }

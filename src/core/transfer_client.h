@@ -64,6 +64,22 @@ struct TransferClient {
     uint16_t createMode;
     uint16_t asciiTranslation;
     uint16_t countRecords;
+    // Settings beyond the seed's: the text form (fields/text_format.h) and a send's lines.
+    uint16_t headerRow;
+    uint16_t skipLines;
+    uint16_t appendRecords;
+    uint16_t fieldDelimiter;
+    uint16_t stringDelimiter;
+    uint16_t quoteMode;
+    uint16_t trimMode;
+    uint16_t numberForm;
+    uint16_t lineEnd;
+    uint16_t endOfFileMark;
+    uint16_t sendHostFields;  // without a description file, the host file's own fields
+    uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
+    uint32_t refusedLines;    // of the running send
+    uint32_t leadingLines;    // lines a send read before its data: skipped and the header
+    uint32_t sentLines;
     // Sample host listing.
     uint16_t sampleListPosition;
     char sampleNamePattern[35];

@@ -10,6 +10,7 @@
 #include "core/link_modes.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
+#include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
@@ -25,19 +26,14 @@ struct LineStyle {
     uint16_t fileType;
     bool delimited;
     char separator;  // 0: none
+    TextFormat form;
 };
 
 LineStyle StyleOf(const TransferClient& client) {
-    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0};
-    if (style.display) {
-        style.separator = ' ';
-    } else if (style.fileType == 1 || style.fileType == 2) {
-        style.delimited = true;
-        style.separator = ',';
-    } else if (style.fileType == 5) {
-        style.delimited = true;
-        style.separator = '\t';
-    }
+    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0,
+                    ReceiveTextFormat(client)};
+    style.separator = style.form.fieldSeparator;
+    style.delimited = !style.display && style.separator != 0;
     return style;
 }
 
@@ -124,9 +120,9 @@ bool ContainsEither(const char* text, uint32_t length, char a, char b) {
 }
 
 // Doubles every quotation mark of the `length` characters at `text`; returns the new length.
-uint32_t DoubleQuotes(char* text, uint32_t length) {
+uint32_t DoubleQuotes(char* text, uint32_t length, char quote) {
     for (uint32_t i = 0; i < length; ++i) {
-        if (text[i] != '"') continue;
+        if (text[i] != quote) continue;
         std::memmove(text + i + 1, text + i, length - i);
         ++length;
         ++i;
@@ -150,7 +146,8 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
                           const char* source, const FieldDescription& field, uint16_t byteLength,
                           bool sourceColumn, uint32_t recordNumber) {
-    bool quoteAll = !style.display && style.fileType == 1;
+    const bool quoteAll = !style.display && style.form.quoteAll;
+    const char quote = style.form.quote;
     const ValuePlace place{"record", recordNumber};
     auto keepsLines = [&](const char* text, uint32_t length) {
         if (style.display || !HoldsLineEnd(text, length)) return true;
@@ -168,26 +165,36 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
         line.used += length;
         return true;
     }
-    if (quoteAll) line.text[line.used++] = '"';
+    if (quoteAll) line.text[line.used++] = quote;
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
     if (TranslateFromHost(client, source, text, translated, place, FieldName(field)) != 0) return false;
     if (!keepsLines(text, translated)) return false;
     if (style.delimited) {
         uint32_t length = translated;
+        if (style.form.trimTrailing) length = TrimTrailingBlanks(text, length);
+        if (style.form.trimLeading) {
+            uint32_t blanks = 0;
+            while (blanks < length && text[blanks] == ' ') ++blanks;
+            std::memmove(text, text + blanks, length - blanks);
+            length -= blanks;
+        }
         if (quoteAll) {
             // Every quote inside doubled, so that the text reads back whatever it holds.
-            length = DoubleQuotes(text, TrimTrailingBlanks(text, length));
-            text[length++] = '"';
-        } else {
-            // Neither the separator nor the quote is a blank, so the padding need not be looked at.
-            length = TrimTrailingBlanks(text, length);
-            if (ContainsEither(text, length, style.separator, '"')) {
-                std::memmove(text + 1, text, length);
-                text[0] = '"';
-                length = 1 + DoubleQuotes(text + 1, length);
-                text[length++] = '"';
+            length = DoubleQuotes(text, length, quote);
+            text[length++] = quote;
+        } else if (quote == 0) {
+            // Without a string delimiter a separator in the value would split it in two.
+            if (std::memchr(text, style.separator, length) != nullptr) {
+                ReportValueRefused(client, {"record", recordNumber}, &field, text, length,
+                                   "holds the field delimiter, which text without a string delimiter cannot keep");
+                return false;
             }
+        } else if (ContainsEither(text, length, style.separator, quote)) {
+            std::memmove(text + 1, text, length);
+            text[0] = quote;
+            length = 1 + DoubleQuotes(text + 1, length, quote);
+            text[length++] = quote;
         }
         line.used += length;
         return true;
@@ -207,6 +214,9 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
     char* text = line.text + line.used;
     auto capacity = static_cast<uint16_t>(line.size - line.used - 1);
     uint16_t length = FormatNumericField(client, separator, text, capacity, source, field);
+    if (style.form.fullNumbers && style.delimited && FieldType(field) != kFieldHex) {
+        length = WriteFullNumber(text, length, capacity, field.description[2], separator);
+    }
     if (style.display && field.columnWidth > length) {
         uint16_t pad = static_cast<uint16_t>(field.columnWidth - length);
         std::memmove(text + pad, text, length);
@@ -254,7 +264,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
             break;
         }
         uint32_t need = std::max<uint32_t>(field->columnWidth + 2u, 4u * byteLength);
-        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field));
+        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field) + 2u);  // full form
         if (!Reserve(client, line, need + 1)) {
             ok = false;
             break;
@@ -272,7 +282,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         read += byteLength;
     }
     if (ok) {
-        line.used = TrimTrailingBlanks(line.text, line.used);
+        if (!style.delimited || style.form.trimTrailing) {
+            line.used = TrimTrailingBlanks(line.text, line.used);
+        }
         // A send skips empty lines; a record of blanks and zeros keeps one blank, which reads
         // back as the same record in every text type.
         if (line.used == 0 && !style.display && read > 0) line.text[line.used++] = ' ';
@@ -283,9 +295,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
     }
     if (ok) {
         std::memcpy(buffer, line.text, line.used);
-        buffer[line.used] = '\r';
-        buffer[line.used + 1] = '\n';
-        length = static_cast<uint16_t>(line.used + 2);
+        length = static_cast<uint16_t>(line.used);
+        if (!style.form.lineFeedOnly) buffer[length++] = '\r';
+        buffer[length++] = '\n';
     }
     Host().MemFree(line.text);
     return ok ? 1 : 0;

@@ -56,7 +56,13 @@ HostError HostConversation::UseSystem(const EngineConfig& config) {
         return error;
     }
     config_ = config;
+    if (QueryGuard* guard = engine_->Guard()) guard->SetLimits(limits_);
     return {};
+}
+
+void HostConversation::SetQueryLimits(const QueryLimits& limits) {
+    limits_ = limits;
+    if (QueryGuard* guard = Guard()) guard->SetLimits(limits_);
 }
 
 void HostConversation::Close() {
@@ -105,8 +111,9 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
                                            uint16_t dataLength, uint16_t flag,
                                            const ConversationCodePages& pages) {
     ConversationReply reply;
+    if (QueryGuard* guard = Guard()) guard->EnterRequest();
     switch (requestCode) {
-        case kConversationStart: return reply;
+        case kConversationStart: break;
         case kConversationEndConversation: Close(); return reply;
         case kConversationEnd: reply = End(flag); break;
         case kConversationText: reply = Text(buffer, dataLength, bufferSize, pages); break;
@@ -115,6 +122,14 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
         case kConversationRecord: reply = Record(buffer, dataLength, flag, pages); break;
         default:
             reply = Fail(Refuse(kHostInvalidRequest, "Request code " + std::to_string(requestCode) + " is unknown."));
+    }
+    QueryGuard* guard = Guard();
+    if (guard) guard->LeaveRequest();
+    if (guard && reply.code != kHostOk && reply.code != kHostEndOfData) {
+        if (HostError stopped = guard->Stopped()) {
+            EndActive();
+            reply = Fail(stopped);
+        }
     }
     if (reply.code != kHostOk && reply.code != kHostEndOfData && reply.data == message_.c_str()) {
         message_ = ToPcText(message_, pages);
@@ -146,6 +161,7 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
             if (HostError error = StartExtract(text)) return Fail(error);
             return {};
         case RequestKind::Select:
+            if (QueryGuard* guard = Guard()) guard->StartQuery();
             if (HostError error = StartSelect(text, bufferSize)) {
                 EndActive();
                 return Fail(error);
@@ -338,9 +354,13 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                 if (!source || field.name == "SRCDTA") state.fields.push_back(field);
             }
         } else {
-            for (const std::string& name : request.fields) {
+            for (size_t i = 0; i < request.fields.size(); ++i) {
+                const std::string& name = request.fields[i];
                 const HostField* field = FindField(state.file, name);
-                if (!field) return Refuse(kHostNoField, "Field " + name + " is not in file " + FileName(state.file) + ".");
+                if (!field) {
+                    return Refuse(kHostNoField, "Field " + name + " (column " + std::to_string(i + 1) +
+                                                    " of the field list) is not in file " + FileName(state.file) + ".");
+                }
                 state.fields.push_back(*field);
             }
         }
@@ -356,9 +376,17 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
         }
         state.recordLength = static_cast<uint16_t>(recordLength);
         WriteTarget write{state.file, state.memberId, state.fields, state.sourceSequence,
-                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime};
-        if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
-        if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime, request.add};
+        if (request.add) {
+            // Added records follow the member's own, in record number and in source sequence.
+            if (HostError error = engine_->ReserveMember(state.file, state.memberId)) return error;
+            if (state.sourceSequence) {
+                if (HostError error = engine_->LastSourceSequence(state.file, state.memberId, state.sequence)) return error;
+            }
+        } else {
+            if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
+            if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+        }
         if (HostError error = engine_->MemberName(state.file, state.memberId, memberName)) return error;
         return engine_->OpenWriter(write, state.writer);  // the last step: records follow
     };

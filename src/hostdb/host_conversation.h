@@ -16,6 +16,7 @@
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
 #include "hostdb/host_error.h"
+#include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
 #include "hostdb/request_text.h"
 #include "pcsupport/code_pages.h"
@@ -54,6 +55,8 @@ public:
     // conversation had open with the old one (uncommitted records are discarded).
     HostError UseSystem(const EngineConfig& config);
     bool HasDatabase() const { return engine_ != nullptr; }
+    // The bounds of this system's queries, for the connection in use and the ones after it.
+    void SetQueryLimits(const QueryLimits& limits);
 
     ConversationReply Handle(uint16_t requestCode, uint8_t* buffer, uint16_t bufferSize,
                              uint16_t dataLength, uint16_t flag, const ConversationCodePages& pages);
@@ -101,8 +104,11 @@ private:
     void ResetOptions();
     RecordOptions Options(const ConversationCodePages& pages) const;
 
+    QueryGuard* Guard() const { return engine_ ? engine_->Guard() : nullptr; }
+
     std::unique_ptr<HostEngine> engine_;
     EngineConfig config_;
+    QueryLimits limits_;
     TransferOptions options_;
     Active active_ = Active::None;
     ListingState listing_;

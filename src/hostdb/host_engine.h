@@ -15,6 +15,7 @@
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
+#include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
 #include "hostdb/sql_collations.h"
 
@@ -63,11 +64,16 @@ struct WriteTarget {
     bool numberSource = false;
     bool dateSource = false;
     DateTimeOptions dateTime;  // the record form of date and time fields
+    bool add = false;          // the records follow the member's own, numbered after its last
 };
 
 class HostEngine {
 public:
     virtual ~HostEngine() = default;
+
+    // The guard that bounds this engine's selects (query_limits.h); null where the server
+    // bounds them itself (PostgreSQL: the select's statement_timeout).
+    virtual QueryGuard* Guard() { return nullptr; }
 
     // One transaction at a time; a transaction that is not committed rolls back.
     virtual HostError Begin() = 0;
@@ -102,6 +108,10 @@ public:
     virtual HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) = 0;
     // Inside a transaction: waits for any other replace of the member, then removes its records.
     virtual HostError ClearMember(const FileInfo& file, int64_t memberId) = 0;
+    // Inside a transaction: waits for any other replace of the member, which keeps its records.
+    virtual HostError ReserveMember(const FileInfo& file, int64_t memberId) = 0;
+    // The highest SRCSEQ of a source member's records, whole; 0 when it has none.
+    virtual HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) = 0;
     virtual HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) = 0;
 
     // The SQL that stands for a member of a file in a select's from list, and the table it reads.

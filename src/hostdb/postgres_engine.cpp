@@ -747,13 +747,27 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
     return {};
 }
 
-HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
-    const Table& table = tables_[file.id];
-    // One replace of a member at a time: the next waits here until this one ends, and then
-    // removes the records that this one left.
+HostError PostgresEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
+    // One replace of a member at a time: the next waits here until this one ends.
     Result locked = Run(connection_, "SELECT pg_advisory_xact_lock($1::oid::integer, $2::integer)",
                         {std::to_string(file.id), std::to_string(memberId)});
-    if (!locked.ok()) return Failure(locked, "replace");
+    return locked.ok() ? HostError{} : Failure(locked, "replace");
+}
+
+HostError PostgresEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
+    const Table& table = tables_[file.id];
+    std::string sql = "SELECT floor(coalesce(max(srcseq), 0))::bigint FROM " + QualifiedName(table);
+    Result last = table.created ? Run(connection_, sql + " WHERE " + kMemberColumn + " = $1", {std::to_string(memberId)})
+                                : Result(PQexec(connection_, sql.c_str()));
+    if (!last.ok()) return Failure(last, "source sequence");
+    sequence = last.number(0, 0);
+    return {};
+}
+
+HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
+    const Table& table = tables_[file.id];
+    // After the replace before it ends, the records that one left are removed.
+    if (HostError error = ReserveMember(file, memberId)) return error;
     Result removed = table.created ? Run(connection_, "DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
                                    : Result(PQexec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
@@ -768,7 +782,7 @@ HostError PostgresEngine::WriteRecords(const FileInfo& file, int64_t memberId, c
     const Table& table = tables_[file.id];
     const std::vector<HostField>& fields = target ? target->fields : file.fields;
     int64_t last = 0;
-    if (table.created && rows) {
+    if (table.created && (rows || (target && target->add))) {
         Result max = Run(connection_, "SELECT coalesce(max(" + std::string(kRecordColumn) + "), 0) FROM " + QualifiedName(table) +
                                           " WHERE " + kMemberColumn + " = $1",
                          {std::to_string(memberId)});

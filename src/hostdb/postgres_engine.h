@@ -46,6 +46,8 @@ public:
     HostError Drop(std::string_view reference) override;
     HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) override;
     HostError ClearMember(const FileInfo& file, int64_t memberId) override;
+    HostError ReserveMember(const FileInfo& file, int64_t memberId) override;
+    HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) override;
     HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) override;
     std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) override;
     ArithmeticSpelling Arithmetic() const override { return ArithmeticSpelling::kPostgresNumeric; }

@@ -37,9 +37,10 @@ private:
 
 class SqliteWriter : public RecordWriter {
 public:
-    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, size_t scratchLength)
+    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, size_t scratchLength,
+                 int64_t lastRecord)
         : db_(db), memberId_(target.memberId), fields_(target.fields), insert_(std::move(insert)),
-          scratch_(scratchLength, '\0') {}
+          recordNumber_(lastRecord), scratch_(scratchLength, '\0') {}
 
     HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
         sqlite3_stmt* insert = insert_.get();
@@ -73,7 +74,7 @@ private:
     int64_t memberId_;
     std::vector<HostField> fields_;
     Statement insert_;
-    int64_t recordNumber_ = 0;  // the member's records were deleted: numbering starts anew
+    int64_t recordNumber_;  // the last record's: 0 after the member's records were deleted
     std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
 };
 
@@ -154,6 +155,7 @@ HostError SqliteEngine::Open(const std::string& path, bool create, std::unique_p
     }
     if (HostError error = PrepareConnection(opened->db_, opened->sortSequence_.get())) return error;
     if (HostError error = create ? CreateSchema(opened->db_) : CheckSchema(opened->db_)) return error;
+    opened->guard_.Attach(opened->db_);
     engine = std::move(opened);
     return {};
 }
@@ -302,7 +304,23 @@ HostError SqliteEngine::ClearMember(const FileInfo& file, int64_t memberId) {
     return DeleteRecords(db_, file.id, memberId);
 }
 
+HostError SqliteEngine::ReserveMember(const FileInfo&, int64_t) {
+    return {};  // BEGIN IMMEDIATE already holds the database's write lock
+}
+
+HostError SqliteEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
+    Statement last(db_, "SELECT CAST(coalesce(max(CAST(\"SRCSEQ\" AS REAL)), 0) AS INTEGER) FROM " +
+                            QuoteIdentifier(RecordTableName(file.id)) + " WHERE " + MemberRecordsCondition(memberId));
+    if (last.Step() != SQLITE_ROW) return SqliteFailure(db_, "source sequence");
+    sequence = last.Int(0);
+    return {};
+}
+
 HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) {
+    int64_t lastRecord = 0;
+    if (target.add) {
+        if (HostError error = LastRecordNumber(db_, target.file.id, target.memberId, lastRecord)) return error;
+    }
     std::string columns = QuoteIdentifier(kRecordKeyColumn);
     std::string values = "?";
     for (const HostField& field : target.fields) {
@@ -322,7 +340,7 @@ HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<Re
     if (!insert) return SqliteFailure(db_, "replace");
     size_t scratchLength = 0;
     for (const HostField& field : target.fields) scratchLength += DecodeScratchLength(field, target.dateTime);
-    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), scratchLength);
+    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), scratchLength, lastRecord);
     return {};
 }
 

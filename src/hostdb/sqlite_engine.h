@@ -19,6 +19,7 @@ public:
     ~SqliteEngine() override;
 
     sqlite3* handle() const { return db_; }
+    QueryGuard* Guard() override { return &guard_; }
 
     HostError Begin() override;
     HostError Commit() override;
@@ -40,6 +41,8 @@ public:
     HostError Drop(std::string_view reference) override;
     HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) override;
     HostError ClearMember(const FileInfo& file, int64_t memberId) override;
+    HostError ReserveMember(const FileInfo& file, int64_t memberId) override;
+    HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) override;
     HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) override;
     std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) override;
     ArithmeticSpelling Arithmetic() const override { return ArithmeticSpelling::kSqliteFunctions; }
@@ -55,6 +58,7 @@ private:
     // Read by the HOSTCHAR collation at every comparison; it must live as long as the connection.
     std::unique_ptr<SortSequence> sortSequence_ = std::make_unique<SortSequence>(SortSequence::Hex);
     bool inTransaction_ = false;
+    QueryGuard guard_;  // its progress handler lives as long as the connection
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -24,6 +24,7 @@ struct TransferFunctionState {
     std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
+    bool (*cancelled)() = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
@@ -89,6 +90,8 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     } else if (config.engine != "postgresql") {
         return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
     }
+    if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0)
+        return refuse("A host system's query limits must be above zero.");
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems[key] = config;
@@ -100,6 +103,12 @@ void ResetHostSystems() {
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems.clear();
     state.conversations.clear();
+}
+
+void SetCancelCheck(bool (*cancelled)()) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.cancelled = cancelled;
 }
 
 void SetPcTextIsAscii(bool ascii) {
@@ -160,6 +169,11 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
                           returnedData, returnedLength);
         }
         const HostSystemConfig& config = system->second;
+        hostdb::QueryLimits limits;
+        limits.timeSeconds = config.queryTimeLimit;
+        limits.memoryBytes = config.queryMemoryLimit;
+        limits.cancelled = state.cancelled;
+        host.SetQueryLimits(limits);
         if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }

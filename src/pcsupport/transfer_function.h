@@ -18,7 +18,14 @@ struct HostSystemConfig {
     std::string engine = "sqlite";  // "sqlite" or "postgresql"
     std::string database;           // sqlite: path of the host system's database file
     std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment)
+    // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)
+    double queryTimeLimit = 3600;   // seconds a select may work, its requests together
+    int64_t queryMemoryLimit = int64_t{512} << 20;  // bytes of the largest value a query builds
 };
+
+// Asked while a query works; true when the user cancelled the transfer (the application's
+// cancel reaches the host this way, as a cancel request would reach a server).
+void SetCancelCheck(bool (*cancelled)());
 
 // Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8
 // characters, as the clause carries it). An empty name configures the default system, which

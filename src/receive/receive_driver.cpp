@@ -15,7 +15,9 @@
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "receive/options_clause.h"
+#include "receive/header_row.h"
 #include "receive/query_builder.h"
+#include "fields/text_format.h"
 #include "receive/receive_display.h"
 #include "sample/sample_host.h"
 
@@ -122,6 +124,7 @@ void RunReceive(Receive& run) {
         host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
         client.pcFileName[sizeof client.pcFileName - 1] = '\0';
         LowerCaseAscii(client.pcFileName);
+        if (IsTextType(client.receiveFileType) && WriteHeaderRow(client, run.fieldList) == 0) return;
     }
 
     for (int32_t recordNumber = 1;; ++recordNumber) {
@@ -158,7 +161,9 @@ void RunReceive(Receive& run) {
         FinishDisplay(client);
     } else if (client.receiveToFile == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusAllTransferred);
-        if (IsTextType(client.receiveFileType)) WriteReceivedData(client, &kEndOfFileMark, 1);
+        if (IsTextType(client.receiveFileType) && ReceiveTextFormat(client).endOfFileMark) {
+            WriteReceivedData(client, &kEndOfFileMark, 1);
+        }
     }
 }
 
@@ -196,7 +201,7 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
     // The comma cannot be both the separator and the decimal character of a number.
-    bool commaSeparated = client.receiveFileType == 1 || client.receiveFileType == 2;
+    const bool commaSeparated = ReceiveTextFormat(client).fieldSeparator == ',';
     if (commaSeparated && client.decimalSeparator == kDecimalComma) {
         ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
         return;

@@ -5,6 +5,7 @@
 
 #include "core/link_modes.h"
 #include "fields/field_list.h"
+#include "fields/text_format.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
 #include "send/host_record_from_pc.h"
@@ -17,8 +18,6 @@ namespace {
 inline constexpr uint16_t kMaxBinaryTextWidth = 20;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
-
-char SeparatorOf(uint16_t fileType) { return fileType == 5 ? '\t' : ','; }
 
 // A view of the line from the field on: every position past its end reads as a blank.
 struct LineText {
@@ -164,7 +163,7 @@ bool DigitsToDoubleword(const char* digits, uint16_t count, bool negative, uint8
 const char* NumberField(const TransferClient& client, const LineText& line, uint16_t width,
                         char* column, uint16_t& size, uint16_t& consumed) {
     if (IsDelimitedType(client.sendFileType)) {
-        size = ScanDelimited(line, SeparatorOf(client.sendFileType));
+        size = ScanDelimited(line, SendTextFormat(client).fieldSeparator);
         consumed = size;
         return line.text;
     }

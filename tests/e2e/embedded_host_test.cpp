@@ -240,6 +240,15 @@ TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     EXPECT_EQ(Lines(run.err).size(), 1u);
     EXPECT_EQ(folder.Read("old.csv"), "precious\n");
     EXPECT_EQ(folder.Listing(), "host.db old.csv ");
+    // The same after two records were written: the query fails at the third.
+    RunResult late = Run({"receive", "DEMO/CUSTOMERS", "old.csv", "--where",
+                          "CUSTNO < 1003 or abs(-9223372036854775808) = 1"});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_THAT(late.err, HasSubstr("integer overflow. [4408]"));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+    EXPECT_EQ(folder.Listing(), "host.db old.csv ");
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "two.csv", "--where", "CUSTNO < 1003"}).status, 0);
+    EXPECT_EQ(Lines(folder.Read("two.csv")).size(), 3u) << "two records and the end mark";
 }
 
 TEST_F(VxfrEmbeddedHostTest, ErrorsOfTheLibraryAreStatusOne) {
@@ -247,7 +256,7 @@ TEST_F(VxfrEmbeddedHostTest, ErrorsOfTheLibraryAreStatusOne) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"send", "host.db", "DEMO/INBOX"}, "[4412]"},
+        {{"send", "host.db", "DEMO/INBOX", "--send-fields", "description"}, "[4412]"},
         {{"receive", "DEMO/ITEMS", "x.csv", "--where", "NOSUCH > 1"}, "[4408]"},
         {{"receive", "DEMO/ITEMS", "x.csv", "--decimal-separator", "comma"}, "[4433]"},
         {{"host", "init"}, "vxfr: host init: "},

@@ -13,7 +13,7 @@ namespace vxfr::e2e {
 std::string VxfrBinary() { return std::string(VXFRPCS_BINARY_DIR) + "/app/vxfr"; }
 
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter, int interrupts) {
+                  const std::string& interruptAfter, int interrupts, int signal, int delayMs) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -59,7 +59,8 @@ RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folde
             // Each further interrupt waits for the previous one's answer on stderr.
             if (i == 1 && !interruptAfter.empty() && sent < interrupts &&
                 result.err.find(sent == 0 ? interruptAfter : "Ctrl-C again") != std::string::npos) {
-                ::kill(pid, SIGINT);
+                if (delayMs > 0) ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+                ::kill(pid, signal);
                 ++sent;
             }
         }

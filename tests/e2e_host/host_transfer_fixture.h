@@ -30,6 +30,8 @@ struct TransferSettings {
     bool count = false;
     // Send only.
     int32_t createMode = 1;  // 0 file and member, 1 member, 2 replace (asks first)
+    int32_t hostFileType = 0;  // 1: a source file
+    bool append = false;       // the records follow the member's own
     std::string referenceFile;
     std::string fileText;
     std::string memberText;

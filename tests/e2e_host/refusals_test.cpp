@@ -74,15 +74,12 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         {"", "K in (select cid from (pragma_table_info('hostdb_files')))",
          HostRefusal("0x2010", "text 514", "The query may read host files only: only reading is allowed."),
          notValid + "syntax error at or near \\\")\\\".\")"},
-        {"", "NAME in (select name from (sqlite_master))", notAllowed("reading sqlite_master"),
-         notValid + "syntax error at or near \\\")\\\".\")"},
-        {"", "K in (select id from (hostdb_files))", notAllowed("reading hostdb_files"),
-         notValid + "syntax error at or near \\\")\\\".\")"},
-        {"(select count(*) from (hostdb_members))", "", notAllowed("reading hostdb_members"),
-         notValid + "syntax error at or near \\\")\\\".\")"},
+        {"", "NAME in (select name from (sqlite_master))", notAllowed("reading sqlite_master")},
+        {"", "K in (select id from (hostdb_files))", notAllowed("reading hostdb_files")},
+        {"(select count(*) from (hostdb_members))", "", notAllowed("reading hostdb_members")},
         {"load_extension('x')", "", notAllowed("function load_extension"),
          notValid + "function load_extension(unknown) does not exist.\")"},
-        {"", "1 = 1; update (hostdb_files) set name = 'X'", oneStatement},
+        {"", "1 = 1; update (hostdb_files) set name = 'X'", notAllowed("reading hostdb_files")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.columns) + c.where);

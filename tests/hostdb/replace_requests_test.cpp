@@ -134,7 +134,7 @@ TEST_F(ReplaceTest, StatementRefusals) {
         uint16_t code;
         const char* text;
     } cases[] = {
-        {"REPLACE NAME,COLOR into LIB/ITEMS ", 0x2005, "Field COLOR is not in file LIB/ITEMS."},
+        {"REPLACE NAME,COLOR into LIB/ITEMS ", 0x2005, "Field COLOR (column 2 of the field list) is not in file LIB/ITEMS."},
         {"REPLACE * into LIB/NEW ", 0x2003, "File NEW not found in library LIB."},
         {"REPLACE * into LIB/ITEMS(NEW) ", 0x2004, "Member NEW of file LIB/ITEMS not found."},
         {"REPLACE * into NOLIB/NEW CRTFILE(YES) FILETYPE(DATA) PUBAUT(ALL) CRTMBR(YES) ", 0x2002,
