@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "interrupt.h"
+#include "saved_request.h"
 
 using namespace vxfr;
 
@@ -25,6 +26,10 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
+    if (invocation.command == "run" && !ResolveJob(invocation.job, profile, invocation, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
     if (!invocation.systemName.empty() && !profile.systems.empty() &&
         !profile.systems.count(invocation.systemName)) {
         std::fprintf(stderr, "vxfr: the profile has no [systems.%s]\n", invocation.systemName.c_str());
@@ -34,6 +39,10 @@ int Run(int argc, const char* const* argv) {
     if (!BuildSettings(invocation, profile, settings, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
+    }
+    if (!invocation.saveFile.empty() && !SaveRequest(invocation.saveFile, invocation, settings, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitError;
     }
     std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
                          : !profile.hostDb.empty()  ? profile.hostDb
