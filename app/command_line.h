@@ -37,6 +37,7 @@ struct Invocation {
     int maxErrors = 65535;   // send --max-errors
     std::string saveFile;    // receive and send --save
     std::string job;         // run JOB
+    std::string outputType;  // receive into a type vxfr writes itself: xlsx or jsonl
 };
 
 // Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help or the version was

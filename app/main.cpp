@@ -10,6 +10,8 @@
 #include "commands.h"
 #include "interrupt.h"
 #include "saved_request.h"
+#include "table_output.h"
+#include "workbook_writer.h"
 
 using namespace vxfr;
 
@@ -30,6 +32,7 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
+    TakeOutputType(invocation);
     if (!invocation.systemName.empty() && !profile.systems.empty() &&
         !profile.systems.count(invocation.systemName)) {
         std::fprintf(stderr, "vxfr: the profile has no [systems.%s]\n", invocation.systemName.c_str());
@@ -44,6 +47,11 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
     }
+    if (!invocation.outputType.empty() && !SetTableReceive(invocation, settings, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    SetWorkbookWriter(WriteWorkbook);
     std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
                          : !profile.hostDb.empty()  ? profile.hostDb
                                                     : DefaultHostDatabase();

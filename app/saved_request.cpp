@@ -131,6 +131,7 @@ bool SaveRequest(const std::string& path, const Invocation& invocation, const Se
         if (standard && standard->number == value->number && standard->text == value->text) continue;
         PutSetting(changed, def, *value);
     }
+    if (!invocation.outputType.empty()) changed.insert_or_assign("receive-type", invocation.outputType);
     if (!changed.empty()) root.insert("settings", changed);
     std::ofstream out(path, std::ios::trunc);
     out << "# vxfr saved transfer request: vxfr run " << path << "\n" << root << "\n";
