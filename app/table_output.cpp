@@ -149,6 +149,12 @@ bool SetTableReceive(const Invocation& invocation, Settings& settings, std::stri
         error = "an xlsx workbook cannot go to standard output: name the file";
         return false;
     }
+    const SettingDef& fdf = *FindSetting(kReceiveFdfName);
+    const SettingValue* given = settings.Find(kReceiveFdfName);
+    if (given && given->source != SettingSource::Default && !given->text.empty()) {
+        error = "--fdf does not apply to an " + invocation.outputType + " receive: the field names are in the file";
+        return false;
+    }
     for (const FixedSetting& fixed : kTableForm) {
         const SettingDef& def = *FindSetting(std::string_view(fixed.name));
         const SettingValue* value = settings.Find(def.number);
@@ -158,12 +164,6 @@ bool SetTableReceive(const Invocation& invocation, Settings& settings, std::stri
             return false;
         }
         if (!settings.Assign(def, fixed.value, SettingSource::Command, error)) return false;
-    }
-    const SettingDef& fdf = *FindSetting(kReceiveFdfName);
-    const SettingValue* given = settings.Find(kReceiveFdfName);
-    if (given && given->source != SettingSource::Default && !given->text.empty()) {
-        error = "--fdf does not apply to an " + invocation.outputType + " receive: the field names are in the file";
-        return false;
     }
     settings.SetText(kPcFileName, ReceivedTextName(invocation), SettingSource::Command);
     settings.SetText(fdf.number, ReceivedDescriptionName(invocation), SettingSource::Command);

@@ -149,6 +149,9 @@ TEST_F(VxfrTableOutputTest, OptionsOfTheTextFormAreRefusedAndAFailedReceiveLeave
     RunResult bad = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--where", "NOSUCH > 1"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(folder.Read("keep.xlsx"), "old");
+    RunResult described = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--fdf", "keep.fdf"});
+    EXPECT_EQ(described.status, 2);
+    EXPECT_THAT(described.err, HasSubstr("--fdf does not apply to an xlsx receive"));
     RunResult stdoutBook = Run({"receive", "DEMO/ITEMS", "-", "--type", "xlsx"});
     EXPECT_EQ(stdoutBook.status, 2);
     // A saved request keeps the type.
