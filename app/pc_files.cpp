@@ -308,6 +308,17 @@ void TerminalHost::FinishPcFiles(bool keep) {
     pending_.clear();
 }
 
+void TerminalHost::ReportFailure(const std::string& text) {
+    ++outcome_.fileErrors;
+    PrintLine("vxfr: " + text);
+}
+
+std::string TerminalHost::PendingTemporary(const std::string& finalPath) const {
+    for (const PendingFile& file : pending_)
+        if (file.finalPath == finalPath) return file.tempPath;
+    return {};
+}
+
 Handle TerminalHost::FileServiceOpen(uint16_t, Handle) { return 1; }
 
 void TerminalHost::FileNameDirectory(Handle, const char* fileName, char* output, uint16_t size) {

@@ -256,7 +256,8 @@ void FormatFieldLine(TransferClient& client, const FieldDescription& field, char
     uint16_t fileType = client.receiveFileType;
     int16_t code = 0;
     if (IsTextType(fileType)) {
-        code = MapValueToCode(TextFieldTypeMap, FieldType(field));
+        code = MapValueToCode(client.typedFieldCodes != 0 ? TypedTextFieldTypeMap : TextFieldTypeMap,
+                              FieldType(field));
     } else if (fileType == 3) {
         code = MapValueToCode(FixedFieldTypeMap, FieldType(field));
     } else if (fileType == 4) {
