@@ -50,6 +50,8 @@ TransferClient& Client() {
     Library& library = TheLibrary();
     library.host.ClearCalls();
     library.stf.log.clear();
+    // File handles are 16 bits: counted afresh, they never wrap round to 0 (no file).
+    library.host.nextHandle = 0x200;
     return *library.client;
 }
 
