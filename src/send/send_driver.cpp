@@ -238,7 +238,9 @@ void Send::Close(bool complete) {
     if (fieldList != nullptr) FreeFieldList(client, fieldList);
     fieldList = nullptr;
     if (complete) {
+        // The host commits the records at the end request: a commit that fails fails the send.
         EndStfRequests(client);
+        CheckStfReply(client, stfReply, kContextRecord);
     } else {
         AbandonStfRequests(client);
     }
