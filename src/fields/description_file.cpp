@@ -121,6 +121,8 @@ struct Reader {
         size_t first = line.find(' ');
         size_t second = line.find(' ', first + 1);
         std::string_view name = line.substr(first + 1, second - first - 1);
+        // The names go to the replace statement as one list separated by commas.
+        if (name.find(',') != std::string_view::npos) return FailLine("a field name holds a comma");
         size_t comma = namesUsed > 0 ? 1 : 0;
         // A list longer than the caller's area would lose names: the file is refused.
         if (namesUsed + comma + name.size() >= kDescriptionNamesSize) return Fail(kCannotLoad);
