@@ -39,6 +39,17 @@ GRANT SELECT, INSERT, DELETE ON hostdb_catalog.members TO PUBLIC;
 GRANT USAGE ON SEQUENCE hostdb_catalog.members_id_seq TO PUBLIC;
 )sql";
 
+// The relations that a view reads, through the views it reads, as "schema.name".
+constexpr const char* kViewReads = R"sql(
+WITH RECURSIVE reads(oid) AS (
+  SELECT $1::oid
+  UNION
+  SELECT d.refobjid FROM reads r JOIN pg_rewrite w ON w.ev_class = r.oid
+  JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = w.oid AND d.refclassid = 'pg_class'::regclass)
+SELECT n.nspname || '.' || c.relname FROM reads JOIN pg_class c ON c.oid = reads.oid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+)sql";
+
 // Schemas that are never libraries.
 constexpr const char* kLibrarySchemas =
     "n.nspname !~ '^pg_' AND n.nspname NOT IN ('information_schema', 'hostdb_catalog')";
@@ -343,7 +354,7 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
     std::unique_ptr<PostgresEngine> opened(new PostgresEngine(connection));
     // Names are always qualified, so no schema of the search path can stand in for pg_catalog.
     if (HostError error = Execute(connection,
-                                  "SET search_path = pg_catalog; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                                  "SET search_path = pg_catalog, pg_temp; SET standard_conforming_strings = on; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                                   "SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3; SET bytea_output = 'hex'",
                                   "session")) {
         return error;
@@ -841,6 +852,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     }
     // The extended protocol takes one statement only; this says so before a syntax error would.
     if (HoldsSecondStatement(sql)) return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
+    if (HostError error = CheckPostgresSelect(sql)) return fail(error);
     Result prepared(PQprepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr));
     if (!prepared.ok()) {
         const std::string state = prepared.state(), message = prepared.message();
@@ -865,8 +877,17 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     if (!plan.ok()) return fail(Refuse(kHostMalformed, "The query is not valid: " + plan.message() + "."));
     std::string planText;
     for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
+    // A view that is a host file reads what its owner made it read.
+    std::set<std::string> readable;
+    for (const auto& [name, file] : tables) readable.insert(name);
+    for (const auto& [name, file] : files) {
+        if (!tables_[file.id].view) continue;
+        Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
+        if (!read.ok()) return fail(Failure(read, "select"));
+        for (int i = 0; i < read.rows(); ++i) readable.insert(read.text(i, 0));
+    }
     for (const std::string& relation : PlannedRelations(planText)) {
-        if (!tables.count(relation)) {
+        if (!readable.count(relation)) {
             return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed."));
         }
     }
