@@ -24,6 +24,9 @@ constexpr size_t kCopyChunk = 256 * 1024;
 // The member of a table the host did not create.
 constexpr int64_t kOnlyMember = 1;
 
+// The catalog is read by every role and changed only through its functions, which run as the
+// catalog's owner and let a role change the entries of a table only as far as the server lets
+// that role change the table itself (session_user: the role that connected).
 constexpr const char* kCatalog = R"sql(
 CREATE SCHEMA hostdb_catalog;
 CREATE TABLE hostdb_catalog.files(table_oid oid PRIMARY KEY, type integer NOT NULL,
@@ -33,10 +36,75 @@ CREATE TABLE hostdb_catalog.fields(table_oid oid NOT NULL, position integer NOT 
                                    PRIMARY KEY(table_oid, position));
 CREATE TABLE hostdb_catalog.members(id serial PRIMARY KEY, table_oid oid NOT NULL, name text NOT NULL,
                                     text text NOT NULL DEFAULT '', UNIQUE(table_oid, name));
+REVOKE ALL ON SCHEMA hostdb_catalog FROM PUBLIC;
 GRANT USAGE ON SCHEMA hostdb_catalog TO PUBLIC;
-GRANT SELECT ON hostdb_catalog.files, hostdb_catalog.fields TO PUBLIC;
-GRANT SELECT, INSERT, DELETE ON hostdb_catalog.members TO PUBLIC;
-GRANT USAGE ON SEQUENCE hostdb_catalog.members_id_seq TO PUBLIC;
+GRANT SELECT ON hostdb_catalog.files, hostdb_catalog.fields, hostdb_catalog.members TO PUBLIC;
+
+-- The owner of a table (or of its schema) may make it a host file and end that again.
+CREATE FUNCTION hostdb_catalog.owns(t oid) RETURNS boolean LANGUAGE sql STABLE
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+  SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = t AND
+                 (pg_has_role(session_user, c.relowner, 'USAGE') OR pg_has_role(session_user, n.nspowner, 'USAGE')))
+$f$;
+-- Who may replace a table's records (INSERT and DELETE) may add and remove its members.
+CREATE FUNCTION hostdb_catalog.writes(t oid) RETURNS boolean LANGUAGE sql STABLE
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+  SELECT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t) AND has_table_privilege(session_user, t, 'INSERT')
+         AND has_table_privilege(session_user, t, 'DELETE')
+$f$;
+
+CREATE FUNCTION hostdb_catalog.register_file(t oid, file_type integer, file_text text, names text[], kinds integer[],
+                                             lengths integer[], scales integer[]) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may make it a host file', t::regclass USING ERRCODE = '42501';
+  END IF;
+  -- What a dropped table of the same oid left behind.
+  DELETE FROM hostdb_catalog.fields WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.members WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.files WHERE table_oid = t;
+  INSERT INTO hostdb_catalog.files(table_oid, type, text) VALUES (t, file_type, file_text);
+  INSERT INTO hostdb_catalog.fields(table_oid, position, name, kind, length, decimals)
+    SELECT t, i, names[i], kinds[i], lengths[i], scales[i] FROM generate_subscripts(names, 1) AS i;
+END
+$f$;
+
+CREATE FUNCTION hostdb_catalog.unregister_file(t oid) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may drop it', t::regclass USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.fields WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.members WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.files WHERE table_oid = t;
+END
+$f$;
+
+CREATE FUNCTION hostdb_catalog.add_member(t oid, member_name text, member_text text) RETURNS integer LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE made integer;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM hostdb_catalog.files WHERE table_oid = t) OR NOT hostdb_catalog.writes(t) THEN
+    RAISE EXCEPTION 'not authorized to add a member to table %', t::regclass USING ERRCODE = '42501';
+  END IF;
+  INSERT INTO hostdb_catalog.members(table_oid, name, text) VALUES (t, member_name, member_text) RETURNING id INTO made;
+  RETURN made;
+END
+$f$;
+
+CREATE FUNCTION hostdb_catalog.drop_member(member integer) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE t oid;
+BEGIN
+  SELECT table_oid INTO t FROM hostdb_catalog.members WHERE id = member;
+  IF t IS NULL OR NOT hostdb_catalog.writes(t) THEN
+    RAISE EXCEPTION 'not authorized to drop member %', member USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.members WHERE id = member;
+END
+$f$;
 )sql";
 
 // The relations that a view reads, through the views it reads, as "schema.name".
@@ -96,6 +164,7 @@ std::string Upper(std::string text) {
 }
 
 HostError Failure(const Result& result, std::string_view what) {
+    if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
 
@@ -667,17 +736,24 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
     if (!oid.ok()) return Failure(oid, "create file");
     fileId = oid.number(0, 0);
     const std::string id = std::to_string(fileId);
-    Result entry = Run(connection_, "INSERT INTO hostdb_catalog.files(table_oid, type, text) VALUES ($1, $2, $3)",
-                       {id, std::to_string(static_cast<int>(type)), std::string(text)});
-    if (!entry.ok()) return Failure(entry, "create file");
-    int position = 0;
-    for (const HostField& field : fields) {
-        Result column = Run(connection_,
-                            "INSERT INTO hostdb_catalog.fields(table_oid, position, name, kind, length, decimals) VALUES ($1, $2, $3, $4, $5, $6)",
-                            {id, std::to_string(++position), field.name, std::to_string(static_cast<int>(field.kind)),
-                             std::to_string(field.length), std::to_string(field.decimals)});
-        if (!column.ok()) return Failure(column, "create file");
+    // Names are host names (letters, digits, _ # @ $); quoted as array elements all the same.
+    std::string names = "{", kinds = "{", lengths = "{", scales = "{";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const char* comma = i ? "," : "";
+        std::string name = "\"";
+        for (char c : fields[i].name) {
+            if (c == '"' || c == '\\') name += '\\';
+            name += c;
+        }
+        names += comma + name + "\"";
+        kinds += comma + std::to_string(static_cast<int>(fields[i].kind));
+        lengths += comma + std::to_string(fields[i].length);
+        scales += comma + std::to_string(fields[i].decimals);
     }
+    Result entry = Run(connection_, "SELECT hostdb_catalog.register_file($1, $2, $3, $4, $5, $6, $7)",
+                       {id, std::to_string(static_cast<int>(type)), std::string(text), names + "}", kinds + "}",
+                        lengths + "}", scales + "}"});
+    if (!entry.ok()) return Failure(entry, "create file");
     // The file's public authority becomes the grants to PUBLIC.
     const char* grant = authority == PublicAuthority::Read ? "SELECT"
                         : authority == PublicAuthority::None ? nullptr
@@ -694,9 +770,11 @@ HostError PostgresEngine::CreateMember(const FileInfo& file, const std::string& 
     if (!tables_[file.id].created) {
         return Refuse(kHostCannotCreate, "File " + file.library + "/" + file.name + " was not created by the host; it has one member.");
     }
-    Result made = Run(connection_, "INSERT INTO hostdb_catalog.members(table_oid, name, text) VALUES ($1, $2, $3) RETURNING id",
-                      {std::to_string(file.id), member, std::string(text)});
+    Result made = Run(connection_, "SELECT hostdb_catalog.add_member($1, $2, $3)", {std::to_string(file.id), member, std::string(text)});
     if (made.state() == "23505") return Refuse(kHostAlreadyExists, "Member " + member + " already exists.");
+    if (made.state() == "42501") {
+        return Refuse(kHostNotAuthorized, "Not authorized to add a member to file " + file.library + "/" + file.name + ".");
+    }
     if (!made.ok()) return Failure(made, "create member");
     memberId = made.number(0, 0);
     return {};
@@ -713,12 +791,11 @@ HostError PostgresEngine::Drop(std::string_view text) {
                                 {library});
             if (!schema.ok() || schema.rows() == 0) return Failure(schema, "drop");
             const std::string name = schema.text(0, 0);
-            for (const char* table : {"fields", "members", "files"}) {
-                Result removed = Run(connection_, std::string("DELETE FROM hostdb_catalog.") + table +
-                                                      " WHERE table_oid IN (SELECT c.oid FROM pg_class c WHERE c.relnamespace = $1::regnamespace)",
-                                     {Quote(name)});
-                if (!removed.ok()) return Failure(removed, "drop");
-            }
+            Result removed = Run(connection_,
+                                 "SELECT hostdb_catalog.unregister_file(f.table_oid) FROM hostdb_catalog.files f "
+                                 "JOIN pg_class c ON c.oid = f.table_oid WHERE c.relnamespace = $1::regnamespace",
+                                 {Quote(name)});
+            if (!removed.ok()) return Failure(removed, "drop");
             return Execute(connection_, "DROP SCHEMA " + Quote(name) + " CASCADE", "drop");
         }
         FileReference reference;
@@ -732,11 +809,11 @@ HostError PostgresEngine::Drop(std::string_view text) {
             if (memberId == 0) return Refuse(kHostNoMember, "Member " + reference.member + " not found.");
             if (!table.created) return Refuse(kHostCannotCreate, "The one member of a table the host did not create cannot be dropped.");
             if (HostError error = ClearMember(info, memberId)) return error;
-            Result removed = Run(connection_, "DELETE FROM hostdb_catalog.members WHERE id = $1", {std::to_string(memberId)});
+            Result removed = Run(connection_, "SELECT hostdb_catalog.drop_member($1)", {std::to_string(memberId)});
             return removed.ok() ? HostError{} : Failure(removed, "drop");
         }
-        for (const char* catalog : {"fields", "members", "files"}) {
-            Result removed = Run(connection_, std::string("DELETE FROM hostdb_catalog.") + catalog + " WHERE table_oid = $1", {id});
+        if (table.created) {
+            Result removed = Run(connection_, "SELECT hostdb_catalog.unregister_file($1)", {id});
             if (!removed.ok()) return Failure(removed, "drop");
         }
         return Execute(connection_, std::string(table.view ? "DROP VIEW " : "DROP TABLE ") + QualifiedName(table), "drop");
