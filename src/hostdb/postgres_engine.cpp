@@ -550,7 +550,8 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
     const std::string id = std::to_string(oid);
     Result table = Run(connection_,
                        "SELECT n.nspname, c.relname, c.relkind, f.type, f.text, coalesce(obj_description(c.oid, 'pg_class'), ''), "
-                       "has_table_privilege(c.oid, 'SELECT'), has_table_privilege(c.oid, 'INSERT') AND "
+                       "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT'), "
+                       "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'INSERT') AND "
                        "has_table_privilege(c.oid, 'DELETE') AND c.relkind IN ('r', 'p') "
                        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                        "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid WHERE c.oid = $1",
@@ -715,6 +716,10 @@ HostError PostgresEngine::CreateLibrary(const std::string& library, std::string_
     Result made(PQexec(connection_, ("CREATE SCHEMA " + Quote(Lower(library))).c_str()));
     if (made.state() == "42P06") return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
     if (!made.ok()) return Failure(made, "create library");
+    // Every role may reach the library's files; what it may do with each is the file's own grants.
+    if (HostError error = Execute(connection_, "GRANT USAGE ON SCHEMA " + Quote(Lower(library)) + " TO PUBLIC", "create library")) {
+        return error;
+    }
     return Comment("SCHEMA " + Quote(Lower(library)), text);
 }
 

@@ -21,7 +21,7 @@ void PostgresVxfrTest::TearDown() {
     host_.reset();
     for (const std::string& role : roles_) {
         std::string reason;
-        if (!Sql("DROP OWNED BY " + role + "; DROP ROLE " + role, reason)) ADD_FAILURE() << role << ": " << reason;
+        if (!Sql("DROP ROLE " + role, reason)) ADD_FAILURE() << role << ": " << reason;
     }
 }
 
