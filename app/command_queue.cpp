@@ -13,7 +13,18 @@ void TerminalHost::CmdQueuePump(Handle, uint16_t) { RunPendingWork(); }
 // A transfer's command text would feed a command history, which a one-shot command has not.
 void TerminalHost::CmdQueuePost(Handle, uint16_t, uint16_t, const vxfrpcs::CommandRecord*) {}
 
+bool TerminalHost::CancelWanted() {
+    TakeInterrupts();
+    return outcome_.cancelled;
+}
+
 void TerminalHost::RunPendingWork() {
+    TakeInterrupts();
+    for (auto& [handle, display] : displays_)
+        if (!display.closed && (display.waiting || display.ended)) ServeDisplay(display);
+}
+
+void TerminalHost::TakeInterrupts() {
     int seen = InterruptCount();
     if (seen > interruptsSeen_) {
         interruptsSeen_ = seen;
@@ -26,8 +37,6 @@ void TerminalHost::RunPendingWork() {
                 display.record.closeNotification(0, display.record.client);
         }
     }
-    for (auto& [handle, display] : displays_)
-        if (!display.closed && (display.waiting || display.ended)) ServeDisplay(display);
 }
 
 }  // namespace vxfr

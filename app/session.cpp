@@ -1,6 +1,7 @@
 // The life of a run: services in, client out, and the exit status.
 #include "session.h"
 
+#include "hostdb/query_cancel.h"
 #include "vxfrpcs/host_services.h"
 
 namespace vxfr {
@@ -9,6 +10,7 @@ Session::Session(Settings& settings, const TerminalOptions& options)
     : settings_(settings), host_(settings, options) {}
 
 Session::~Session() {
+    vxfrpcs::hostdb::SetCancelCheck(nullptr);
     if (client_) DELETEVXFRPCSCLIENT(client_);
     vxfrpcs::InstallHostServices(nullptr);
 }
@@ -22,6 +24,8 @@ bool Session::Start(const Profile& profile, const std::string& hostDb, std::stri
         return false;
     }
     host_.SetClient(client_);
+    // The first Ctrl-C also stops a statement that the host's database is running.
+    vxfrpcs::hostdb::SetCancelCheck([this] { return host_.CancelWanted(); });
     return true;
 }
 

@@ -132,6 +132,9 @@ public:
     void ChangeSetting(uint16_t setting, int32_t value);
     void BeginTransfer();
     const TransferOutcome& Outcome() const { return outcome_; }
+    // Whether the running transfer is cancelled, a Ctrl-C since the last look included: asked
+    // while the host works on a request, where the library cannot pump the queue.
+    bool CancelWanted();
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
     // The last line of a transfer: the cancel message after a Ctrl-C (the library only records
@@ -234,6 +237,7 @@ private:
     void ClearProgressLine();
     // The host's pending work: Ctrl-C and the keys of a display waiting for the user.
     void RunPendingWork();
+    void TakeInterrupts();
     void ServeDisplay(TextDisplay& display);
     int ReadKey(int timeoutMs);
 

@@ -8,7 +8,10 @@
 #include <limits>
 #include <set>
 
+#include <poll.h>
+
 #include "hostdb/postgres_types.h"
+#include "hostdb/query_cancel.h"
 #include "hostdb/select_statement.h"
 #include "hostdb/stored_values.h"
 
@@ -163,7 +166,46 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// Waits for the answer of the statement sent last: its last result, or its first failure, or a
+// COPY's start. While the server works, a cancel of the user stops the statement there.
+PGresult* Await(PGconn* connection) {
+    bool cancelled = false;
+    PGresult* kept = nullptr;
+    while (true) {
+        while (PQisBusy(connection)) {
+            pollfd socket{PQsocket(connection), POLLIN, 0};
+            if (poll(&socket, 1, 100) == 0 && !cancelled && CancelRequested()) {
+                cancelled = true;
+                if (PGcancel* cancel = PQgetCancel(connection)) {
+                    char error[256];
+                    PQcancel(cancel, error, sizeof error);
+                    PQfreeCancel(cancel);
+                }
+            }
+            if (!PQconsumeInput(connection)) break;
+        }
+        PGresult* result = PQgetResult(connection);
+        if (!result) return kept;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT) {
+            PQclear(kept);
+            return result;
+        }
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(result);
+        } else {
+            PQclear(kept);
+            kept = result;
+        }
+    }
+}
+
+PGresult* Exec(PGconn* connection, const char* sql) {
+    return PQsendQuery(connection, sql) ? Await(connection) : nullptr;
+}
+
 HostError Failure(const Result& result, std::string_view what) {
+    if (result.state() == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The transfer was cancelled.");
     if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
@@ -171,12 +213,14 @@ HostError Failure(const Result& result, std::string_view what) {
 Result Run(PGconn* connection, const std::string& sql, std::initializer_list<std::string> parameters = {}) {
     std::vector<const char*> values;
     for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
-    return Result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0));
+    return Result(PQsendQueryParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0)
+                      ? Await(connection)
+                      : nullptr);
 }
 
 HostError Execute(PGconn* connection, const std::string& sql, std::string_view what) {
-    Result result(PQexec(connection, sql.c_str()));
+    Result result(Exec(connection, sql.c_str()));
     return result.ok() ? HostError{} : Failure(result, what);
 }
 
@@ -203,7 +247,7 @@ public:
     }
 
     HostError Start(const std::string& copy) {
-        Result result(PQexec(connection_, copy.c_str()));
+        Result result(Exec(connection_, copy.c_str()));
         if (result.status() != PGRES_COPY_IN) return Failure(result, "replace");
         open_ = true;
         size_t scratch = 0;
@@ -248,12 +292,8 @@ public:
         if (PQputCopyEnd(connection_, nullptr) != 1) {
             return Refuse(kHostSystemError, std::string("The host database failed (replace): ") + PQerrorMessage(connection_));
         }
-        HostError error;
-        while (PGresult* raw = PQgetResult(connection_)) {
-            Result result(raw);
-            if (!result.ok() && !error) error = Failure(result, "replace");
-        }
-        return error;
+        Result result(Await(connection_));
+        return result.ok() ? HostError{} : Failure(result, "replace");
     }
 
 private:
@@ -309,7 +349,7 @@ public:
                 End();
                 return {};
             }
-            batch_ = std::make_unique<Result>(PQexec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
+            batch_ = std::make_unique<Result>(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
             next_ = 0;
             if (!batch_->ok()) {
                 HostError error = QueryFailure(*batch_);
@@ -342,6 +382,7 @@ public:
 
     static HostError QueryFailure(const Result& result) {
         const std::string state = result.state();
+        if (state == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The query was cancelled.");
         if (state == "57014") return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
         return Refuse(kHostMalformed, "The query failed: " + result.message() + ".");
     }
@@ -350,7 +391,7 @@ private:
     void End() {
         batch_.reset();
         if (!ended_ && *inTransaction_) {
-            Result(PQexec(connection_, "ROLLBACK"));
+            Result(Exec(connection_, "ROLLBACK"));
             *inTransaction_ = false;
         }
         ended_ = true;
@@ -431,9 +472,9 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
     Result catalog = Run(connection, "SELECT to_regnamespace('hostdb_catalog') IS NOT NULL");
     if (!catalog.ok()) return Failure(catalog, "catalog");
     if (catalog.text(0, 0) != "t") {
-        Result made(PQexec(connection, (std::string("BEGIN;") + kCatalog + "COMMIT;").c_str()));
+        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + "COMMIT;").c_str()));
         if (!made.ok()) {
-            Result(PQexec(connection, "ROLLBACK"));
+            Result(Exec(connection, "ROLLBACK"));
             return Refuse(kHostSystemError, std::string("The database has no host catalog") +
                                                 (create ? "" : " (vxfr host init makes it)") + " and it cannot be made: " +
                                                 made.message() + ".");
@@ -455,7 +496,7 @@ HostError PostgresEngine::Begin() {
 }
 
 HostError PostgresEngine::Commit() {
-    Result result(PQexec(connection_, "COMMIT"));
+    Result result(Exec(connection_, "COMMIT"));
     inTransaction_ = false;
     // A transaction that failed answers COMMIT with a rollback.
     if (!result.ok() || std::strcmp(PQcmdStatus(result.result), "ROLLBACK") == 0) {
@@ -467,7 +508,7 @@ HostError PostgresEngine::Commit() {
 
 void PostgresEngine::Rollback() {
     if (!inTransaction_) return;
-    Result(PQexec(connection_, "ROLLBACK"));
+    Result(Exec(connection_, "ROLLBACK"));
     inTransaction_ = false;
 }
 
@@ -612,7 +653,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
         }
         std::unique_ptr<Result> lengths;
         if (!longest.empty() && read) {
-            lengths = std::make_unique<Result>(PQexec(connection_, ("SELECT " + longest + " FROM " + QualifiedName(found)).c_str()));
+            lengths = std::make_unique<Result>(Exec(connection_, ("SELECT " + longest + " FROM " + QualifiedName(found)).c_str()));
             if (!lengths->ok()) return Failure(*lengths, "catalog");
         }
         int measured = 0;
@@ -641,7 +682,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
         }
         MemberInfo member{info.name, "", 0};
         if (countRecords && read) {
-            Result count(PQexec(connection_, ("SELECT count(*) FROM " + QualifiedName(found)).c_str()));
+            Result count(Exec(connection_, ("SELECT count(*) FROM " + QualifiedName(found)).c_str()));
             if (!count.ok()) return Failure(count, "count records");
             member.records = count.number(0, 0);
         }
@@ -666,7 +707,7 @@ HostError PostgresEngine::MemberName(const FileInfo& file, int64_t memberId, std
 
 HostError PostgresEngine::ListCatalog(bool members, std::vector<CatalogEntry>& entries) {
     entries.clear();
-    Result listed(PQexec(connection_, (std::string("SELECT n.nspname, c.relname, f.table_oid IS NOT NULL, m.name "
+    Result listed(Exec(connection_, (std::string("SELECT n.nspname, c.relname, f.table_oid IS NOT NULL, m.name "
                                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                    "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid ") +
                                        (members ? "LEFT JOIN hostdb_catalog.members m ON m.table_oid = c.oid "
@@ -690,7 +731,7 @@ HostError PostgresEngine::ListCatalog(bool members, std::vector<CatalogEntry>& e
 
 HostError PostgresEngine::ListLibraries(std::vector<std::string>& libraries) {
     libraries.clear();
-    Result schemas(PQexec(connection_, (std::string("SELECT n.nspname FROM pg_namespace n WHERE ") + kLibrarySchemas).c_str()));
+    Result schemas(Exec(connection_, (std::string("SELECT n.nspname FROM pg_namespace n WHERE ") + kLibrarySchemas).c_str()));
     if (!schemas.ok()) return Failure(schemas, "catalog");
     for (int i = 0; i < schemas.rows(); ++i) {
         std::string name = LibraryName(schemas.text(i, 0));
@@ -713,7 +754,7 @@ HostError PostgresEngine::ListFiles(std::string_view library, std::vector<std::s
 
 HostError PostgresEngine::CreateLibrary(const std::string& library, std::string_view text) {
     if (!FindLibrary(library)) return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
-    Result made(PQexec(connection_, ("CREATE SCHEMA " + Quote(Lower(library))).c_str()));
+    Result made(Exec(connection_, ("CREATE SCHEMA " + Quote(Lower(library))).c_str()));
     if (made.state() == "42P06") return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
     if (!made.ok()) return Failure(made, "create library");
     // Every role may reach the library's files; what it may do with each is the file's own grants.
@@ -734,7 +775,7 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
     sql += std::string(", PRIMARY KEY(") + kMemberColumn + ", " + kRecordColumn + "))";
-    Result made(PQexec(connection_, sql.c_str()));
+    Result made(Exec(connection_, sql.c_str()));
     if (made.state() == "42P07") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
     if (!made.ok()) return Failure(made, "create file");
     Result oid = Run(connection_, "SELECT $1::regclass::oid", {QualifiedName(table)});
@@ -834,7 +875,7 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
     const Table& table = tables_[file.id];
     Result counted = table.created ? Run(connection_, "SELECT count(*) FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
-                                   : Result(PQexec(connection_, ("SELECT count(*) FROM " + QualifiedName(table)).c_str()));
+                                   : Result(Exec(connection_, ("SELECT count(*) FROM " + QualifiedName(table)).c_str()));
     if (!counted.ok()) return Failure(counted, "count records");
     count = counted.number(0, 0);
     return {};
@@ -849,7 +890,7 @@ HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
     if (!locked.ok()) return Failure(locked, "replace");
     Result removed = table.created ? Run(connection_, "DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
-                                   : Result(PQexec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
+                                   : Result(Exec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
     if (removed.state() == "42501") {
         return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + file.library + "/" + file.name + ".");
     }
@@ -935,7 +976,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     // The extended protocol takes one statement only; this says so before a syntax error would.
     if (HoldsSecondStatement(sql)) return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
     if (HostError error = CheckPostgresSelect(sql)) return fail(error);
-    Result prepared(PQprepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr));
+    Result prepared(PQsendPrepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr) ? Await(connection_) : nullptr);
     if (!prepared.ok()) {
         const std::string state = prepared.state(), message = prepared.message();
         if (state == "42703") {
@@ -951,11 +992,11 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         if (state == "42501") return fail(Refuse(kHostNotAuthorized, "Not authorized: " + message + "."));
         return fail(Refuse(kHostMalformed, "The query is not valid: " + message + "."));
     }
-    Result described(PQdescribePrepared(connection_, "hostdb_query"));
+    Result described(PQsendDescribePrepared(connection_, "hostdb_query") ? Await(connection_) : nullptr);
     if (!described.ok()) return fail(Failure(described, "select"));
     if (PQnparams(described.result) != 0) return fail(Refuse(kHostMalformed, "The query may not hold parameters."));
     // The guard: the plan reads the tables of the host files that the statement names, nothing else.
-    Result plan(PQexec(connection_, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE hostdb_query"));
+    Result plan(Exec(connection_, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE hostdb_query"));
     if (!plan.ok()) return fail(Refuse(kHostMalformed, "The query is not valid: " + plan.message() + "."));
     std::string planText;
     for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
@@ -1021,7 +1062,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
         while (true) {
-            Result batch(PQexec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
+            Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
             if (!batch.ok()) return fail(PostgresCursor::QueryFailure(batch));
             for (int r = 0; r < batch.rows(); ++r) {
                 for (size_t k = 0; k < expressions.size(); ++k) {
@@ -1095,7 +1136,7 @@ HostError PostgresEngine::ReadRows(const FileInfo& file, int64_t memberId, std::
     for (size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + Quote(table.columns[i]);
     sql += " FROM " + QualifiedName(table);
     if (table.created) sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
-    Result read(PQexec(connection_, sql.c_str()));
+    Result read(Exec(connection_, sql.c_str()));
     if (!read.ok()) return Failure(read, "read rows");
     StoredValues values;
     if (HostError error = values.Prepare(file.fields.size())) return error;
