@@ -3,6 +3,7 @@
 #include "record_count.h"
 #include "session.h"
 
+#include "hostdb/query_cancel.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
 
@@ -18,7 +19,8 @@ void WatchedWait(bool waiting) {
 
 void WatchForCancel(TerminalHost* host) {
     watched = host;
-    vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
+    // The first Ctrl-C also stops a statement that the host's database is running.
+    vxfrpcs::hostdb::SetCancelCheck(host ? std::function<bool()>(WatchedCancel) : nullptr);
     vxfrpcs::pcsupport::SetWaitNotice(host ? WatchedWait : nullptr);
 }
 

@@ -50,7 +50,7 @@ constexpr SettingKind S = SettingKind::Text;
 constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 47> kTable = {{
+const std::array<SettingDef, 48> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -98,6 +98,7 @@ const std::array<SettingDef, 47> kTable = {{
     {210, "eof-mark", N, 0, 0, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
     {211, "send-fields", N, 0, 1, "", kSendFields, "fields of a send without --fdf: host (the host file's own) or description (needs --fdf)"},
     {212, "error-limit", N, 0, 0, "", kAny, "refused lines a send passes over (0: the first refused line stops it)", 0, 65535},
+    {216, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
 }};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {
@@ -141,7 +142,7 @@ const SettingDef* FindSetting(std::string_view name) {
 std::string DescribeNumber(const SettingDef& def, int32_t value) {
     for (const SettingChoice& choice : def.choices)
         if (choice.value == value) return choice.name;
-    if (def.kind == SettingKind::Character && value > 32 && value < 127)
+    if (def.kind == SettingKind::Character && value >= 32 && value < 127)
         return std::string(1, static_cast<char>(value));
     return std::to_string(value);
 }

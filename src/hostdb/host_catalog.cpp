@@ -43,21 +43,25 @@ HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecord
     Statement fields(db, "SELECT name, kind, length, decimals FROM hostdb_fields WHERE file_id = ? "
                          "ORDER BY position");
     fields.Bind(1, fileId);
-    while (fields.Step() == SQLITE_ROW) {
+    // A read error must not pass for the end of the fields or members: the file would be taken
+    // for another one.
+    int rc;
+    while ((rc = fields.Step()) == SQLITE_ROW) {
         info.fields.push_back({fields.Text(0), static_cast<FieldKind>(fields.Int(1)),
                                static_cast<uint16_t>(fields.Int(2)), static_cast<uint8_t>(fields.Int(3))});
     }
+    if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
     info.members.clear();
     Statement members(db, "SELECT id, name, text FROM hostdb_members WHERE file_id = ? ORDER BY id");
     members.Bind(1, fileId);
-    while (members.Step() == SQLITE_ROW) {
+    while ((rc = members.Step()) == SQLITE_ROW) {
         MemberInfo member{members.Text(1), members.Text(2), 0};
         if (countRecords) {
             if (HostError error = CountRecords(db, fileId, members.Int(0), member.records)) return error;
         }
         info.members.push_back(member);
     }
-    return {};
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db, "catalog");
 }
 
 }  // namespace
@@ -171,10 +175,12 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
         Statement find(db, "SELECT id FROM hostdb_files WHERE name = ? LIMIT 2");
         find.Bind(1, reference.file);
         int found = 0;
-        while (find.Step() == SQLITE_ROW) {
+        int rc;
+        while ((rc = find.Step()) == SQLITE_ROW) {
             fileId = find.Int(0);
             ++found;
         }
+        if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
         if (found == 0) return Refuse(kHostNoFile, "File " + reference.file + " not found.");
         if (found > 1) {
             return Refuse(kHostNoFile, "File " + reference.file + " is in more than one library; name its library.");
@@ -185,9 +191,11 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
         Statement find(db, "SELECT id FROM hostdb_files WHERE library_id = ? AND name = ?");
         find.Bind(1, libraryId);
         find.Bind(2, reference.file);
-        if (find.Step() != SQLITE_ROW) {
+        int rc = find.Step();
+        if (rc == SQLITE_DONE) {
             return Refuse(kHostNoFile, "File " + reference.file + " not found in library " + reference.library + ".");
         }
+        if (rc != SQLITE_ROW) return SqliteFailure(db, "catalog");
         fileId = find.Int(0);
     }
     if (HostError error = LoadFile(db, fileId, info, countRecords)) return error;
@@ -198,7 +206,9 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
                                  : "SELECT id FROM hostdb_members WHERE file_id = ? AND name = ?");
         member.Bind(1, fileId);
         if (!reference.member.empty()) member.Bind(2, reference.member);
-        if (member.Step() == SQLITE_ROW) *memberId = member.Int(0);
+        int rc = member.Step();
+        if (rc == SQLITE_ROW) *memberId = member.Int(0);
+        else if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
     }
     return {};
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "hostdb/host_conversation.h"
+#include "hostdb/query_cancel.h"
 #include "pcsupport/pcsupport_config.h"
 
 namespace vxfrpcs::pcsupport {
@@ -24,7 +25,6 @@ struct TransferFunctionState {
     std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
-    bool (*cancelled)() = nullptr;
     void (*waiting)(bool) = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
@@ -106,12 +106,6 @@ void ResetHostSystems() {
     state.conversations.clear();
 }
 
-void SetCancelCheck(bool (*cancelled)()) {
-    TransferFunctionState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.cancelled = cancelled;
-}
-
 void SetWaitNotice(void (*waiting)(bool)) {
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -180,7 +174,7 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
         limits.timeSeconds = config.queryTimeLimit;
         limits.memoryBytes = config.queryMemoryLimit;
         limits.lockWaitSeconds = config.lockWaitLimit;
-        limits.cancelled = state.cancelled;
+        limits.cancelled = hostdb::CancelRequested;
         limits.waiting = state.waiting;
         host.SetQueryLimits(limits);
         if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {

@@ -242,11 +242,10 @@ void Send::Close(bool complete) {
     fieldList = nullptr;
     completed = complete;
     if (complete) {
-        // The host may insert behind the record requests: a refusal of a record can come with
-        // the end request, and the send then failed as surely as with the record's own reply.
-        if (EndStfRequests(client) != 0) {
-            CheckStfReply(client, stfReply, IsTextType(client.sendFileType) ? kContextLine : kContextRecord);
-        }
+        // The host commits the records at the end request, and may insert them behind the record
+        // requests: a failed commit or a refused record fails the send there.
+        EndStfRequests(client);
+        CheckStfReply(client, stfReply, kContextRecord);
     } else {
         AbandonStfRequests(client);
     }

@@ -97,7 +97,7 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     EXPECT_THAT(line("197  translation"), testing::MatchesRegex(".*ascii +--set"));
     EXPECT_THAT(line(" 40  system"), testing::MatchesRegex(".*\"PROD\" +option"));
     EXPECT_THAT(line(" 39  link-mode"), testing::MatchesRegex(".*router +default"));
-    EXPECT_EQ(lines.size(), 48u);  // the profile line and every setting
+    EXPECT_EQ(lines.size(), 49u);  // the profile line and every setting
 }
 
 }  // namespace
