@@ -3,7 +3,7 @@
 # root, otherwise it names the packages to install.
 set -eu
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
-          libcli11-dev libtomlplusplus-dev libbenchmark-dev tmux time)
+          libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
