@@ -71,7 +71,8 @@ const char* kFooter =
 std::string UnknownCommand(int argc, const char* const* argv) {
     const std::set<std::string> commands = {"list", "receive", "show", "send", "host", "settings"};
     const std::set<std::string> withValue = {"--profile", "--system", "--host-db", "--link-mode",
-                                             "--file-option", "--translation"};
+                                             "--file-option", "--translation", "--ccsid",
+                                             "--pc-encoding"};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] == '-') {
@@ -101,6 +102,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("PATH");
     app.add_flag("--yes,-y", invocation.assumeYes, "answer yes to questions (replace a member's data)");
     app.add_flag("--progress", invocation.progress, "show progress on stderr even without a terminal");
+    app.add_option("--ccsid", invocation.ccsid, "CCSID of the default host system's files that have none of their own (default 37)")
+        ->type_name("CCSID")
+        ->check(CLI::Range(1, 65535));
     AddSettings(app, kGlobalSettings, invocation);
 
     CLI::App* list = app.add_subcommand("list", "list host files, or the fields of a file, one name a line");
@@ -153,6 +157,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     create->add_option("--text", invocation.fileText, "description text of the file");
     create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");
     create->add_option("--record-length", invocation.recordLength, "record length of a source file");
+    create->add_option("--ccsid", invocation.fileCcsid, "the file's own CCSID (37, 273, 277, 1140-1149, 930, 937, ...)")
+        ->type_name("CCSID")
+        ->check(CLI::Range(1, 65535));
     CLI::App* describe = host->add_subcommand("describe", "list libraries and files, or describe one file");
     describe->add_option("REFERENCE", invocation.reference, "LIB or LIB/FILE");
     CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");

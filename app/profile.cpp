@@ -84,6 +84,13 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 return false;
             }
             profile.hostDb = fromProfile(*value);
+        } else if (name == "host-ccsid") {
+            auto value = node.value<int64_t>();
+            if (!value || *value < 1 || *value > 65535) {
+                error = "profile " + path + ": host-ccsid must be a CCSID number";
+                return false;
+            }
+            profile.hostCcsid = static_cast<int>(*value);
         } else if (name == "defaults" && node.is_table()) {
             if (!ReadAssignments(*node.as_table(), "profile " + path + " [defaults]",
                                  profile.defaults, error, {}))
@@ -99,13 +106,21 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 HostSystemEntry entry;
                 entry.engine = table["engine"].value_or(std::string("sqlite"));
                 entry.database = fromProfile(table["database"].value_or(std::string()));
-                if (!ReadAssignments(table, where, entry.settings, error, {"engine", "database"}))
+                if (const toml::node* ccsid = table.get("ccsid")) {
+                    auto value = ccsid->value<int64_t>();
+                    if (!value || *value < 1 || *value > 65535) {
+                        error = where + ": ccsid must be a CCSID number";
+                        return false;
+                    }
+                    entry.ccsid = static_cast<int>(*value);
+                }
+                if (!ReadAssignments(table, where, entry.settings, error, {"engine", "database", "ccsid"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }
         } else {
             error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, [defaults] or [systems.NAME])";
+                    "' (expected host-db, host-ccsid, [defaults] or [systems.NAME])";
             return false;
         }
     }

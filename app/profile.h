@@ -18,12 +18,14 @@ using SettingAssignment = std::pair<std::string, std::string>;
 struct HostSystemEntry {
     std::string engine = "sqlite";
     std::string database;  // relative paths are taken from the profile's folder
+    int ccsid = 0;         // of its files without their own; 0: 37
     std::vector<SettingAssignment> settings;
 };
 
 struct Profile {
     std::string path;    // empty: no profile was read
     std::string hostDb;  // database of the default host system
+    int hostCcsid = 0;   // its CCSID ([host] ccsid); 0: 37
     std::vector<SettingAssignment> defaults;
     std::map<std::string, HostSystemEntry> systems;
 };

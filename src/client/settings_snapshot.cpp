@@ -50,6 +50,13 @@ void TakeSettingsSnapshot(TransferClient& client) {
     Text(client, 141, client.receiveDescriptionName);
     Text(client, 151, client.referenceFile);
     Text(client, 149, client.sortSequence);
+    Text(client, 210, client.pcEncodingName);
+    client.writeByteOrderMark = Flag(client, 211);
+    client.substituteUntranslatable = Flag(client, 212);
+    client.pcEncoding = 0;
+    client.pcEncodingMaxBytes = 1;
+    client.substitutedCount = 0;
+    client.recordNumber = 0;
 }
 
 }  // namespace vxfrpcs

@@ -64,6 +64,16 @@ struct TransferClient {
     uint16_t createMode;
     uint16_t asciiTranslation;
     uint16_t countRecords;
+    // PC encodings beyond the seed's pages: the name of setting 210 (empty: setting 197
+    // decides), the byte-order mark of setting 211 and the substitution of setting 212; the
+    // encoding's number and widest character as our PC Support gave them (0: none chosen).
+    char pcEncodingName[51];
+    uint16_t writeByteOrderMark;
+    uint16_t substituteUntranslatable;
+    uint16_t pcEncoding;
+    uint16_t pcEncodingMaxBytes;
+    uint32_t substitutedCount;  // characters substituted in this transfer
+    uint32_t recordNumber;      // the line or record being converted, from 1
     // Sample host listing.
     uint16_t sampleListPosition;
     char sampleNamePattern[35];

@@ -6,6 +6,7 @@
 #include "client/client_registry.h"
 #include "client/host.h"
 #include "client/settings_snapshot.h"
+#include "fields/pc_encoding.h"
 #include "link/host_file_listing.h"
 #include "link/link_start.h"
 #include "link/message_ids.h"
@@ -81,14 +82,15 @@ void RunTransfer(TransferClient& client, const char* commandText, bool send,
     client.cancelRequested = 0;
     TakeSettingsSnapshot(client);
     if (client.receiveToFile == 0) client.receiveFileType = 0;
-    bool created = true;
-    if (client.receiveToFile == 1 || send) created = CreatePcFile(client, send) != 0;
+    bool created = ChoosePcEncoding(client, send) != 0;
+    if (created && (client.receiveToFile == 1 || send)) created = CreatePcFile(client, send) != 0;
     if (created) {
         if (send) {
             SendFile(client, showProgress);
         } else {
             ReceiveFile(client, showProgress);
         }
+        ReportSubstitutions(client, send);
     }
     CleanUpTransfer(client);
 }

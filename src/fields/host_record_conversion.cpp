@@ -8,6 +8,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "fields/pc_encoding.h"
 #include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
@@ -137,6 +138,16 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
     return length;
 }
 
+// The host text of a character field at the line's end, through the chosen PC encoding or the
+// seed's ASCII or ANSI translation; `length` in, the length of the PC text out.
+bool TranslateField(TransferClient& client, const FieldDescription& field, const char* source,
+                    LineArea& line, uint16_t& length) {
+    char* target = line.text + line.used;
+    if (!UsesPcEncoding(client)) return TranslateFromHost(client, source, target, length) == 0;
+    auto room = static_cast<uint16_t>(std::min<uint32_t>(line.size - line.used - 1, 0xFFFF));
+    return FieldTextFromHost(client, field, source, length, target, room, length) != 0;
+}
+
 // Writes one character field at the line's end. False when the translation failed.
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
                           const char* source, const FieldDescription& field, uint16_t byteLength,
@@ -144,14 +155,14 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     bool quoteAll = !style.display && style.fileType == 1;
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
-        if (TranslateFromHost(client, source, line.text + line.used, length) != 0) return false;
+        if (!TranslateField(client, field, source, line, length)) return false;
         line.used += length;
         return true;
     }
     if (quoteAll) line.text[line.used++] = '"';
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
-    if (TranslateFromHost(client, source, text, translated) != 0) return false;
+    if (!TranslateField(client, field, source, line, translated)) return false;
     if (style.delimited) {
         uint32_t length = translated;
         if (quoteAll) {
@@ -170,9 +181,10 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
         line.used += length;
         return true;
     }
-    // Fixed text keeps the column as wide as the field.
+    // Fixed text keeps the column as wide as the field (in a multi-byte encoding the translation
+    // padded it to as many characters).
     if (translated < byteLength) std::memset(text + translated, ' ', byteLength - translated);
-    line.used += byteLength;
+    line.used += std::max(translated, byteLength);
     if (style.display && field.columnWidth > byteLength) {
         std::memset(line.text + line.used, ' ', field.columnWidth - byteLength);
         line.used += field.columnWidth - byteLength;
@@ -305,8 +317,11 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         uint8_t kind = decimals < 0 ? static_cast<uint8_t>(kFieldCharacter) : FieldType(*field);
         switch (kind) {
         case kFieldCharacter: {
+            // A single-byte page only here (a multi-byte one is refused for fixed records).
             uint16_t translated = byteLength;
-            if (TranslateFromHost(client, source, target, translated) != 0) {
+            if (UsesPcEncoding(client) ? FieldTextFromHost(client, *field, source, byteLength, target,
+                                                           byteLength, translated) == 0
+                                       : TranslateFromHost(client, source, target, translated) != 0) {
                 Host().MemFree(area);
                 return 0;
             }

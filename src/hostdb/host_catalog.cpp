@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "hostdb/host_charset.h"
 #include "hostdb/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -24,7 +25,13 @@ CREATE TABLE hostdb_fields(file_id INTEGER NOT NULL, position INTEGER NOT NULL,
                            decimals INTEGER NOT NULL, PRIMARY KEY(file_id, position));
 CREATE TABLE hostdb_members(id INTEGER PRIMARY KEY, file_id INTEGER NOT NULL, name TEXT NOT NULL,
                             text TEXT NOT NULL DEFAULT '', UNIQUE(file_id, name));
+CREATE TABLE hostdb_file_ccsids(file_id INTEGER PRIMARY KEY, ccsid INTEGER NOT NULL);
 )sql";
+
+// Host systems made before files had a CCSID of their own lack the table until a file is given
+// one; their files take the system's CCSID.
+constexpr const char* kCcsidTable =
+    "CREATE TABLE IF NOT EXISTS hostdb_file_ccsids(file_id INTEGER PRIMARY KEY, ccsid INTEGER NOT NULL)";
 
 HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecords) {
     Statement file(db, "SELECT f.name, l.name, f.type, f.authority, f.text FROM hostdb_files f "
@@ -38,6 +45,11 @@ HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecord
     info.type = file.Int(2) == 1 ? FileType::Source : FileType::Data;
     info.authority = static_cast<PublicAuthority>(file.Int(3));
     info.text = file.Text(4);
+    info.ccsid = 0;
+    if (Statement ccsid(db, "SELECT ccsid FROM hostdb_file_ccsids WHERE file_id = ?"); ccsid) {
+        ccsid.Bind(1, fileId);
+        if (ccsid.Step() == SQLITE_ROW) info.ccsid = static_cast<uint16_t>(ccsid.Int(0));
+    }
     info.fields.clear();
     Statement fields(db, "SELECT name, kind, length, decimals FROM hostdb_fields WHERE file_id = ? "
                          "ORDER BY position");
@@ -227,6 +239,17 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
         table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
     }
     return Execute(db, table + ")");
+}
+
+bool IsKnownCcsid(int ccsid) { return ccsid > 0 && ccsid <= 0xFFFF && HostCharset::For(ccsid) != nullptr; }
+
+HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid) {
+    if (!IsKnownCcsid(ccsid)) return Refuse(kHostInvalidRequest, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
+    if (HostError error = Execute(db, kCcsidTable)) return error;
+    Statement insert(db, "INSERT OR REPLACE INTO hostdb_file_ccsids(file_id, ccsid) VALUES (?, ?)");
+    insert.Bind(1, fileId);
+    insert.Bind(2, static_cast<int64_t>(ccsid));
+    return insert.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "create file");
 }
 
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,

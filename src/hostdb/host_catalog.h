@@ -49,6 +49,10 @@ HostError InsertLibrary(sqlite3* db, const std::string& library, std::string_vie
 HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, FileType type,
                      const std::vector<HostField>& fields, PublicAuthority authority,
                      std::string_view text, int64_t& fileId);
+// Gives a file its own CCSID (a single-byte, mixed or graphic one the host's tables hold).
+HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid);
+bool IsKnownCcsid(int ccsid);
+
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
                        std::string_view text, int64_t& memberId);
 HostError CountRecords(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& count);

@@ -32,12 +32,12 @@ std::string FileName(const FileInfo& file) { return file.library + "/" + file.na
 
 // UTF-8 message -> PC code page bytes, through the host's characters like every other text.
 std::string ToPcText(const std::string& text, const ConversationCodePages& pages) {
-    if (!pages.pc || !pages.host) return text;
+    if (pages.requestTextIsUtf8 || !pages.pc || !pages.host) return text;
     size_t count = HostCharset::CharacterCount(text);
     std::string out(count, ' ');
     auto* bytes = reinterpret_cast<uint8_t*>(out.data());
     pages.host->Encode(text, bytes, count);
-    codec::TranslateToPc(*pages.pc, bytes, bytes, count);
+    codec::TranslateToPc(pages.requestText ? *pages.requestText : *pages.pc, bytes, bytes, count);
     return out;
 }
 
@@ -85,14 +85,28 @@ void HostConversation::EndActive() {
     nextDescription_ = 0;
     replace_ = ReplaceState{};  // an uncommitted transaction rolls back here
     active_ = Active::None;
+    recordCcsid_ = 0;
+    selectedRecords_ = 0;
+    recordCharset_ = nullptr;
+    recordPc_ = nullptr;
 }
 
 RecordOptions HostConversation::Options(const ConversationCodePages& pages) const {
     RecordOptions options;
     options.dateTime = options_.dateTime;
     options.ignoreDecimalErrors = options_.ignoreDecimalErrors;
-    options.charset = pages.host;
+    options.charset = recordCharset_ ? recordCharset_ : pages.host;
     return options;
+}
+
+HostError HostConversation::UseRecordCcsid(uint16_t fileCcsid) {
+    uint16_t ccsid = fileCcsid != 0 ? fileCcsid : static_cast<uint16_t>(pages_.host->Ccsid());
+    const HostCharset* charset = HostCharset::For(ccsid);
+    if (!charset) return Refuse(kHostSystemError, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
+    recordCcsid_ = ccsid;
+    recordCharset_ = charset;
+    recordPc_ = pages_.pc ? codec::TablesFor(ccsid, pages_.pc->pcCodePage) : nullptr;
+    return {};
 }
 
 ConversationReply HostConversation::Fail(const HostError& error) {
@@ -108,6 +122,7 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
                                            uint16_t dataLength, uint16_t flag,
                                            const ConversationCodePages& pages) {
     ConversationReply reply;
+    pages_ = pages;
     switch (requestCode) {
         case kConversationStart: return reply;
         case kConversationEndConversation: Close(); return reply;
@@ -134,9 +149,17 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
     EndActive();
     const uint8_t* end = static_cast<const uint8_t*>(std::memchr(buffer, 0, length));
     size_t size = end ? static_cast<size_t>(end - buffer) : length;
-    std::vector<uint8_t> host(buffer, buffer + size);
-    codec::TranslateToHost(*pages.pc, host.data(), host.data(), host.size());
-    std::string text = pages.host->Decode(host.data(), host.size());
+    std::string text;
+    if (pages.requestTextIsUtf8) {
+        text.assign(reinterpret_cast<const char*>(buffer), size);
+        for (size_t i = 0; i < text.size();) {
+            if (NextCodePoint(text, i) == 0xFFFD) return Fail(Refuse(kHostMalformed, "The request text is not UTF-8."));
+        }
+    } else {
+        std::vector<uint8_t> host(buffer, buffer + size);
+        codec::TranslateToHost(pages.requestText ? *pages.requestText : *pages.pc, host.data(), host.data(), host.size());
+        text = pages.host->Decode(host.data(), host.size());
+    }
     switch (ClassifyRequest(text)) {
         case RequestKind::Options: {
             TransferOptions options;
@@ -230,6 +253,9 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         replacement = "(SELECT ";
         for (size_t i = 0; i < file.fields.size(); ++i) replacement += (i ? ", " : "") + QuoteIdentifier(file.fields[i].name);
         replacement += " FROM " + QuoteIdentifier(table) + " WHERE " + MemberRecordsCondition(memberId) + ")";
+        if (recordCcsid_ == 0) {
+            if (HostError error = UseRecordCcsid(file.ccsid)) return error;
+        }
         selectFiles_[table] = std::move(file);
         return {};
     };
@@ -340,6 +366,7 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
     HostError found = FindFile(db_, target, state.file, &state.memberId);
     if (found.code == kHostNoFile && request.createFile) {
         existed = false;
+        uint16_t createdCcsid = 0;
         if (target.library.empty()) return Fail(Refuse(kHostCannotCreate, "Name the library of the file to create."));
         int64_t libraryId = 0;
         if (HostError error = FindLibrary(db_, target.library, libraryId)) return Fail(error);
@@ -358,11 +385,15 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                 return Fail(error);
             }
             fields = reference.fields;
+            createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
         }
         int64_t fileId = 0, memberId = 0;
         if (HostError error = InsertFile(db_, libraryId, target.file, request.fileType, fields, request.authority,
                                          request.fileText, fileId)) {
             return Fail(error);
+        }
+        if (createdCcsid != 0) {
+            if (HostError error = SetFileCcsid(db_, fileId, createdCcsid)) return Fail(error);
         }
         if (HostError error = InsertMember(db_, fileId, target.member.empty() ? target.file : target.member,
                                            request.memberText, memberId)) {
@@ -377,6 +408,7 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
         return Fail(Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
                                                    " (public authority " + AuthorityName(state.file.authority) + ")."));
     }
+    if (HostError error = UseRecordCcsid(state.file.ccsid)) return Fail(error);
     bool memberExisted = state.memberId != 0;
     if (state.memberId == 0) {
         if (!request.createMember) {
@@ -520,8 +552,11 @@ ConversationReply HostConversation::Data(uint8_t* buffer, uint16_t bufferSize, c
     }
     const RecordOptions options = Options(pages);
     size_t position = 0;
+    ++selectedRecords_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (HostError error = EncodeHostField(select_.get(), static_cast<int>(i), columns_[i], options, buffer + position)) {
+            // A text that the file's CCSID cannot hold is named with its record.
+            if (columns_[i].kind == FieldKind::Character) error.text = "Record " + std::to_string(selectedRecords_) + ": " + error.text;
             EndActive();
             return Fail(error);
         }
@@ -547,10 +582,16 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
                                                     std::to_string(replace_.recordLength) + "."));
     }
     RecordOptions options = Options(pages);
-    if (flag == 1) options.pcCharacters = pages.pc;
+    if (flag == 1) {
+        if (!recordPc_) {
+            return failed(Refuse(kHostValueDoesNotFit, "Records in PC form cannot carry the text of CCSID " +
+                                                           std::to_string(recordCcsid_) + "; send them in host form."));
+        }
+        options.pcCharacters = recordPc_;
+    }
     work_.assign(buffer, buffer + dataLength);
     if (flag == 1) {
-        if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *pages.pc)) return failed(error);
+        if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *recordPc_)) return failed(error);
     }
     sqlite3_stmt* insert = replace_.insert.get();
     sqlite3_reset(insert);  // every parameter is bound again below

@@ -36,8 +36,12 @@ enum ConversationRequest : uint16_t {
 };
 
 struct ConversationCodePages {
-    const codec::CodePageTables* pc = nullptr;  // PC code page <-> host CCSID
-    const HostCharset* host = nullptr;          // host CCSID <-> stored text
+    const codec::CodePageTables* pc = nullptr;  // PC code page <-> the host system's CCSID
+    const HostCharset* host = nullptr;          // the host system's CCSID <-> stored text
+    // The texts the user typed (request texts) and the host's messages: UTF-8, or the bytes of
+    // these tables' PC page (null: `pc`'s).
+    bool requestTextIsUtf8 = false;
+    const codec::CodePageTables* requestText = nullptr;
 };
 
 struct ConversationReply {
@@ -65,6 +69,10 @@ public:
 
     // Answers a refusal that arises outside Handle (an unknown system, say).
     ConversationReply Fail(const HostError& error);
+
+    // The CCSID of the records of the select or replace in progress (the first file's own, or
+    // the host system's); 0 when none is.
+    uint16_t RecordCcsid() const { return recordCcsid_; }
 
 private:
     enum class Active { None, Listing, Select, Replace, Ended };
@@ -105,6 +113,8 @@ private:
     HostError TypeExpressions(std::vector<int>& expressionColumns);
     void EndActive();
     RecordOptions Options(const ConversationCodePages& pages) const;
+    // Takes the CCSID of a select's or replace's records: the file's own, else the system's.
+    HostError UseRecordCcsid(uint16_t fileCcsid);
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -118,6 +128,11 @@ private:
     std::vector<std::array<uint8_t, 40>> descriptions_;
     size_t nextDescription_ = 0;
     ReplaceState replace_;
+    ConversationCodePages pages_;  // of the request in hand
+    uint16_t recordCcsid_ = 0;
+    int64_t selectedRecords_ = 0;  // records the select has answered
+    const HostCharset* recordCharset_ = nullptr;
+    const codec::CodePageTables* recordPc_ = nullptr;  // null for a mixed CCSID
     std::string message_;
     std::vector<uint8_t> work_;
     std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted

@@ -58,6 +58,9 @@ HostError CreateFile(sqlite3* db, std::string_view library, std::string_view fil
         return error;
     }
     if (HostError error = InsertMember(db, fileId, memberName, options.memberText, memberId)) return error;
+    if (options.ccsid != 0) {
+        if (HostError error = SetFileCcsid(db, fileId, options.ccsid)) return error;
+    }
     return transaction.Commit();
 }
 
@@ -194,6 +197,11 @@ HostError HostDatabase::Drop(std::string_view text) {
             Statement remove(db_, std::string("DELETE FROM ") + table + " WHERE file_id = ?");
             remove.Bind(1, fileId);
             if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
+        }
+        // A host system without files of their own CCSID lacks the table.
+        if (Statement ccsid(db_, "DELETE FROM hostdb_file_ccsids WHERE file_id = ?"); ccsid) {
+            ccsid.Bind(1, fileId);
+            if (ccsid.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
         }
         Statement remove(db_, "DELETE FROM hostdb_files WHERE id = ?");
         remove.Bind(1, fileId);

@@ -212,7 +212,21 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
             if (text.size() > length && HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
-            options.charset->Encode(text, out, length);  // a character without equivalent reads as SUB
+            if (options.charset->Encode(text, out, length)) return {};
+            // Never a substitute in place of a stored character: name it, or the shifts that do
+            // not fit.
+            TextFault fault;
+            EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
+            if (status == EncodeStatus::TooLong) {
+                return DoesNotFit(field, "a result value takes more than " + std::to_string(length) + " bytes in CCSID " +
+                                             std::to_string(options.charset->Ccsid()) + ".");
+            }
+            if (status == EncodeStatus::Untranslatable) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fault.character));
+                return DoesNotFit(field, std::string("character ") + code + " has no equivalent in CCSID " +
+                                             std::to_string(options.charset->Ccsid()) + ".");
+            }
             return {};
         }
         case FieldKind::Hex: {

@@ -17,6 +17,7 @@ inline constexpr const char* kTransferModule = "EHNTFW.DLL";
 struct HostSystemConfig {
     std::string engine = "sqlite";  // the only engine built in
     std::string database;           // path of the host system's database file
+    uint16_t ccsid = 0;             // of its files without their own; 0: the configured CCSID (37)
 };
 
 // Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8
@@ -30,6 +31,10 @@ void ResetHostSystems();
 // The PC code page of request texts and of PC-form records (flag 1): ASCII (the configured
 // "ASCII" code page) or ANSI (the default), as setting 197 chooses for the library.
 void SetPcTextIsAscii(bool ascii);
+// The encoding of the texts the user types (request texts) and of the host's messages, as our
+// PC Support's extended translations number it (pc_encodings.h): UTF-8 or a PC code page. 0, the
+// default, takes them in the PC code page above, as the library's seed does.
+void SetRequestTextEncoding(uint16_t encoding);
 
 // EHNTF_STF, with the signature of vxfrpcs/pcsupport.h.
 uint16_t TransferFunction(Window window, StfCallbackProc callback, uint32_t* conversation,

@@ -9,6 +9,7 @@
 #include "fields/description_file.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/pc_encoding.h"
 #include "link/link_start.h"
 #include "link/message_ids.h"
 #include "link/progress_status.h"
@@ -121,11 +122,13 @@ void RunReceive(Receive& run) {
         host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
         client.pcFileName[sizeof client.pcFileName - 1] = '\0';
         LowerCaseAscii(client.pcFileName);
+        if (WritePcFileStart(client) == 0) return;
     }
 
     for (int32_t recordNumber = 1;; ++recordNumber) {
         // The buffer may have been replaced while the host ran: take it anew for each record.
         char* buffer = client.transferBuffer;
+        client.recordNumber = static_cast<uint32_t>(recordNumber);
         SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
         if (stfReply.returnCode == kReturnEndOfData) break;
         if (CheckStfReply(client, stfReply, 0) == 0) return;

@@ -1,11 +1,13 @@
 // A PC text line (fixed-column, quoted comma-, comma- or tab-separated) cut into its field texts
 // and assembled into one host record. A field whose text would reach the host as a different
 // value than the line holds refuses the line.
+#include <algorithm>
 #include <cstring>
 
 #include "client/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/pc_encoding.h"
 #include "link/message_ids.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
@@ -14,7 +16,6 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kLinkModeNsRouter = 4;
 inline constexpr uint16_t kFieldNameInMessage = 10;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
@@ -42,18 +43,22 @@ struct Line {
     }
 };
 
-// Takes the text of one character field into `block` (already blank) and moves `in` past it.
-// False when the text is longer than the field: cutting it would lose what does not fit.
+// Takes the text of one character field into `block` (already blank, `capacity` bytes) and
+// moves `in` past it. False when the text is longer than the field: cutting it would lose what
+// does not fit. A fixed column is `length` characters wide; in a multi-byte encoding a
+// delimited text may take more bytes than the field, and its translation decides whether it fits.
 bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
-                        char* block, uint16_t length) {
+                        char* block, uint16_t length, uint16_t capacity) {
     uint16_t taken = 0;
+    const uint32_t rest = in < line.length ? line.length - in : 0;
+    const uint32_t span = CharacterSpan(client, line.text + in, rest, length);
     auto copyFixed = [&] {
-        for (uint32_t i = 0; i < length && in + i < line.length; ++i) block[i] = line.text[in + i];
+        for (uint32_t i = 0; i < span && i < capacity; ++i) block[i] = line.text[in + i];
     };
     if (client.hostFileType == 1) {
         // A source member takes the line as it stands; text past the field would be lost.
         copyFixed();
-        for (uint32_t i = in + length; i < line.length; ++i) {
+        for (uint32_t i = in + span; i < line.length; ++i) {
             if (line.text[i] != ' ') return false;
         }
         return true;
@@ -63,14 +68,14 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
     case 5:
         if (line.Is(in, '"')) {
             ++in;
-            while (taken < length && in < line.length) {
+            while (taken < capacity && in < line.length) {
                 if (line.text[in] == '"') {
                     if (!line.Is(in + 1, '"')) break;
                     ++in;  // a doubled quote is one quote of data
                 }
                 block[taken++] = line.text[in++];
             }
-            if (taken == length && in < line.length && !line.ClosingQuote(in)) {
+            if (taken == capacity && in < line.length && !line.ClosingQuote(in)) {
                 uint32_t close = line.SkipBlanks(in);
                 if (close < line.length && !line.ClosingQuote(close)) return false;
                 in = close;
@@ -78,7 +83,7 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
             ++in;  // the closing quote
         } else {
             char separator = client.sendFileType == 5 ? '\t' : ',';
-            while (taken < length && in < line.length && line.text[in] != separator) {
+            while (taken < capacity && in < line.length && line.text[in] != separator) {
                 block[taken++] = line.text[in++];
             }
         }
@@ -88,10 +93,10 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
         // taken for the quote.
         if (in < line.length && line.text[in] != '"') return false;
         ++in;
-        while (taken < length && in < line.length && !line.QuotedCsvClose(in)) {
+        while (taken < capacity && in < line.length && !line.QuotedCsvClose(in)) {
             block[taken++] = line.text[in++];
         }
-        if (taken == length && in < line.length && !line.QuotedCsvClose(in)) {
+        if (taken == capacity && in < line.length && !line.QuotedCsvClose(in)) {
             uint32_t close = line.SkipBlanks(in);
             if (close < line.length && !line.QuotedCsvClose(close)) return false;
             in = close;
@@ -100,7 +105,8 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
         return true;
     default:
         copyFixed();
-        in += length;
+        // Past the line's end every position reads as a blank, one character each.
+        in += IsMultiByteEncoding(client) ? span + (length - CharacterCount(client, line.text + in, span)) : length;
         return true;
     }
 }
@@ -110,10 +116,13 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
                            uint16_t recordLength, const FieldDescription* fieldList) {
     HostServices& host = Host();
-    const bool translate = client.hostFileType == 1 || client.linkMode == kLinkModeNsRouter;
-    // A character field is taken into a work block only when it is translated afterwards.
+    const bool translate = client.hostFileType == 1 || SendsHostForm(client);
+    // A character field is taken into a work block only when it is translated afterwards; in a
+    // multi-byte encoding its text may take up to four bytes a character.
+    const auto blockSize = static_cast<uint16_t>(
+        IsMultiByteEncoding(client) ? std::min<uint32_t>(4u * recordLength, 0xFFFF) : recordLength);
     char* record = static_cast<char*>(host.MemAlloc(recordLength, 1));
-    char* block = translate ? static_cast<char*>(host.MemAlloc(recordLength, 1)) : nullptr;
+    char* block = translate ? static_cast<char*>(host.MemAlloc(blockSize, 1)) : nullptr;
     if (record == nullptr || (translate && block == nullptr)) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         if (record != nullptr) host.MemFree(record);
@@ -166,17 +175,17 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             in += consumed;
         } else {
             char* taken = translate ? block : record + out;
-            if (translate) std::memset(block, ' ', length);
-            if (!TakeCharacterField(client, text, in, taken, length)) {
+            const uint16_t capacity = translate && IsMultiByteEncoding(client)
+                                          ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
+                                          : length;
+            if (translate) std::memset(block, ' ', capacity);
+            if (!TakeCharacterField(client, text, in, taken, length, capacity)) {
                 ReportFieldRefused(client, *field);
                 return fail();
             }
             moves = client.hostFileType != 1;
-            if (translate) {
-                uint16_t translated = length;
-                if (TranslateTextToHost(client, block, record + out, length, translated) != 0) {
-                    return fail();
-                }
+            if (translate && TranslateFieldToHost(client, *field, block, capacity, record + out, length) != 0) {
+                return fail();
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);

@@ -12,7 +12,6 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kLinkModeNsRouter = 4;
 // Sign and ten digits: the text a 4-byte binary takes.
 inline constexpr uint16_t kBinaryTextWidth = 11;
 // A delimited binary number is at most this long before its decimals are padded.
@@ -131,7 +130,7 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     if (procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(value), text) != 0) {
         return 0;
     }
-    if (client.linkMode == kLinkModeNsRouter) {
+    if (SendsHostForm(client)) {
         // NS Router form is the host's, most significant byte first.
         if (!FitBinary(value, length, reinterpret_cast<uint8_t*>(output))) return 0;
         return length;
@@ -221,7 +220,7 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
     }
     work[w] = '\0';
 
-    const bool nsRouter = client.linkMode == kLinkModeNsRouter;
+    const bool nsRouter = SendsHostForm(client);
     char* target = nsRouter ? output : temporary;
     uint16_t places = static_cast<uint16_t>(decimals);
     // Only the field's own scale: a text that fits only at fewer places would be stored as a

@@ -6,6 +6,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "fields/pc_encoding.h"
 #include "link/link_start.h"
 #include "link/message_ids.h"
 #include "link/progress_status.h"
@@ -117,7 +118,8 @@ void Send::SendText() {
         if (n < 0) return Close();  // the records sent so far are not the whole file
         if (n == 0) break;
         uint16_t count = static_cast<uint16_t>(n);
-        uint16_t lineStart = 0;
+        // A UTF-8 file may begin with a byte-order mark: it is no part of the first line.
+        uint16_t lineStart = client.recordNumber == 0 ? ByteOrderMarkLength(client, readBuffer, count) : 0;
         bool lineEndSeen = false;
         for (uint16_t i = 0; i < count; ++i) {
             char c = readBuffer[i];
@@ -165,7 +167,7 @@ void Send::SendText() {
 // character fields. A number cut short has no value to send: false after refusing its field.
 bool Send::FillShortRecord(char* target, int16_t bytesRead) {
     uint16_t fileType = client.sendFileType;
-    bool hostForm = fileType == 4 || (fileType > 5 && client.linkMode == kLinkModeNsRouter);
+    bool hostForm = fileType == 4 || (fileType > 5 && SendsHostForm(client));
     uint16_t position = 0;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
         int16_t decimals = 0;
@@ -186,7 +188,7 @@ bool Send::FillShortRecord(char* target, int16_t bytesRead) {
 
 void Send::SendRecords() {
     uint16_t fileType = client.sendFileType;
-    uint8_t flag = client.linkMode == kLinkModeNsRouter || fileType == 4 ? 0 : 1;
+    uint8_t flag = SendsHostForm(client) || fileType == 4 ? 0 : 1;
     Status(kStatusTransferBegins);
     for (;;) {
         int16_t n = ReadPcFile(recordLength);
@@ -198,7 +200,8 @@ void Send::SendRecords() {
         } else {
             std::memcpy(record, readBuffer, recordLength);
         }
-        if (fileType == 3 && client.linkMode == kLinkModeNsRouter &&
+        ++client.recordNumber;
+        if (fileType == 3 && SendsHostForm(client) &&
             ConvertDosRecordToHost(client, record, recordLength, fieldList) == 0) {
             return Close();
         }
@@ -246,11 +249,12 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList) {
     char* buffer = client.transferBuffer;
+    ++client.recordNumber;
     std::memset(buffer, ' ', recordLength);
     if (lineLength == 0 && client.hostFileType != 1) return 1;
     std::memcpy(buffer, line, lineLength);
     if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList) == 0) return 0;
-    uint8_t flag = client.linkMode == kLinkModeNsRouter || client.hostFileType == 1 ? 0 : 1;
+    uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
     return CheckStfReply(client, stfReply, kContextLine);
 }

@@ -1,0 +1,161 @@
+// Field translation by our PC Support's extended procedures, and the refusals that name the
+// line (or record), the field and the character.
+#include "fields/pc_encoding.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "client/host.h"
+#include "fields/field_list.h"
+#include "link/message_ids.h"
+#include "link/procedure_table.h"
+#include "link/report.h"
+
+namespace vxfrpcs {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr uint16_t kByteOrderMarkLength = 3;
+constexpr uint16_t kNoticeStyle = 64;  // information, not an error
+
+void FieldName(const FieldDescription& field, char (&name)[11]) {
+    std::memcpy(name, field.description + kFieldNameOffset, 10);
+    name[10] = '\0';
+    for (int i = 9; i >= 0 && name[i] == ' '; --i) name[i] = '\0';
+}
+
+// "U+20AC", or "X'3F'" / "X'4A4B'" for host bytes that are no character at all.
+void CharacterText(uint32_t fault, char (&text)[16]) {
+    if (fault & kFaultHostCode) {
+        uint32_t code = fault & ~kFaultHostCode;
+        std::snprintf(text, sizeof text, code > 0xFF ? "X'%04X'" : "X'%02X'", code);
+    } else {
+        std::snprintf(text, sizeof text, "U+%04X", fault);
+    }
+}
+
+void ReportRefusal(TransferClient& client, bool send, const FieldDescription& field, uint16_t result,
+                   uint32_t fault, uint16_t length, uint16_t hostLength) {
+    char name[11];
+    FieldName(field, name);
+    char character[16];
+    CharacterText(fault, character);
+    char text[200];
+    const char* where = send ? "line" : "record";
+    if (result == kTranslateTooLong) {
+        std::snprintf(text, sizeof text, "%s %u, field %s: the text does not fit its %u bytes whole (%u bytes of PC text)",
+                      where, client.recordNumber, name, hostLength, length);
+        ReportMessageText(client, kMessageFieldRefused, client.hwndFrame, text);
+        return;
+    }
+    std::snprintf(text, sizeof text, send ? "%s %u, field %s: character %s has no equivalent in the host's CCSID"
+                                          : "%s %u, field %s: character %s has no equivalent in the PC encoding",
+                  where, client.recordNumber, name, character);
+    ReportMessageText(client, kMessageUntranslatable, client.hwndFrame, text);
+}
+
+bool IsFixedText(const TransferClient& client) {
+    return client.receiveToFile == 0 || client.receiveFileType == 0;
+}
+
+}  // namespace
+
+uint16_t ChoosePcEncoding(TransferClient& client, bool send) {
+    if (client.pcEncodingName[0] == '\0') return 1;
+    uint16_t maxBytes = 1;
+    uint16_t encoding = procedureTable.pcEncoding ? procedureTable.pcEncoding(client.pcEncodingName, &maxBytes) : 0;
+    if (encoding == 0 || !procedureTable.ebcdicToPc || !procedureTable.pcToEbcdic) {
+        ReportMessageText(client, kMessageUnknownEncoding, client.hwndFrame, client.pcEncodingName);
+        return 0;
+    }
+    client.pcEncoding = encoding;
+    client.pcEncodingMaxBytes = maxBytes == 0 ? 1 : maxBytes;
+    // A fixed binary record keeps the host layout: its character fields have byte lengths.
+    uint16_t fileType = send ? client.sendFileType : client.receiveFileType;
+    bool records = send || client.receiveToFile == 1;
+    if (records && fileType == 3 && client.pcEncodingMaxBytes > 1) {
+        ReportMessageText(client, kMessageRecordsNeedSingleByte, client.hwndFrame, client.pcEncodingName);
+        return 0;
+    }
+    return 1;
+}
+
+uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field, const char* source,
+                           uint16_t length, char* target, uint16_t room, uint16_t& written) {
+    uint32_t substituted = 0;
+    uint32_t fault = 0;
+    written = 0;
+    uint16_t result = procedureTable.ebcdicToPc(client.hwndFrame, client.pcEncoding, client.substituteUntranslatable,
+                                                source, length, target, room, &written, &substituted, &fault);
+    client.substitutedCount += substituted;
+    if (result != 0 || written > room) {
+        ReportRefusal(client, false, field, result == 0 ? kTranslateTooLong : result, fault, length, length);
+        return 0;
+    }
+    // A column of fixed text is as many characters wide as its field has bytes (a double-byte
+    // run and its shifts take fewer characters than bytes).
+    if (IsFixedText(client)) {
+        uint32_t characters = CharacterCount(client, target, written);
+        while (characters < length && written < room) {
+            target[written++] = ' ';
+            ++characters;
+        }
+    }
+    return 1;
+}
+
+uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
+                         uint16_t length, char* target, uint16_t hostLength) {
+    uint32_t substituted = 0;
+    uint32_t fault = 0;
+    uint16_t written = 0;
+    uint16_t result = procedureTable.pcToEbcdic(client.hwndFrame, client.pcEncoding, client.substituteUntranslatable,
+                                                source, length, target, hostLength, &written, &substituted, &fault);
+    client.substitutedCount += substituted;
+    if (result != 0) {
+        ReportRefusal(client, true, field, result, fault, length, hostLength);
+        return 0;
+    }
+    return 1;
+}
+
+uint32_t CharacterSpan(const TransferClient& client, const char* text, uint32_t length, uint32_t characters) {
+    if (!IsMultiByteEncoding(client)) return characters < length ? characters : length;
+    uint32_t i = 0;
+    for (uint32_t counted = 0; i < length && counted < characters; ++counted) {
+        ++i;
+        while (i < length && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) ++i;  // continuation bytes
+    }
+    return i;
+}
+
+uint32_t CharacterCount(const TransferClient& client, const char* text, uint32_t length) {
+    if (!IsMultiByteEncoding(client)) return length;
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < length; ++i) count += (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+    return count;
+}
+
+uint16_t WritePcFileStart(TransferClient& client) {
+    if (!IsMultiByteEncoding(client) || client.writeByteOrderMark == 0 || client.receiveToFile != 1) return 1;
+    if (client.receiveFileType == 3 || client.receiveFileType == 4) return 1;
+    if (Host().FileWrite(client.hPcFile, kByteOrderMark, kByteOrderMarkLength) == 0) {
+        Host().FileReportError(client.hPcFile);
+        return 0;
+    }
+    return 1;
+}
+
+uint16_t ByteOrderMarkLength(const TransferClient& client, const char* text, uint32_t length) {
+    if (!IsMultiByteEncoding(client) || length < kByteOrderMarkLength) return 0;
+    return std::memcmp(text, kByteOrderMark, kByteOrderMarkLength) == 0 ? kByteOrderMarkLength : 0;
+}
+
+void ReportSubstitutions(TransferClient& client, bool send) {
+    if (client.substitutedCount == 0) return;
+    char text[80];
+    std::snprintf(text, sizeof text, "%u%s", client.substitutedCount, send ? " to the host" : " to the PC");
+    Host().MessageByIdText(client.hConnection, client.hwndFrame, kMessageSubstituted, kNoticeStyle, 1, text);
+}
+
+}  // namespace vxfrpcs

@@ -1,0 +1,49 @@
+// The PC encodings beyond the seed's ASCII and ANSI pages (UTF-8, other PC code pages), chosen
+// by setting 210 and translated field by field through our PC Support's extended procedures.
+// Without setting 210 nothing here is used and setting 197 decides, as always.
+#pragma once
+
+#include <cstdint>
+
+#include "client/transfer_client.h"
+#include "fields/field_description.h"
+
+namespace vxfrpcs {
+
+inline constexpr uint16_t kMessageUntranslatable = 4460;    // line, field and character named
+inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 210 names no encoding
+inline constexpr uint16_t kMessageRecordsNeedSingleByte = 4462;
+inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the end
+
+// Takes setting 210 for this transfer. 0 after reporting 4461 (not known, or a PC Support
+// without the extended procedures) or 4462 (fixed binary records in a multi-byte encoding).
+uint16_t ChoosePcEncoding(TransferClient& client, bool send);
+inline bool UsesPcEncoding(const TransferClient& client) { return client.pcEncoding != 0; }
+inline bool IsMultiByteEncoding(const TransferClient& client) {
+    return client.pcEncoding != 0 && client.pcEncodingMaxBytes > 1;
+}
+
+// Host text of one field (`length` bytes) to PC text at `target` (room for `room` bytes);
+// `written` receives its length. Fixed text pads it to as many characters as the field has
+// bytes. 0 after reporting the record, field and character.
+uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field, const char* source,
+                           uint16_t length, char* target, uint16_t room, uint16_t& written);
+// PC text of one field (`length` bytes) to the field's `hostLength` bytes, blank-padded. 0 after
+// reporting the line, field and character, or that the text does not fit whole.
+uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
+                         uint16_t length, char* target, uint16_t hostLength);
+
+// The bytes of the first `characters` characters of a UTF-8 text (all of it when shorter); in a
+// single-byte encoding simply `characters`, bounded by the length.
+uint32_t CharacterSpan(const TransferClient& client, const char* text, uint32_t length, uint32_t characters);
+uint32_t CharacterCount(const TransferClient& client, const char* text, uint32_t length);
+
+// The byte-order mark of a UTF-8 receive, written first when asked for; its length to skip at
+// the start of a send (0 when there is none).
+uint16_t WritePcFileStart(TransferClient& client);
+uint16_t ByteOrderMarkLength(const TransferClient& client, const char* text, uint32_t length);
+
+// After a transfer that substituted characters: the count, as a notice.
+void ReportSubstitutions(TransferClient& client, bool send);
+
+}  // namespace vxfrpcs
