@@ -6,12 +6,14 @@
 #include <initializer_list>
 #include <set>
 
+#include "terminal_encoding.h"
+
 namespace vxfr {
 namespace {
 
-constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197};
+constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197, 210, 212};
 constexpr std::initializer_list<uint16_t> kReceiveSettings = {
-    118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196};
+    118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196, 211};
 constexpr std::initializer_list<uint16_t> kSendSettings = {
     117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
 
@@ -240,6 +242,12 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         sets.push_back(assignment);
     }
     if (!ApplyAssignments(sets, SettingSource::Set, settings, error)) return false;
+    // The PC encoding follows the locale unless one was chosen, or the seed's page was asked
+    // for by setting 197 (the way back to the seed's exact bytes).
+    if (settings.Find(kPcEncoding)->source == SettingSource::Default &&
+        settings.Find(kTranslation)->source == SettingSource::Default) {
+        settings.SetText(kPcEncoding, LocaleEncodingName(), SettingSource::Default);
+    }
     // A description file named after the PC file needs a PC file to name it after.
     if (command == "receive" && invocation.pcFile == "-" && settings.Number(kReceiveWritesFdf) == 1 &&
         settings.Text(kReceiveFdfName).rfind("*.", 0) == 0) {

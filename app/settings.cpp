@@ -36,7 +36,7 @@ constexpr SettingKind N = SettingKind::Number;
 constexpr SettingKind S = SettingKind::Text;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 34> kTable = {{
+const std::array<SettingDef, 37> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -71,6 +71,9 @@ const std::array<SettingDef, 34> kTable = {{
     {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files"},
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
+    {210, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
+    {211, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
+    {212, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
 }};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {

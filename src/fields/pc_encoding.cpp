@@ -7,6 +7,7 @@
 
 #include "client/host.h"
 #include "fields/field_list.h"
+#include "link/link_start.h"
 #include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
@@ -61,22 +62,31 @@ bool IsFixedText(const TransferClient& client) {
 }  // namespace
 
 uint16_t ChoosePcEncoding(TransferClient& client, bool send) {
-    if (client.pcEncodingName[0] == '\0') return 1;
+    // The sample host's rows are plain ASCII, the same in every encoding, and it binds no
+    // PC Support procedures.
+    if (client.pcEncodingName[0] == '\0' ||
+        Host().StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample) {
+        return 1;
+    }
     uint16_t maxBytes = 1;
     uint16_t encoding = procedureTable.pcEncoding ? procedureTable.pcEncoding(client.pcEncodingName, &maxBytes) : 0;
     if (encoding == 0 || !procedureTable.ebcdicToPc || !procedureTable.pcToEbcdic) {
         ReportMessageText(client, kMessageUnknownEncoding, client.hwndFrame, client.pcEncodingName);
         return 0;
     }
-    client.pcEncoding = encoding;
-    client.pcEncodingMaxBytes = maxBytes == 0 ? 1 : maxBytes;
-    // A fixed binary record keeps the host layout: its character fields have byte lengths.
+    // A fixed binary record keeps the host layout: its character fields have byte lengths, so
+    // with a multi-byte encoding it takes the single-byte page of setting 197 instead.
     uint16_t fileType = send ? client.sendFileType : client.receiveFileType;
     bool records = send || client.receiveToFile == 1;
-    if (records && fileType == 3 && client.pcEncodingMaxBytes > 1) {
-        ReportMessageText(client, kMessageRecordsNeedSingleByte, client.hwndFrame, client.pcEncodingName);
-        return 0;
+    if (records && fileType == 3 && maxBytes > 1) {
+        encoding = procedureTable.pcEncoding(client.asciiTranslation != 0 ? "437" : "1252", &maxBytes);
+        if (encoding == 0) {
+            ReportMessageText(client, kMessageUnknownEncoding, client.hwndFrame, client.pcEncodingName);
+            return 0;
+        }
     }
+    client.pcEncoding = encoding;
+    client.pcEncodingMaxBytes = maxBytes == 0 ? 1 : maxBytes;
     return 1;
 }
 

@@ -12,11 +12,11 @@ namespace vxfrpcs {
 
 inline constexpr uint16_t kMessageUntranslatable = 4460;    // line, field and character named
 inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 210 names no encoding
-inline constexpr uint16_t kMessageRecordsNeedSingleByte = 4462;
 inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the end
 
-// Takes setting 210 for this transfer. 0 after reporting 4461 (not known, or a PC Support
-// without the extended procedures) or 4462 (fixed binary records in a multi-byte encoding).
+// Takes setting 210 for this transfer; fixed binary records (type 3), whose character fields
+// have byte lengths, take the single-byte page of setting 197 when it names a multi-byte one.
+// 0 after reporting 4461 (not known, or a PC Support without the extended procedures).
 uint16_t ChoosePcEncoding(TransferClient& client, bool send);
 inline bool UsesPcEncoding(const TransferClient& client) { return client.pcEncoding != 0; }
 inline bool IsMultiByteEncoding(const TransferClient& client) {
