@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 38> kMessages = {{
+constexpr std::array<Entry, 39> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -51,6 +51,7 @@ constexpr std::array<Entry, 38> kMessages = {{
     {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period or another --type)"},
     {4460, "{text} (--substitute replaces such characters)"},
     {4461, "the PC encoding {text} is not known to PC Support"},
+    {4462, "{text}: a value is refused whole, never cut"},
     {4463, "{text}: characters without an equivalent were replaced by the substitute character"},
 }};
 

@@ -44,9 +44,9 @@ void ReportRefusal(TransferClient& client, bool send, const FieldDescription& fi
     char text[200];
     const char* where = send ? "line" : "record";
     if (result == kTranslateTooLong) {
-        std::snprintf(text, sizeof text, "%s %u, field %s: the text does not fit its %u bytes whole (%u bytes of PC text)",
+        std::snprintf(text, sizeof text, "%s %u, field %s: the text takes more than the field's %u bytes in the host's CCSID (%u bytes of PC text)",
                       where, client.recordNumber, name, hostLength, length);
-        ReportMessageText(client, kMessageFieldRefused, client.hwndFrame, text);
+        ReportMessageText(client, kMessageNotWhole, client.hwndFrame, text);
         return;
     }
     std::snprintf(text, sizeof text, send ? "%s %u, field %s: character %s has no equivalent in the host's CCSID"
@@ -57,6 +57,27 @@ void ReportRefusal(TransferClient& client, bool send, const FieldDescription& fi
 
 bool IsFixedText(const TransferClient& client) {
     return client.receiveToFile == 0 || client.receiveFileType == 0;
+}
+
+// East Asian wide characters take two columns of a terminal.
+bool IsWide(uint32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// Terminal columns of a UTF-8 text.
+uint32_t DisplayColumns(const char* text, uint32_t length) {
+    uint32_t columns = 0;
+    for (uint32_t i = 0; i < length;) {
+        auto first = static_cast<uint8_t>(text[i]);
+        uint32_t extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+        uint32_t c = extra == 0 ? first : first & (0x3Fu >> extra);
+        for (uint32_t k = 1; k <= extra && i + k < length; ++k) c = c << 6 | (static_cast<uint8_t>(text[i + k]) & 0x3Fu);
+        columns += IsWide(c) ? 2 : 1;
+        i += extra + 1;
+    }
+    return columns;
 }
 
 }  // namespace
@@ -103,12 +124,13 @@ uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field
         return 0;
     }
     // A column of fixed text is as many characters wide as its field has bytes (a double-byte
-    // run and its shifts take fewer characters than bytes).
-    if (IsFixedText(client)) {
-        uint32_t characters = CharacterCount(client, target, written);
-        while (characters < length && written < room) {
+    // run and its shifts take fewer characters than bytes); on the display, as many terminal
+    // columns, so that the columns stand aligned (a double-byte character takes two).
+    if (IsFixedText(client) && IsMultiByteEncoding(client)) {
+        uint32_t width = client.receiveToFile == 0 ? DisplayColumns(target, written) : CharacterCount(client, target, written);
+        while (width < length && written < room) {
             target[written++] = ' ';
-            ++characters;
+            ++width;
         }
     }
     return 1;
@@ -123,6 +145,7 @@ uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, 
                                                 source, length, target, hostLength, &written, &substituted, &fault);
     client.substitutedCount += substituted;
     if (result != 0) {
+        while (length > 0 && source[length - 1] == ' ') --length;  // the text, not its padding
         ReportRefusal(client, true, field, result, fault, length, hostLength);
         return 0;
     }

@@ -12,6 +12,7 @@ namespace vxfrpcs {
 
 inline constexpr uint16_t kMessageUntranslatable = 4460;    // line, field and character named
 inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 210 names no encoding
+inline constexpr uint16_t kMessageNotWhole = 4462;          // a text that does not fit whole
 inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the end
 
 // Takes setting 210 for this transfer; fixed binary records (type 3), whose character fields
