@@ -12,8 +12,10 @@ namespace vxfr::e2e {
 
 std::string VxfrBinary() { return std::string(VXFRPCS_BINARY_DIR) + "/app/vxfr"; }
 
-RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter, int interrupts) {
+namespace {
+
+RunResult Run(const std::vector<std::string>& args, const std::string& folder,
+              const std::string& interruptAfter, int interrupts, const std::string& locale) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -30,6 +32,7 @@ RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folde
         ::unsetenv("VXFR_PROFILE");
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
+        if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
         std::string binary = VxfrBinary();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
@@ -68,6 +71,18 @@ RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folde
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& interruptAfter, int interrupts) {
+    return Run(args, folder, interruptAfter, interrupts, {});
+}
+
+RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
+                          const std::string& locale) {
+    return Run(args, folder, {}, 0, locale);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -19,6 +19,9 @@ std::string VxfrBinary();
 // this text, the process is sent SIGINT (once for each entry of `interrupts`).
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
                   const std::string& interruptAfter = {}, int interrupts = 1);
+// The same under the locale `locale` (LC_ALL), as a user's terminal would have it.
+RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
+                          const std::string& locale);
 
 // Lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
