@@ -100,7 +100,7 @@ RecordOptions HostConversation::Options(const ConversationCodePages& pages) cons
 }
 
 HostError HostConversation::UseRecordCcsid(uint16_t fileCcsid) {
-    uint16_t ccsid = fileCcsid != 0 ? fileCcsid : static_cast<uint16_t>(pages_.host->Ccsid());
+    uint16_t ccsid = fileCcsid != 0 ? fileCcsid : pages_.systemCcsid;
     const HostCharset* charset = HostCharset::For(ccsid);
     if (!charset) return Refuse(kHostSystemError, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
     recordCcsid_ = ccsid;

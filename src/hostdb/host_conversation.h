@@ -36,8 +36,12 @@ enum ConversationRequest : uint16_t {
 };
 
 struct ConversationCodePages {
-    const codec::CodePageTables* pc = nullptr;  // PC code page <-> the host system's CCSID
-    const HostCharset* host = nullptr;          // the host system's CCSID <-> stored text
+    // The request texts, the host's messages and the records in PC form (conversion flag 1):
+    // PC code page <-> host CCSID <-> stored text. The host system's CCSID, or 37 when it is a
+    // mixed one, which has no single-byte tables.
+    const codec::CodePageTables* pc = nullptr;
+    const HostCharset* host = nullptr;
+    uint16_t systemCcsid = 37;  // of the files without their own
     // The texts the user typed (request texts) and the host's messages: UTF-8, or the bytes of
     // these tables' PC page (null: `pc`'s).
     bool requestTextIsUtf8 = false;

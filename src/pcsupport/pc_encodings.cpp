@@ -92,7 +92,8 @@ uint16_t PcEncodingNumber(std::string_view name) {
             break;
         }
     }
-    if (lower.empty() || lower.size() > 5 || !std::all_of(lower.begin(), lower.end(), ::isdigit)) return 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (lower.empty() || lower.size() > 5 || !std::all_of(lower.begin(), lower.end(), digit)) return 0;
     int number = std::stoi(lower);
     return codec::IsSupportedPcCodePage(number) ? static_cast<uint16_t>(number) : 0;
 }

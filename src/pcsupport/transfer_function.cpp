@@ -61,7 +61,9 @@ bool SystemName(const char* clause, std::string& name) {
 hostdb::ConversationCodePages CodePages(TransferFunctionState& state, uint16_t systemCcsid) {
     hostdb::ConversationCodePages pages;
     const PcSupportConfig& config = CurrentPcSupportConfig();
-    const int ccsid = systemCcsid != 0 ? systemCcsid : config.ccsid;
+    const int system = systemCcsid != 0 ? systemCcsid : config.ccsid;
+    pages.systemCcsid = static_cast<uint16_t>(system);
+    const int ccsid = codec::IsSupportedCcsid(system) ? system : config.ccsid;
     const uint16_t page = state.pcTextIsAscii ? config.asciiCodePage : config.ansiCodePage;
     pages.pc = codec::TablesFor(ccsid, page);
     if (ccsid != state.charsetCcsid || !state.charset) {

@@ -264,6 +264,25 @@ TEST_F(VxfrEncodingsTest, TheSeedsPagesGiveTheSeedsBytes) {
     EXPECT_EQ(seed.out, std::string("M\xFCller \xC5se,1\r\n\xC4rger,2\r\n\x1A"));
 }
 
+TEST_F(VxfrEncodingsTest, FilesWithoutACcsidOfTheirOwnTakeTheHostSystems) {
+    ASSERT_EQ(Run({"host", "create", "LIB/PLAIN", "--fields", kFields}).status, 0);
+    folder.Write("euro.csv", "€ 5,1\r\n");
+    ASSERT_EQ(Run({"--ccsid", "1140", "send", "euro.csv", "LIB/PLAIN", "--fdf", "csv.fdf", "--pc-encoding", "utf-8"}).status, 0);
+    RunResult euro = Run({"--ccsid", "1140", "receive", "LIB/PLAIN", "-", "--pc-encoding", "utf-8"});
+    EXPECT_EQ(euro.out, "€ 5,1\r\n\x1A");
+    folder.Write("profile.toml", "host-ccsid = 1140\n");
+    RunResult profiled = Run({"--profile", folder.File("profile.toml"), "receive", "LIB/PLAIN", "-", "--pc-encoding", "utf-8"});
+    EXPECT_EQ(profiled.out, "€ 5,1\r\n\x1A");
+    // CCSID 37 by default, which lacks the euro sign: the host names record, field and character.
+    RunResult plain = Run({"receive", "LIB/PLAIN", "-", "--pc-encoding", "utf-8"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_THAT(plain.err, HasSubstr("Record 1: Field NAME: character U+20AC has no equivalent in CCSID 37."));
+    // A mixed system CCSID works as well: its request texts use the single-byte part.
+    folder.Write("jp.csv", "日本語,1\r\n");
+    ASSERT_EQ(Run({"--ccsid", "930", "send", "jp.csv", "LIB/PLAIN", "--fdf", "csv.fdf", "--pc-encoding", "utf-8"}).status, 0);
+    EXPECT_EQ(Run({"--ccsid", "930", "receive", "LIB/PLAIN", "-", "--pc-encoding", "utf-8"}).out, "日本語,1\r\n\x1A");
+}
+
 TEST_F(VxfrEncodingsTest, HostFilesShowTheirCcsidAndRefuseUnknownOnes) {
     RunResult described = Run({"host", "describe", File(1140)});
     EXPECT_THAT(described.out, HasSubstr("LIB/T1140  data file  authority ALL  ccsid 1140"));
