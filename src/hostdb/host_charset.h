@@ -51,6 +51,9 @@ public:
     // trailing blanks; returns its length. For the per-record path: no allocation. With
     // `fromPc` (a PC-to-host byte table) the bytes are PC text, translated on the way.
     static constexpr size_t kMaxUtf8PerByte = 4;
+    // One byte of a single-byte CCSID: whether it is a character, and its UTF-8.
+    bool IsDefined(uint8_t byte) const { return defined_[byte]; }
+    std::string_view Utf8Of(uint8_t byte) const { return {utf8_[byte].data(), utf8Length_[byte]}; }
     size_t DecodeTrimmedTo(const uint8_t* in, size_t length, char* out, const uint8_t* fromPc = nullptr) const;
 
 private:

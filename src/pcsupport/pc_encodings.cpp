@@ -77,7 +77,28 @@ bool PageToUtf8(const PcPage& page, std::string_view text, std::string& utf8, ui
     return true;
 }
 
-const hostdb::HostCharset* RecordCharset() { return hostdb::HostCharset::For(RecordCcsid()); }
+// The charset and the tables of the record CCSID in force, looked up again only when it or the
+// encoding changes: the translations run once a field, on the library's one thread.
+struct InForce {
+    uint16_t ccsid = 0;
+    uint16_t encoding = 0;
+    const hostdb::HostCharset* charset = nullptr;
+    const codec::CodePageTables* tables = nullptr;  // null for UTF-8 or a mixed CCSID
+};
+
+const InForce& Current(uint16_t encoding) {
+    thread_local InForce current;
+    uint16_t ccsid = RecordCcsid();
+    if (ccsid != current.ccsid || encoding != current.encoding || !current.charset) {
+        current.ccsid = ccsid;
+        current.encoding = encoding;
+        current.charset = hostdb::HostCharset::For(ccsid);
+        current.tables = current.charset && !current.charset->IsMixed() && encoding != kEncodingUtf8
+                             ? codec::TablesFor(ccsid, encoding)
+                             : nullptr;
+    }
+    return current;
+}
 
 }  // namespace
 
@@ -115,7 +136,8 @@ uint16_t PcEncoding(const char* name, uint16_t* maxBytes) {
 uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
     if (written) *written = 0;
-    const hostdb::HostCharset* charset = RecordCharset();
+    const InForce& current = Current(encoding);
+    const hostdb::HostCharset* charset = current.charset;
     if (!source || !target || !charset || (encoding != kEncodingUtf8 && !codec::IsSupportedPcCodePage(encoding))) {
         if (fault) *fault = 0;
         return kTranslateUntranslatable;
@@ -124,7 +146,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
     size_t count = 0;
     if (!charset->IsMixed() && encoding != kEncodingUtf8) {
         // The single-byte path of every field: one table lookup a byte.
-        const codec::CodePageTables* tables = codec::TablesFor(charset->Ccsid(), encoding);
+        const codec::CodePageTables* tables = current.tables;
         if (!tables) return kTranslateUntranslatable;
         if (length > targetSize) return kTranslateTooLong;
         auto* out = reinterpret_cast<uint8_t*>(target);
@@ -146,6 +168,27 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
         }
         if (substituted) *substituted = static_cast<uint32_t>(count);
         if (written) *written = length;
+        return 0;
+    }
+    if (!charset->IsMixed()) {
+        // UTF-8 of a single-byte CCSID, written in place: one table lookup a byte.
+        size_t used = 0;
+        for (uint16_t i = 0; i < length; ++i) {
+            uint8_t byte = in[i];
+            std::string_view character = charset->Utf8Of(byte);
+            if (!charset->IsDefined(byte)) {
+                if (!substitute) {
+                    if (fault) *fault = kFaultHostCode | byte;
+                    return kTranslateUntranslatable;
+                }
+                ++count;
+            }
+            if (used + character.size() > targetSize) return kTranslateTooLong;
+            std::memcpy(target + used, character.data(), character.size());
+            used += character.size();
+        }
+        if (substituted) *substituted = static_cast<uint32_t>(count);
+        if (written) *written = static_cast<uint16_t>(used);
         return 0;
     }
     std::string utf8;
@@ -185,7 +228,8 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
 uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
     if (written) *written = 0;
-    const hostdb::HostCharset* charset = RecordCharset();
+    const InForce& current = Current(encoding);
+    const hostdb::HostCharset* charset = current.charset;
     if (!source || !target || !charset || (encoding != kEncodingUtf8 && !codec::IsSupportedPcCodePage(encoding))) {
         if (fault) *fault = 0;
         return kTranslateUntranslatable;
@@ -194,7 +238,7 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
     while (!text.empty() && text.back() == kPcBlank) text.remove_suffix(1);  // padding
     size_t count = 0;
     if (!charset->IsMixed() && encoding != kEncodingUtf8) {
-        const codec::CodePageTables* tables = codec::TablesFor(charset->Ccsid(), encoding);
+        const codec::CodePageTables* tables = current.tables;
         if (!tables) return kTranslateUntranslatable;
         if (text.size() > targetSize) return kTranslateTooLong;
         auto* out = reinterpret_cast<uint8_t*>(target);
@@ -217,20 +261,24 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
         if (written) *written = targetSize;
         return 0;
     }
-    std::string utf8;
-    if (encoding == kEncodingUtf8) {
-        if (!CheckUtf8(text, fault)) return kTranslateUntranslatable;
-        utf8.assign(text);
-    } else {
+    std::string converted;
+    if (encoding != kEncodingUtf8) {
         const PcPage* page = PageOf(encoding);
-        if (!page || !PageToUtf8(*page, text, utf8, fault)) return kTranslateUntranslatable;
+        if (!page || !PageToUtf8(*page, text, converted, fault)) return kTranslateUntranslatable;
+    } else if (substitute && !CheckUtf8(text, fault)) {
+        return kTranslateUntranslatable;  // bytes that are no characters have nothing to substitute
     }
+    std::string_view utf8 = encoding == kEncodingUtf8 ? text : std::string_view(converted);
     hostdb::TextFault where;
     hostdb::EncodeStatus status = charset->EncodeField(utf8, reinterpret_cast<uint8_t*>(target), targetSize,
                                                        substitute != 0, &count, &where);
     if (status == hostdb::EncodeStatus::TooLong) return kTranslateTooLong;
     if (status == hostdb::EncodeStatus::Untranslatable) {
         if (fault) *fault = where.character;
+        // A byte that is not UTF-8 reads as U+FFFD: name the byte instead.
+        if (where.character == 0xFFFD && utf8.compare(where.offset, 3, "\xEF\xBF\xBD") != 0 && fault) {
+            *fault = kFaultHostCode | static_cast<uint8_t>(utf8[where.offset]);
+        }
         return kTranslateUntranslatable;
     }
     if (substituted) *substituted = static_cast<uint32_t>(count);
