@@ -242,8 +242,8 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         sets.push_back(assignment);
     }
     if (!ApplyAssignments(sets, SettingSource::Set, settings, error)) return false;
-    // The PC encoding follows the locale unless one was chosen, or the seed's page was asked
-    // for by setting 197 (the way back to the seed's exact bytes).
+    // The PC encoding follows the locale unless one was chosen, or the ASCII or ANSI page was
+    // asked for by setting 197 (the way back to their exact bytes).
     if (settings.Find(kPcEncoding)->source == SettingSource::Default &&
         settings.Find(kTranslation)->source == SettingSource::Default) {
         settings.SetText(kPcEncoding, LocaleEncodingName(), SettingSource::Default);

@@ -139,7 +139,7 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
 }
 
 // The host text of a character field at the line's end, through the chosen PC encoding or the
-// seed's ASCII or ANSI translation; `length` in, the length of the PC text out.
+// ASCII or ANSI translation of setting 197; `length` in, the length of the PC text out.
 bool TranslateField(TransferClient& client, const FieldDescription& field, const char* source,
                     LineArea& line, uint16_t& length) {
     char* target = line.text + line.used;

@@ -1,4 +1,4 @@
-// The PC encodings beyond the seed's ASCII and ANSI pages (UTF-8, other PC code pages), chosen
+// The PC encodings beyond the ASCII and ANSI pages of setting 197 (UTF-8, other PC code pages), chosen
 // by setting 210 and translated field by field through our PC Support's extended procedures.
 // Without setting 210 nothing here is used and setting 197 decides, as always.
 #pragma once

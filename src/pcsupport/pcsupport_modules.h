@@ -23,7 +23,7 @@ inline constexpr std::array<const char*, 10> kTransformProcedures = {
     procname::kAsciiToZoned,  procname::kAsciiToPacked,  procname::kAsciiToHex,
     procname::kAscii11ToBin4};
 
-// Our own extended translations, beside the router module's seed procedures.
+// Our own extended translations, beside the router module's four translations.
 inline constexpr std::array<const char*, 3> kExtendedRouterProcedures = {
     procname::kPcEncoding, procname::kEbcdicToPc, procname::kPcToEbcdic};
 

@@ -33,7 +33,7 @@ void ResetHostSystems();
 void SetPcTextIsAscii(bool ascii);
 // The encoding of the texts the user types (request texts) and of the host's messages, as our
 // PC Support's extended translations number it (pc_encodings.h): UTF-8 or a PC code page. 0, the
-// default, takes them in the PC code page above, as the library's seed does.
+// default, takes them in the PC code page above, as the library always did.
 void SetRequestTextEncoding(uint16_t encoding);
 
 // EHNTF_STF, with the signature of vxfrpcs/pcsupport.h.

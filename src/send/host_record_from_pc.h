@@ -32,13 +32,13 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
                              uint16_t length, uint16_t& lengthOut);
 // One character field's PC text (`length` bytes) into its `hostLength` bytes, through the chosen
-// PC encoding or the seed's translation. 0 = translated; nonzero = refused (reported, naming
+// PC encoding or the ASCII or ANSI translation. 0 = translated; nonzero = refused (reported, naming
 // the line, field and character).
 uint16_t TranslateFieldToHost(TransferClient& client, const FieldDescription& field,
                               const char* source, uint16_t length, char* target, uint16_t hostLength);
 
 // Records go in host form (numbers too, sent with conversion flag 0) with the NS Router, and
-// whenever a PC encoding beyond the seed's pages was chosen: the host knows only those pages.
+// whenever a PC encoding beyond the ASCII and ANSI pages was chosen: the host knows only those pages.
 inline bool SendsHostForm(const TransferClient& client) {
     return client.linkMode == 4 || client.pcEncoding != 0;
 }

@@ -1,7 +1,7 @@
 // vxfr with PC files in UTF-8 and in code page 1252, against host files of single-byte, euro,
 // national and mixed double-byte CCSIDs: every text a CCSID holds comes back identical in every
 // text type, every other one is refused naming its line, field and character; typed texts reach
-// the host as the same characters; the seed's page gives the seed's bytes.
+// the host as the same characters; setting 197 alone gives the bytes it always gave.
 #include <gmock/gmock.h>
 
 #include <array>
@@ -235,7 +235,7 @@ TEST_F(VxfrEncodingsTest, AWhereTypedInUtf8FindsTheRows) {
                                               folder.path(), locale);
             ASSERT_EQ(found.status, 0) << found.err;
             if (std::string(locale) == "C") {
-                // The C locale is the seed's: typed bytes and the PC file are taken as page 1252.
+                // Under the C locale setting 197 decides: typed bytes and the PC file are taken as page 1252.
                 EXPECT_EQ(found.out, "\x1A");
             } else {
                 EXPECT_EQ(found.out, "Hans Müller,1\r\nMüllerin,2\r\n\x1A");
@@ -244,24 +244,24 @@ TEST_F(VxfrEncodingsTest, AWhereTypedInUtf8FindsTheRows) {
     }
 }
 
-TEST_F(VxfrEncodingsTest, TheSeedsPagesGiveTheSeedsBytes) {
-    // A file of 1252 text: the seed's ANSI page (setting 197 alone) and the same page chosen as
+TEST_F(VxfrEncodingsTest, Setting197AloneGivesItsOwnBytes) {
+    // A file of 1252 text: the ANSI page of setting 197 alone and the same page chosen as
     // a PC encoding write the same bytes in every type, and so do ASCII and cp437.
     folder.Write("latin.csv", std::string("M\xFCller \xC5se,1\r\n\xC4rger,2\r\n"));
     ASSERT_EQ(Run({"send", "latin.csv", File(273), "--fdf", "csv.fdf", "--translation", "ansi"}).status, 0);
     for (const char* type : {"fixed", "quoted-csv", "csv", "tsv", "binary"}) {
         SCOPED_TRACE(type);
-        RunResult seed = Run({"receive", File(273), "-", "--type", type, "--translation", "ansi"});
+        RunResult ansi = Run({"receive", File(273), "-", "--type", type, "--translation", "ansi"});
         RunResult chosen = Run({"receive", File(273), "-", "--type", type, "--pc-encoding", "windows-1252"});
-        ASSERT_EQ(seed.status, 0) << seed.err;
-        EXPECT_EQ(chosen.out, seed.out);
+        ASSERT_EQ(ansi.status, 0) << ansi.err;
+        EXPECT_EQ(chosen.out, ansi.out);
         RunResult ascii = Run({"receive", File(273), "-", "--type", type, "--set", "197=1"});
         RunResult cp437 = Run({"receive", File(273), "-", "--type", type, "--pc-encoding", "cp437"});
         EXPECT_EQ(cp437.out, ascii.out);
-        EXPECT_NE(ascii.out, seed.out);  // 437 puts the accented letters elsewhere
+        EXPECT_NE(ascii.out, ansi.out);  // 437 puts the accented letters elsewhere
     }
-    RunResult seed = Run({"receive", File(273), "-", "--translation", "ansi"});
-    EXPECT_EQ(seed.out, std::string("M\xFCller \xC5se,1\r\n\xC4rger,2\r\n\x1A"));
+    RunResult ansi = Run({"receive", File(273), "-", "--translation", "ansi"});
+    EXPECT_EQ(ansi.out, std::string("M\xFCller \xC5se,1\r\n\xC4rger,2\r\n\x1A"));
 }
 
 TEST_F(VxfrEncodingsTest, FilesWithoutACcsidOfTheirOwnTakeTheHostSystems) {
