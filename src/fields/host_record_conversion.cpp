@@ -317,7 +317,7 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         uint8_t kind = decimals < 0 ? static_cast<uint8_t>(kFieldCharacter) : FieldType(*field);
         switch (kind) {
         case kFieldCharacter: {
-            // A single-byte page only here (a multi-byte one is refused for fixed records).
+            // A single-byte page only here: fixed records take setting 197's for a multi-byte one.
             uint16_t translated = byteLength;
             if (UsesPcEncoding(client) ? FieldTextFromHost(client, *field, source, byteLength, target,
                                                            byteLength, translated) == 0
