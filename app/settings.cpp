@@ -71,9 +71,9 @@ const std::array<SettingDef, 37> kTable = {{
     {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files"},
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
-    {210, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
-    {211, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
-    {212, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
+    {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
+    {214, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
+    {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
 }};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {

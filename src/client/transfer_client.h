@@ -64,8 +64,8 @@ struct TransferClient {
     uint16_t createMode;
     uint16_t asciiTranslation;
     uint16_t countRecords;
-    // PC encodings beyond the ASCII and ANSI pages: the name of setting 210 (empty: setting 197
-    // decides), the byte-order mark of setting 211 and the substitution of setting 212; the
+    // PC encodings beyond the ASCII and ANSI pages: the name of setting 213 (empty: setting 197
+    // decides), the byte-order mark of setting 214 and the substitution of setting 215; the
     // encoding's number and widest character as our PC Support gave them (0: none chosen).
     char pcEncodingName[51];
     uint16_t writeByteOrderMark;

@@ -1,6 +1,6 @@
 // The PC encodings beyond the ASCII and ANSI pages of setting 197 (UTF-8, other PC code pages), chosen
-// by setting 210 and translated field by field through our PC Support's extended procedures.
-// Without setting 210 nothing here is used and setting 197 decides, as always.
+// by setting 213 and translated field by field through our PC Support's extended procedures.
+// Without setting 213 nothing here is used and setting 197 decides, as always.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 namespace vxfrpcs {
 
 inline constexpr uint16_t kMessageUntranslatable = 4460;    // line, field and character named
-inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 210 names no encoding
+inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 213 names no encoding
 inline constexpr uint16_t kMessageNotWhole = 4462;          // a text that does not fit whole
 inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the end
 
-// Takes setting 210 for this transfer; fixed binary records (type 3), whose character fields
+// Takes setting 213 for this transfer; fixed binary records (type 3), whose character fields
 // have byte lengths, take the single-byte page of setting 197 when it names a multi-byte one.
 // 0 after reporting 4461 (not known, or a PC Support without the extended procedures).
 uint16_t ChoosePcEncoding(TransferClient& client, bool send);

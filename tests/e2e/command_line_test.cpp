@@ -82,7 +82,7 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     EXPECT_THAT(line(" 40  system"), testing::MatchesRegex(".*\"PROD\" +option"));
     EXPECT_THAT(line(" 39  link-mode"), testing::MatchesRegex(".*router +default"));
     // 197 given: the PC encoding stays empty, the ASCII or ANSI page decides.
-    EXPECT_THAT(line("210  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
+    EXPECT_THAT(line("213  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
     EXPECT_EQ(lines.size(), 38u);  // the profile line and every setting
 }
 

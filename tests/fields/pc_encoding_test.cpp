@@ -1,4 +1,4 @@
-// The library's side of the PC encodings, through our real PC Support: the choice of setting 210
+// The library's side of the PC encodings, through our real PC Support: the choice of setting 213
 // (refused without the extended procedures; fixed binary records keep a single-byte page),
 // fixed text and display columns in characters and terminal columns, and the refusals naming
 // the record, field and character.
