@@ -1,10 +1,12 @@
 # The two commands of the README: `make run` sets up and runs the main job, `make test` runs the
-# whole test suite. Each installs what is missing first.
+# whole test suite. Each installs what is missing first. `make install PREFIX=...` and `make deb`
+# put the library and vxfr on a machine.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test sanitize deps configure build clean
+.PHONY: run test sanitize deps configure build install deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -12,14 +14,22 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 
+# Quiet unless it fails: then the whole log.
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "building in $(BUILD) (log: $(BUILD)/build.log)" >&2
+	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/build.log 2>&1 || { cat $(BUILD)/build.log >&2; exit 1; }
 
 run: build
 	@scripts/main-job.sh $(BUILD)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb: build
+	@cd $(BUILD) && cpack -G DEB
 
 # The suite once more under AddressSanitizer, UndefinedBehaviorSanitizer and leak detection.
 sanitize:

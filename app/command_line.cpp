@@ -86,6 +86,37 @@ std::string UnknownCommand(int argc, const char* const* argv) {
     return {};
 }
 
+// What a send's description file sets in place of a setting: its PCFT line the PC file type,
+// its PCFO line the date, time and decimal options. Given on the command line as well, the option would
+// be overruled without a word, so it is refused.
+struct DescribedSetting {
+    uint16_t number;
+    const char* option;
+    const char* sets;  // what the file's line sets
+};
+constexpr DescribedSetting kDescribedSettings[] = {
+    {119, "--type", "PCFT line sets the PC file type"},
+    {124, "--time-format", "PCFO line sets the time format"},
+    {125, "--date-format", "PCFO line sets the date format"},
+    {126, "--time-separator", "PCFO line sets the time separator"},
+    {127, "--date-separator", "PCFO line sets the date separator"},
+    {130, "--decimal-separator", "PCFO line sets the decimal separator"},
+};
+
+bool RefuseOverruledOptions(const Settings& settings, std::string& error) {
+    for (const DescribedSetting& described : kDescribedSettings) {
+        const SettingValue* value = settings.Find(described.number);
+        if (value->source != SettingSource::Option && value->source != SettingSource::Set) continue;
+        std::string given = value->source == SettingSource::Set
+                                ? "--set " + std::to_string(described.number)
+                                : std::string(described.option);
+        error = given + " conflicts with --fdf: the description file's " + described.sets +
+                " of a send; leave " + given + " out";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) {
@@ -94,6 +125,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
                  "PC files into host file members.",
                  "vxfr"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("vxfr ") + VXFR_VERSION, "print the version and exit");
     app.add_option("--profile", invocation.profilePath, "TOML profile (default: $VXFR_PROFILE or ~/.config/vxfr/profile.toml)")
         ->type_name("PATH");
     app.add_option("--system", invocation.systemName,
@@ -158,7 +190,8 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("LIST");
     create->add_option("--text", invocation.fileText, "description text of the file");
     create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");
-    create->add_option("--record-length", invocation.recordLength, "record length of a source file");
+    create->add_option("--record-length", invocation.recordLength, "record length of a source file")
+        ->check(CLI::Range(1, 32767));
     create->add_option("--ccsid", invocation.fileCcsid, "the file's own CCSID (37, 273, 277, 1140-1149, 930, 937, ...)")
         ->type_name("CCSID")
         ->check(CLI::Range(1, 65535));
@@ -192,6 +225,8 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::string what = e.what();
@@ -248,6 +283,17 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         settings.Find(kTranslation)->source == SettingSource::Default) {
         settings.SetText(kPcEncoding, LocaleEncodingName(), SettingSource::Default);
     }
+    // receive writes its PC file and show the screen; another output would leave the PC file
+    // unwritten or write nothing at all.
+    if ((command == "receive" || command == "show") &&
+        settings.Number(kReceiveToFile) != (command == "receive" ? 1 : 0)) {
+        error = "receive-output is set by the command: vxfr receive writes the PC file, vxfr show "
+                "the screen";
+        return false;
+    }
+    if (command == "send" && settings.Number(kSendUsesFdf) == 1 &&
+        !RefuseOverruledOptions(settings, error))
+        return false;
     // A description file named after the PC file needs a PC file to name it after.
     if (command == "receive" && invocation.pcFile == "-" && settings.Number(kReceiveWritesFdf) == 1 &&
         settings.Text(kReceiveFdfName).rfind("*.", 0) == 0) {

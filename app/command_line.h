@@ -37,8 +37,8 @@ struct Invocation {
     int fileCcsid = 0;      // host create --ccsid (0: the host system's)
 };
 
-// Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help was printed (on
-// stdout), 2 after a usage error (one line on stderr).
+// Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help or the version was
+// printed (on stdout), 2 after a usage error (one line on stderr).
 int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation);
 
 // The settings of a run: defaults, then the profile's [defaults], the chosen system's own, the

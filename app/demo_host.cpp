@@ -1,8 +1,6 @@
 // The contents of the DEMO library.
 #include "demo_host.h"
 
-#ifdef VXFR_WITH_HOSTDB
-
 namespace vxfr {
 namespace {
 
@@ -61,5 +59,3 @@ bool CreateDemoLibrary(HostDatabase& database, std::string& error) {
 }
 
 }  // namespace vxfr
-
-#endif

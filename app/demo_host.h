@@ -4,7 +4,6 @@
 
 #include <string>
 
-#ifdef VXFR_WITH_HOSTDB
 #include "hostdb/host_database.h"
 
 namespace vxfr {
@@ -13,4 +12,3 @@ namespace vxfr {
 bool CreateDemoLibrary(vxfrpcs::hostdb::HostDatabase& database, std::string& error);
 
 }  // namespace vxfr
-#endif

@@ -6,13 +6,10 @@
 #include "commands.h"
 #include "demo_host.h"
 
-#ifdef VXFR_WITH_HOSTDB
 #include "hostdb/host_database.h"
-#endif
 
 namespace vxfr {
 
-#ifdef VXFR_WITH_HOSTDB
 namespace {
 
 using namespace vxfrpcs::hostdb;
@@ -124,18 +121,9 @@ int RunHost(const Invocation& invocation, const std::string& hostDb) {
         std::fprintf(stderr, "vxfr: host demo: %s\n", error.c_str());
         return kExitError;
     }
+    // `vxfr list DEMO/` shows what is in it.
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n", hostDb.c_str());
-    return Describe(*database, "DEMO");
+    return kExitOk;
 }
-
-#else
-
-int RunHost(const Invocation& invocation, const std::string&) {
-    std::fprintf(stderr, "vxfr: host %s is not available: this build has no embedded host\n",
-                 invocation.hostCommand.c_str());
-    return kExitUsage;
-}
-
-#endif
 
 }  // namespace vxfr

@@ -1,23 +1,35 @@
 // Making our PC Support and the host systems known to the library: the modules by their DLL
 // names, the default host system at the host database, and every [systems.NAME] of the profile.
+#include "record_count.h"
 #include "session.h"
 #include "terminal_encoding.h"
 
-#ifdef VXFR_WITH_PCSUPPORT
 #include "pcsupport/pc_encodings.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
-#endif
 
 namespace vxfr {
 
+namespace {
+TerminalHost* watched = nullptr;
+bool WatchedCancel() { return watched && watched->PollCancel(); }
+}  // namespace
+
+void WatchForCancel(TerminalHost* host) {
+    watched = host;
+    vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
+}
+
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error) {
-#ifdef VXFR_WITH_PCSUPPORT
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
-    pcs::RegisterTransferModule();
+    RegisterCountingTransferModule();
     pcs::SetPcTextIsAscii(settings.Number(197) != 0);
+    auto limited = [](pcs::HostSystemConfig& config, const QueryLimitEntry& limits) {
+        config.queryTimeLimit = static_cast<double>(limits.timeSeconds);
+        config.queryMemoryLimit = limits.memoryMegabytes << 20;
+    };
     // What the user types reaches the host as the same characters, whatever the PC file's
     // encoding; the host's messages come back in it.
     pcs::SetRequestTextEncoding(pcs::PcEncodingNumber(LocaleEncodingName()));
@@ -28,12 +40,15 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
     }
     pcs::HostSystemConfig defaults;
     defaults.database = hostDb;
+    limited(defaults, profile.limits);
     defaults.ccsid = static_cast<uint16_t>(profile.hostCcsid);
     if (!pcs::ConfigureHostSystem("", defaults, &error)) return false;
     for (const auto& [name, entry] : profile.systems) {
         pcs::HostSystemConfig config;
         config.engine = entry.engine;
         config.database = entry.database;
+        config.conninfo = entry.conninfo;
+        limited(config, entry.limits);
         config.ccsid = static_cast<uint16_t>(entry.ccsid);
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
@@ -41,13 +56,6 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
             return false;
         }
     }
-#else
-    // Without our PC Support the link start reports the missing modules by itself.
-    (void)profile;
-    (void)hostDb;
-    (void)settings;
-    (void)error;
-#endif
     return true;
 }
 

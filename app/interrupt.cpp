@@ -1,7 +1,8 @@
-// The SIGINT handler and the little it may touch: async-signal-safe calls on fixed storage only.
+// The signal handlers and the little they may touch: async-signal-safe calls on fixed storage only.
 #include "interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 #include <cstring>
 #include <unistd.h>
 
@@ -17,12 +18,24 @@ volatile sig_atomic_t slotUsed[kSlots];
 termios savedMode;
 volatile sig_atomic_t restoreFd = -1;
 
-void OnInterrupt(int) {
-    interrupts = interrupts + 1;
-    if (interrupts < 2) return;
+void RemoveTemporaryFiles() {
     for (int i = 0; i < kSlots; ++i)
         if (slotUsed[i]) ::unlink(trackedPaths[i]);
     if (restoreFd >= 0) ::tcsetattr(restoreFd, TCSANOW, &savedMode);
+}
+
+// Any other signal that ends vxfr: what a receive wrote so far goes, the old PC file stays, and
+// the signal then ends the process as it would have (a send's open transaction rolls back).
+void OnEndingSignal(int signal) {
+    RemoveTemporaryFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void OnInterrupt(int) {
+    interrupts = interrupts + 1;
+    if (interrupts < 2) return;
+    RemoveTemporaryFiles();
     static const char kLine[] = "\nvxfr: aborted\n";
     ssize_t ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
     (void)ignored;
@@ -37,6 +50,10 @@ void InstallInterruptHandler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a read waiting for a key returns at once
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction ending {};
+    ending.sa_handler = OnEndingSignal;
+    sigfillset(&ending.sa_mask);  // nothing else runs while the files go
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(signal, &ending, nullptr);
 }
 
 int InterruptCount() { return interrupts; }

@@ -1,12 +1,14 @@
-// Ctrl-C while vxfr runs. The handler only counts: the command queue pump turns the first one
-// into a cancel of the running transfer. The second aborts at once, removing the temporary files
-// of unfinished receives and restoring the terminal, with exit status 130.
+// Signals while vxfr runs. The Ctrl-C handler only counts: the command queue pump turns the first
+// one into a cancel of the running transfer. The second aborts at once, removing the temporary
+// files of unfinished receives and restoring the terminal, with exit status 130. SIGTERM, SIGHUP,
+// SIGQUIT and SIGPIPE remove the same files and then end vxfr as the signal would.
 #pragma once
 
 #include <termios.h>
 
 namespace vxfr {
 
+// Installs the handlers of every signal above.
 void InstallInterruptHandler();
 // SIGINTs seen since the handler was installed.
 int InterruptCount();

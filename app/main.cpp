@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "host_name_check.h"
 #include "interrupt.h"
 
 using namespace vxfr;
@@ -33,7 +34,7 @@ int Run(int argc, const char* const* argv) {
         (it != profile.systems.end() ? it->second.ccsid : profile.hostCcsid) = invocation.ccsid;
     }
     Settings settings;
-    if (!BuildSettings(invocation, profile, settings, error)) {
+    if (!BuildSettings(invocation, profile, settings, error) || !CheckHostNames(invocation, settings, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }

@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 39> kMessages = {{
+constexpr std::array<Entry, 41> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -33,7 +33,7 @@ constexpr std::array<Entry, 39> kMessages = {{
     {4415, "the PC Support data transform module lacks a numeric conversion"},
     {4416, "host: {text}"},
     {4417, "{text}: the PC file type (PCFT) is missing or not a known code"},
-    {4418, "the value of field {text} cannot be converted to its host form"},
+    {4418, "{text}"},
     {4419, "{text}: the first line is not a PCFDF header"},
     {4420, "{text}: a PCFL field line comes before the PCFT line"},
     {4421, "{text}: there is no PCFL field line"},
@@ -49,6 +49,8 @@ constexpr std::array<Entry, 39> kMessages = {{
     {4431, "{text}: a second PCFO line"},
     {4432, "the host system failed (return code 0x9999); the transfer stopped"},
     {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period or another --type)"},
+    {4434, "{text}; the description file is cut short or not as a receive writes it"},
+    {4450, "{text} is not a host name (library, file and member: 1 to 10 letters, digits or _, the first a letter; a system: 1 to 8; a sample-host pattern: at most 34 characters)"},
     {4460, "{text} (--substitute replaces such characters)"},
     {4461, "the PC encoding {text} is not known to PC Support"},
     {4462, "{text}: a value is refused whole, never cut"},

@@ -66,6 +66,16 @@ uint16_t TerminalHost::ShowMessage(uint16_t messageId, uint16_t style, const Mes
     return kAnswerOk;
 }
 
+void TerminalHost::ReportTransferEnd(bool clean, bool sent, int64_t records) {
+    if (outcome_.cancelled) {
+        PrintLine(FormatMessageLine(kMessageCancelled, {}));
+        return;
+    }
+    if (!clean || !(options_.stderrIsTerminal || options_.forceProgress)) return;
+    PrintLine("vxfr: " + std::to_string(records) + (records == 1 ? " record " : " records ") +
+              (sent ? "sent" : "received"));
+}
+
 uint16_t TerminalHost::MessageById(Handle, Handle, uint16_t messageId, uint16_t style, uint16_t) {
     return ShowMessage(messageId, style, {});
 }

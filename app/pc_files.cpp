@@ -1,7 +1,8 @@
 // PC files on disk. A file written by a receive is built under a temporary name in its target's
 // folder and renamed into place only when the application says the transfer ended well
 // (FinishPcFiles); otherwise the temporary is removed and an existing file stays untouched.
-// "-" writes to standard output.
+// Only a regular file that may be written is replaced so; a symbolic link is written through to
+// its file, a FIFO or a device is written in place, and "-" writes to standard output.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -39,6 +40,27 @@ std::string AbsoluteName(const std::string& name) {
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) return name;
     return std::string(cwd) + "/" + name;
+}
+
+// Where a receive writes `name`: through symbolic links to the file they name, so the link
+// stays; a dangling link names the file it would create.
+std::string ResolveTarget(const std::string& name) {
+    std::string path = name;
+    for (int depth = 0; depth < 40; ++depth) {
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) return path;
+        target[n] = '\0';
+        path = target[0] == '/' ? std::string(target) : DirectoryOf(path) + target;
+    }
+    return path;
+}
+
+// The shell's > would not write a regular file without a write permission bit, not even as
+// root; replacing it by a renamed temporary would bypass that.
+bool MayReplace(const struct stat& info, const std::string& path) {
+    if ((info.st_mode & 0222) == 0) return false;
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 mode_t NewFileMode(const std::string& finalPath) {
@@ -88,7 +110,29 @@ uint16_t TerminalHost::FileOpen(Handle file) {
         return 1;
     }
     // The receive callers stop without a word when the open fails, so the failure is told here.
-    std::string temp = DirectoryOf(f->name) + ".vxfr-XXXXXX";
+    f->targetPath = ResolveTarget(f->name);
+    struct stat existing {};
+    if (!f->name.empty() && ::stat(f->targetPath.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode) || (S_ISREG(existing.st_mode) && !MayReplace(existing, f->targetPath))) {
+            errno = S_ISDIR(existing.st_mode) ? EISDIR : EACCES;
+            FileFailed(*f, "cannot write");
+            FileReportError(file);
+            return 0;
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            // A FIFO or a device cannot be replaced by a renamed file: it is written in place.
+            f->stream = std::fopen(f->targetPath.c_str(), "wb");
+            if (!f->stream) {
+                FileFailed(*f, "cannot write");
+                FileReportError(file);
+                return 0;
+            }
+            f->writing = true;
+            f->fullName = AbsoluteName(f->name);
+            return 1;
+        }
+    }
+    std::string temp = DirectoryOf(f->targetPath) + ".vxfr-XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
     int fd = f->name.empty() ? (errno = ENOENT, -1) : ::mkstemp(pattern.data());
@@ -97,7 +141,7 @@ uint16_t TerminalHost::FileOpen(Handle file) {
         FileReportError(file);
         return 0;
     }
-    ::fchmod(fd, NewFileMode(f->name));
+    ::fchmod(fd, NewFileMode(f->targetPath));
     f->stream = ::fdopen(fd, "wb");
     if (!f->stream) {
         ::close(fd);
@@ -230,7 +274,7 @@ void TerminalHost::FileClose(Handle file) {
             FileFailed(*f, "cannot write");
             FileReportError(file);
         }
-        if (f->writing) pending_.push_back({f->tempPath, f->name});
+        if (f->writing && !f->tempPath.empty()) pending_.push_back({f->tempPath, f->targetPath});
     }
     f->stream = nullptr;
     f->standardStream = false;

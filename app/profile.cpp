@@ -50,6 +50,22 @@ const SettingDef* Resolve(const std::string& key) {
     return nullptr;
 }
 
+// query-time-limit and query-memory-limit of a table, positive whole numbers.
+bool ReadLimits(const toml::table& table, const std::string& where, QueryLimitEntry& limits, std::string& error) {
+    for (auto [key, target] : {std::pair<const char*, int64_t*>{"query-time-limit", &limits.timeSeconds},
+                               {"query-memory-limit", &limits.memoryMegabytes}}) {
+        const toml::node* node = table.get(key);
+        if (!node) continue;
+        auto value = node->value<int64_t>();
+        if (!value || *value <= 0 || *value > (int64_t{1} << 31)) {
+            error = where + ": " + key + " must be a whole number above 0";
+            return false;
+        }
+        *target = *value;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string DefaultProfilePath() {
@@ -75,8 +91,10 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
     auto fromProfile = [&](const std::string& file) {
         return file.empty() || file[0] == '/' ? file : (folder / file).string();
     };
+    if (!ReadLimits(root, "profile " + path, profile.limits, error)) return false;
     for (const auto& [key, node] : root) {
         std::string name(key.str());
+        if (name == "query-time-limit" || name == "query-memory-limit") continue;
         if (name == "host-db") {
             auto value = node.value<std::string>();
             if (!value) {
@@ -105,7 +123,10 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 const toml::table& table = *systemNode.as_table();
                 HostSystemEntry entry;
                 entry.engine = table["engine"].value_or(std::string("sqlite"));
-                entry.database = fromProfile(table["database"].value_or(std::string()));
+                if (entry.engine == "sqlite") entry.database = fromProfile(table["database"].value_or(std::string()));
+                entry.conninfo = table["conninfo"].value_or(std::string());
+                entry.limits = profile.limits;
+                if (!ReadLimits(table, where, entry.limits, error)) return false;
                 if (const toml::node* ccsid = table.get("ccsid")) {
                     auto value = ccsid->value<int64_t>();
                     if (!value || *value < 1 || *value > 65535) {
@@ -114,13 +135,15 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                     }
                     entry.ccsid = static_cast<int>(*value);
                 }
-                if (!ReadAssignments(table, where, entry.settings, error, {"engine", "database", "ccsid"}))
+                if (!ReadAssignments(table, where, entry.settings, error,
+                                     {"engine", "database", "conninfo", "ccsid", "query-time-limit",
+                                      "query-memory-limit"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }
         } else {
             error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, host-ccsid, [defaults] or [systems.NAME])";
+                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, [defaults] or [systems.NAME])";
             return false;
         }
     }

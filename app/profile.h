@@ -15,9 +15,17 @@ namespace vxfr {
 // A setting as written in a profile or on a command line: a name or number, and its value text.
 using SettingAssignment = std::pair<std::string, std::string>;
 
+// Bounds of a host system's queries; a query past one is refused with a host message.
+struct QueryLimitEntry {
+    int64_t timeSeconds = 3600;   // query-time-limit
+    int64_t memoryMegabytes = 512;  // query-memory-limit: the largest value a query builds
+};
+
 struct HostSystemEntry {
     std::string engine = "sqlite";
     std::string database;  // relative paths are taken from the profile's folder
+    std::string conninfo;  // postgresql: libpq connection string (never shown: see MaskedConninfo)
+    QueryLimitEntry limits;
     int ccsid = 0;         // of its files without their own; 0: 37
     std::vector<SettingAssignment> settings;
 };
@@ -25,6 +33,7 @@ struct HostSystemEntry {
 struct Profile {
     std::string path;    // empty: no profile was read
     std::string hostDb;  // database of the default host system
+    QueryLimitEntry limits;  // of the default host system, and of a [systems.NAME] without its own
     int hostCcsid = 0;   // its CCSID ([host] ccsid); 0: 37
     std::vector<SettingAssignment> defaults;
     std::map<std::string, HostSystemEntry> systems;

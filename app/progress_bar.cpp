@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint16_t kStatusWorking = 16;
 constexpr uint16_t kStatusFinished = 1;
+constexpr uint16_t kStatusCancelled = 2;
 
 std::string Amount(double value) {
     char buffer[32];
@@ -131,10 +132,12 @@ Handle TerminalHost::ProgressCreate(Handle, uint16_t direction, uint16_t, uint16
 void TerminalHost::ProgressSetStatus(Handle handle, uint16_t status) {
     if (ProgressDialog* dialog = FindDialog(handle)) {
         if (status != kStatusWorking) {
+            // The library ends a cancelled transfer as any other; the line says what happened.
+            if (status == kStatusFinished && outcome_.cancelled) status = kStatusCancelled;
             bool changed = status != dialog->status;
             dialog->status = status;
             DrawProgress(*dialog, changed);
-            if (status == kStatusFinished && progressOnLine_) {
+            if ((status == kStatusFinished || status == kStatusCancelled) && progressOnLine_) {
                 std::fputc('\n', options_.err);
                 progressOnLine_ = false;
             }

@@ -9,6 +9,7 @@ Session::Session(Settings& settings, const TerminalOptions& options)
     : settings_(settings), host_(settings, options) {}
 
 Session::~Session() {
+    WatchForCancel(nullptr);
     if (client_) DELETEVXFRPCSCLIENT(client_);
     vxfrpcs::InstallHostServices(nullptr);
 }
@@ -22,6 +23,7 @@ bool Session::Start(const Profile& profile, const std::string& hostDb, std::stri
         return false;
     }
     host_.SetClient(client_);
+    WatchForCancel(&host_);
     return true;
 }
 

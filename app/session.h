@@ -27,6 +27,7 @@ public:
     bool Start(const Profile& profile, const std::string& hostDb, std::string& error);
 
     TerminalHost& Host() { return host_; }
+    const vxfr::Settings& TransferSettings() const { return settings_; }
     VxfrClient Client() const { return client_; }
     // 0 clean, 1 an error reported, 130 cancelled.
     int ExitStatus() const;
@@ -39,6 +40,8 @@ private:
 
 // Our PC Support modules and the host systems of the profile (the default one at `hostDb`);
 // false with a reason. Without PC Support in the build it only says so when asked to use it.
+// Lets the host ask `host` (null: nobody) for a cancel while a query works.
+void WatchForCancel(TerminalHost* host);
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error);
 

@@ -31,12 +31,14 @@ constexpr std::array<SettingChoice, 2> kDecimalSeparators = {{{"comma", 2}, {"pe
 constexpr std::array<SettingChoice, 2> kReceiveOutputs = {{{"display", 0}, {"file", 1}}};
 constexpr std::array<SettingChoice, 3> kCreateModes = {{{"file", 0}, {"member", 1}, {"none", 2}}};
 constexpr std::array<SettingChoice, 2> kTranslations = {{{"ansi", 0}, {"ascii", 1}}};
+// vxfr never replaces records without the question or --yes: the setting has no other value.
+constexpr std::array<SettingChoice, 1> kAlwaysYes = {{{"yes", 1}}};
 
 constexpr SettingKind N = SettingKind::Number;
 constexpr SettingKind S = SettingKind::Text;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 37> kTable = {{
+const std::array<SettingDef, 38> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -45,7 +47,7 @@ const std::array<SettingDef, 37> kTable = {{
     {120, "receive-type", N, 0, 2, "", kFileTypes, "PC file type of a receive"},
     {121, "host-file-type", N, 0, 0, "", kHostFileTypes, "host file of a send: data or source"},
     {122, "authority", N, 0, 0, "", kAuthorities, "public authority of a created host file"},
-    {123, "record-length", N, 0, 92, "", kAny, "record length of a created source file"},
+    {123, "record-length", N, 0, 92, "", kAny, "record length of a created source file", 1, 32767},
     {124, "time-format", N, 0, 1, "", kTimeFormats, "time format"},
     {125, "date-format", N, 0, 1, "", kDateFormats, "date format"},
     {126, "time-separator", N, 0, 4, "", kTimeSeparators, "time separator"},
@@ -68,9 +70,10 @@ const std::array<SettingDef, 37> kTable = {{
     {149, "sort-sequence", S, 221, 0, "*JOB", kAny, "sort sequence of the host job"},
     {150, "create", N, 0, 2, "", kCreateModes, "what a send creates on the host: file, member or none"},
     {151, "reffile", S, 221, 0, "", kAny, "reference file for the fields of a created data file"},
-    {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files"},
+    {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files", 0, 65535},
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
+    {198, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
     {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
     {214, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
     {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
@@ -89,6 +92,13 @@ std::optional<int32_t> ParseNumber(std::string_view text) {
     if (ec != std::errc() || end != last || first == last || value < INT32_MIN || value > INT32_MAX)
         return std::nullopt;
     return static_cast<int32_t>(value);
+}
+
+bool InRange(const SettingDef& def, int32_t number) {
+    if (def.choices.empty()) return number >= def.minimum && number <= def.maximum;
+    for (const SettingChoice& choice : def.choices)
+        if (choice.value == number) return true;
+    return false;
 }
 
 }  // namespace
@@ -145,17 +155,21 @@ std::optional<SettingValue> ParseSettingValue(const SettingDef& def, std::string
             return value;
         }
     }
-    if (std::optional<int32_t> number = ParseNumber(text)) {
+    std::optional<int32_t> number = ParseNumber(text);
+    if (number && InRange(def, *number)) {
         value.number = *number;
         return value;
     }
-    error = std::string("invalid value '") + std::string(text) + "' for " + def.name;
+    error = std::string(number ? "value " : "invalid value '") + std::string(text) +
+            (number ? " is out of range for " : "' for ") + def.name;
     if (!def.choices.empty()) {
         error += " (one of:";
-        for (const SettingChoice& choice : def.choices) error += std::string(" ") + choice.name;
-        error += ", or a number)";
+        for (const SettingChoice& choice : def.choices)
+            error += std::string(" ") + choice.name + "=" + std::to_string(choice.value);
+        error += ")";
     } else {
-        error += " (a number)";
+        error += " (a number from " + std::to_string(def.minimum) + " to " +
+                 std::to_string(def.maximum) + ")";
     }
     return std::nullopt;
 }

@@ -29,6 +29,10 @@ struct SettingDef {
     const char* defaultText;
     std::span<const SettingChoice> choices;
     const char* help;
+    // A number without named values lies in [minimum, maximum]; one with named values is one of
+    // them. The library keeps 16 bits of a number, so a wider value would arrive as another one.
+    int32_t minimum = 0;
+    int32_t maximum = 0;
 };
 
 std::span<const SettingDef> SettingTable();
@@ -74,6 +78,7 @@ private:
 // Setting numbers the application sets itself.
 inline constexpr uint16_t kLinkMode = 39;
 inline constexpr uint16_t kSystemName = 40;
+inline constexpr uint16_t kSendUsesFdf = 117;
 inline constexpr uint16_t kReceiveWritesFdf = 118;
 inline constexpr uint16_t kReceiveToFile = 131;
 inline constexpr uint16_t kReceiveFdfName = 141;

@@ -49,7 +49,9 @@ struct PcFile {
     FILE* stream = nullptr;
     bool writing = false;
     bool standardStream = false;  // "-": standard output, never closed or renamed
-    std::string tempPath;         // a written file is built here, then renamed to `name`
+    std::string targetPath;       // `name` with its symbolic links followed
+    std::string tempPath;         // a written file is built here, then renamed to `targetPath`;
+                                  // empty for a FIFO or device written in place
     std::string fullName;
     std::string lastError;        // what the last failed operation said
 };
@@ -128,12 +130,21 @@ public:
     // --- Application side ---
     // The client whose transfers the queue pump cancels and the display notifies.
     void SetClient(VxfrClient client) { client_ = client; }
+    // Runs what a yield would (a Ctrl-C becomes the cancel of the transfer); true once the
+    // transfer is cancelled. The host asks this while a query works.
+    bool PollCancel() {
+        RunPendingWork();
+        return outcome_.cancelled;
+    }
     // A change of a setting while the application runs; watched settings call their procedures.
     void ChangeSetting(uint16_t setting, int32_t value);
     void BeginTransfer();
     const TransferOutcome& Outcome() const { return outcome_; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
+    // The last line of a transfer: the cancel message after a Ctrl-C (the library only records
+    // it), or, after a clean end on a terminal or with --progress, how many records moved.
+    void ReportTransferEnd(bool clean, bool sent, int64_t records);
 
     // --- State ---
     Handle StateOpen(uint16_t zero, Handle connection) override;

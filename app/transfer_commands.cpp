@@ -1,6 +1,7 @@
 // vxfr receive, show and send: one PCSTRANSFERFILE each. The PC files a receive wrote are put in
 // place only when the transfer ended without an error report, was not cancelled and did run.
 #include "commands.h"
+#include "record_count.h"
 
 namespace vxfr {
 namespace {
@@ -12,13 +13,20 @@ int RunTransfer(Session& session, const Invocation& invocation) {
     TerminalHost& host = session.Host();
     uint16_t direction = invocation.command == "send" ? kDirectionSend : kDirectionReceive;
     host.BeginTransfer();
+    ResetRecordCount();
     // Always with a dialog: the terminal decides whether it is drawn.
     uint16_t ran = PCSTRANSFERFILE(session.Client(), "", direction, 1, TerminalHost::kFrameWindow);
     int status = session.ExitStatus();
     if (ran == 0 && status == kExitOk) status = kExitError;  // the link did not start
     host.FinishPcFiles(status == kExitOk);
     // Putting a file in place can fail too.
-    return status == kExitOk ? session.ExitStatus() : status;
+    if (status == kExitOk) status = session.ExitStatus();
+    // The sample host moves no records through the transfer function: it has no count to give.
+    bool counted = session.TransferSettings().Number(kLinkMode) != kLinkModeSample;
+    bool sent = direction == kDirectionSend;
+    host.ReportTransferEnd(status == kExitOk && counted, sent,
+                           sent ? RecordsSent() : RecordsReceived());
+    return status;
 }
 
 }  // namespace vxfr

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_host.h"
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
 #include "fields/host_record_conversion.h"
 #include "hostdb/host_charset.h"
@@ -23,6 +23,14 @@
 
 namespace vxfrpcs::bench {
 namespace {
+
+// A refused conversion is a fault, not a skipped figure: the run exits nonzero (the suite's
+// run of every benchmark once relies on it).
+int refusals = 0;
+void Refused(benchmark::State& state, const char* what) {
+    ++refusals;
+    state.SkipWithError(what);
+}
 
 constexpr uint16_t kDisplay = 0xFFFF;  // receive to the text display
 constexpr int kRecords = 1024;         // distinct records cycled through
@@ -130,7 +138,7 @@ void RecordToText(benchmark::State& state, uint16_t fileType) {
         std::memcpy(setup.buffer, record.data(), record.size());
         auto length = static_cast<uint16_t>(record.size());
         if (ConvertRecordToText(setup.client, length, setup.buffer, orders.List()) != 1) {
-            state.SkipWithError("conversion refused");
+            Refused(state, "conversion refused");
             break;
         }
         benchmark::DoNotOptimize(setup.buffer);
@@ -153,7 +161,7 @@ void RecordToFixedFields(benchmark::State& state) {
         std::memcpy(setup.buffer, record.data(), record.size());
         auto length = static_cast<uint16_t>(record.size());
         if (ConvertRecordToFixedFields(setup.client, length, setup.buffer, orders.List()) != 1) {
-            state.SkipWithError("conversion refused");
+            Refused(state, "conversion refused");
             break;
         }
         benchmark::DoNotOptimize(setup.buffer);
@@ -194,7 +202,7 @@ void LineToHost(benchmark::State& state, uint16_t fileType) {
         std::memcpy(setup.buffer, line.data(), line.size());
         if (ConvertLineToHost(setup.client, setup.buffer, static_cast<uint16_t>(line.size()),
                               kOrdersRecordLength, orders.List()) != 1) {
-            state.SkipWithError("line refused");
+            Refused(state, "line refused");
             break;
         }
         benchmark::DoNotOptimize(setup.buffer);
@@ -217,7 +225,7 @@ void DosRecordToHost(benchmark::State& state) {
         std::memcpy(setup.buffer, record.data(), record.size());
         if (ConvertDosRecordToHost(setup.client, setup.buffer, kOrdersRecordLength,
                                    orders.List()) != 1) {
-            state.SkipWithError("record refused");
+            Refused(state, "record refused");
             break;
         }
         benchmark::DoNotOptimize(setup.buffer);
@@ -366,4 +374,10 @@ BENCHMARK(PackedToDos);
 }  // namespace
 }  // namespace vxfrpcs::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return vxfrpcs::bench::refusals == 0 ? 0 : 1;
+}

@@ -85,7 +85,7 @@ load() {
   vxfr host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
   vxfr host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
   vxfr receive BENCH/ORDERS empty.csv --type csv --fdf orders.fdf >/dev/null
-  run load_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --type csv --fdf orders.fdf
+  run load_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
   sqlite3 sqlite.db "CREATE TABLE orders $SQLITE_TABLE"
   run load_sqlite sqlite3 sqlite.db ".import --csv orders.csv orders"
 }
@@ -95,7 +95,7 @@ round() {
   local i=$1
   run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
   run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
-  run send_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" --type csv \
+  run send_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   sqlite3 import.db "DROP TABLE IF EXISTS orders; CREATE TABLE orders $SQLITE_TABLE"
   run import_sqlite sqlite3 import.db ".import --csv orders.csv orders"

@@ -2,8 +2,10 @@
 # Installs the Debian packages the project needs when they are missing: with apt-get when run as
 # root, otherwise it names the packages to install.
 set -eu
+# help2man writes vxfr's man page; dpkg-dev and file are what `make deb` needs.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
-          libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time)
+          libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time help2man dpkg-dev
+          file postgresql libpq-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "client/client_registry.h"
-#include "client/host.h"
 #include "client/state_change.h"
+#include "core/host.h"
 #include "link/link_start.h"
 #include "link/procedure_table.h"
 #include "link/stf_requests.h"

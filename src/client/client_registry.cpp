@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "core/library_instance.h"
 #include "platform/platform.h"
 
 namespace vxfrpcs {
 
 namespace {
 ClientRegistry registry{nullptr, 0, 0};
-Handle libraryInstance = 0;
 
 bool Grow() {
     int32_t capacity = registry.capacity + kRegistryGrowth;
@@ -74,7 +74,7 @@ TransferClient* RegisteredClient(VxfrClient handle) {
 uint16_t LibraryStart(Handle instance) {
     LibraryExit();
     Grow();  // a refusal leaves capacity 0; RegisterClient tries again
-    libraryInstance = instance;
+    SetLibraryInstance(instance);
     return 1;
 }
 
@@ -82,7 +82,5 @@ void LibraryExit() {
     if (registry.entries) CurrentPlatform().HeapFree(registry.entries);
     registry = {nullptr, 0, 0};
 }
-
-Handle LibraryInstance() { return libraryInstance; }
 
 }  // namespace vxfrpcs

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
 
@@ -35,6 +35,5 @@ TransferClient* RegisteredClient(VxfrClient handle);
 uint16_t LibraryStart(Handle instance);
 // Library exit: frees the registry's array.
 void LibraryExit();
-Handle LibraryInstance();
 
 }  // namespace vxfrpcs

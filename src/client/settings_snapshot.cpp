@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "client/host.h"
+#include "core/host.h"
 
 namespace vxfrpcs {
 

@@ -1,7 +1,7 @@
 // The settings a transfer works with, read once at its start into the client.
 #pragma once
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
 

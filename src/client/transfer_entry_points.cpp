@@ -4,15 +4,17 @@
 #include <exception>
 
 #include "client/client_registry.h"
-#include "client/host.h"
 #include "client/settings_snapshot.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/pc_encoding.h"
 #include "link/host_file_listing.h"
+#include "link/host_names.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/report.h"
 #include "platform/platform.h"
 #include "receive/receive_driver.h"
+#include "sample/sample_host.h"
 #include "send/send_driver.h"
 #include "vxfrpcs/vxfrpcs.h"
 
@@ -29,6 +31,11 @@ constexpr uint16_t kSettingHostFileName = 148;
 constexpr uint16_t kSettingSendFileType = 119;
 constexpr uint16_t kSettingReceiveFileType = 120;
 constexpr uint16_t kFileModeTransfer = 11;
+
+// With link mode 3 the sample host answers the listing.
+bool SampleHostAnswers(TransferClient& client) {
+    return Host().StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample;
+}
 
 // The client of a handle, when it is a live client and the host's services are installed.
 TransferClient* ClientOf(VxfrClient handle) {
@@ -82,6 +89,9 @@ void RunTransfer(TransferClient& client, const char* commandText, bool send,
     client.cancelRequested = 0;
     TakeSettingsSnapshot(client);
     if (client.receiveToFile == 0) client.receiveFileType = 0;
+    // Names go into the request texts as given: one that is not a host name stops the transfer
+    // before a request is built or a PC file is made.
+    if (!CheckTransferNames(client, send)) return;
     bool created = ChoosePcEncoding(client, send) != 0;
     if (created && (client.receiveToFile == 1 || send)) created = CreatePcFile(client, send) != 0;
     if (created) {
@@ -120,6 +130,10 @@ extern "C" uint16_t PCSGETFIRSTHOSTFILENAME(VxfrClient handle, const char* patte
     if (!client || !record) return kListingFailed;
     try {
         if (StartLink(*client) == 0) return kListingFailed;
+        if (!CheckSystemName(*client)) return kListingFailed;
+        if (SampleHostAnswers(*client)) {
+            return SampleFirstHostFileName(*client, *record, pattern ? pattern : "");
+        }
         return FirstHostFileName(*client, pattern ? pattern : "", *record);
     } catch (const std::exception&) {
         return kListingFailed;
@@ -131,6 +145,7 @@ extern "C" uint16_t PCSGETNEXTHOSTFILENAME(VxfrClient handle, HostFileNameRecord
     if (!client || !record) return kListingFailed;
     try {
         if (StartLink(*client) == 0) return kListingFailed;
+        if (SampleHostAnswers(*client)) return SampleNextHostFileName(*client, *record);
         return NextHostFileName(*client, *record);
     } catch (const std::exception&) {
         return kListingFailed;

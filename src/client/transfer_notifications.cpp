@@ -2,7 +2,7 @@
 // notifications, and the question which commands are transfer commands. They only set flags
 // that the drivers poll.
 #include "client/client_registry.h"
-#include "client/host.h"
+#include "core/host.h"
 #include "vxfrpcs/vxfrpcs.h"
 
 using namespace vxfrpcs;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
 #include "fields/text_utilities.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/text_utilities.h"
-#include "link/message_ids.h"
 #include "link/report.h"
 
 namespace vxfrpcs {
@@ -33,6 +33,29 @@ inline constexpr uint16_t kBadDecimalSeparator = 4428;
 inline constexpr uint16_t kSecondFileType = 4429;
 inline constexpr uint16_t kSecondHeader = 4430;
 inline constexpr uint16_t kSecondOptions = 4431;
+inline constexpr uint16_t kLineNotReadable = 4434;
+
+// "PCFL NAME CODE LENGTH" exactly as the writer puts it: a name without blanks, a code that may
+// be negative, a length of digits or digits/digits.
+bool IsWrittenFieldLine(std::string_view line) {
+    auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (line.substr(0, 5) != "PCFL ") return false;
+    std::string_view rest = line.substr(5);
+    size_t blank = rest.find(' ');
+    if (blank == 0 || blank == std::string_view::npos) return false;
+    rest = rest.substr(blank + 1);
+    blank = rest.find(' ');
+    if (blank == std::string_view::npos) return false;
+    std::string_view code = rest.substr(0, blank);
+    if (!code.empty() && code.front() == '-') code.remove_prefix(1);
+    if (!digits(code)) return false;
+    std::string_view length = rest.substr(blank + 1);
+    size_t slash = length.find('/');
+    if (slash == std::string_view::npos) return digits(length);
+    return digits(length.substr(0, slash)) && digits(length.substr(slash + 1));
+}
 
 bool IsTextType(uint16_t fileType) {
     return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
@@ -72,9 +95,18 @@ struct Reader {
     bool fileType = false;
     bool options = false;
     bool fields = false;
+    unsigned lineNumber = 0;
 
     uint16_t Fail(uint16_t messageId) {
         ReportMessageText(client, messageId, client.hwndFrame, fullName);
+        return 0;
+    }
+
+    // A line the reader cannot hold: the file, the line and why.
+    uint16_t FailLine(const char* reason) {
+        char text[kDescriptionFullNameSize + 96];
+        std::snprintf(text, sizeof text, "%s, line %u: %s", fullName, lineNumber, reason);
+        ReportMessageText(client, kLineNotReadable, client.hwndFrame, text);
         return 0;
     }
 
@@ -83,11 +115,11 @@ struct Reader {
         if (line.find("PCFL", line.find("PCFL") + 4) != std::string_view::npos) {
             return Fail(kFieldKeywordTwice);
         }
+        // A line cut short or written by hand would name a field the send then leaves empty.
+        if (!IsWrittenFieldLine(line)) return FailLine("a field line reads PCFL NAME CODE LENGTH");
         fields = true;
         size_t first = line.find(' ');
-        if (first == std::string_view::npos) return 1;
         size_t second = line.find(' ', first + 1);
-        if (second == std::string_view::npos) return 1;
         std::string_view name = line.substr(first + 1, second - first - 1);
         size_t comma = namesUsed > 0 ? 1 : 0;
         // A list longer than the caller's area would lose names: the file is refused.
@@ -158,7 +190,12 @@ struct Reader {
         while (!text.empty()) {
             size_t end = text.find_first_of("\r\n");
             std::string_view line = text.substr(0, end);
-            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            ++lineNumber;
+            // Every line the writer puts ends with CR LF: a file that ends inside a line was cut.
+            if (end == std::string_view::npos) return FailLine("the file ends inside this line");
+            size_t next = end + 1;
+            if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+            text = text.substr(next);
             if (line.empty()) continue;
             if (!header) {
                 header = true;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
-#include "link/message_ids.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
 

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/link_modes.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/pc_encoding.h"
-#include "link/message_ids.h"
+#include "fields/value_refusal.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "platform/platform.h"
@@ -17,7 +19,6 @@
 namespace vxfrpcs {
 namespace {
 
-inline constexpr uint16_t kTaskModalOk = 0x2000;  // MB_TASKMODAL | MB_OK
 inline constexpr uint32_t kMaxArea = 0xFFFF;
 
 struct LineStyle {
@@ -43,10 +44,17 @@ LineStyle StyleOf(const TransferClient& client) {
 
 // A record that ends inside a field does not match its field list: it is refused, naming the
 // field, rather than read past the bytes received.
-void ReportShortRecord(TransferClient& client, const FieldDescription& field) {
-    char name[11] = {};
-    std::memcpy(name, field.description + kFieldNameOffset, 10);
-    ReportMessageText(client, kMessageFieldRefused, client.hwndFrame, name);
+void ReportShortRecord(TransferClient& client, const FieldDescription& field,
+                       uint32_t recordNumber) {
+    ReportValueRefused(client, {"record", recordNumber}, &field, nullptr, 0,
+                       "is cut short by the end of the record");
+}
+
+// A send cuts lines at CR, LF and the end-of-file mark: a character value holding one would come
+// back as two lines, so a PC text file cannot keep it.
+bool HoldsLineEnd(const char* text, uint32_t length) {
+    return std::memchr(text, '\r', length) != nullptr || std::memchr(text, '\n', length) != nullptr ||
+           std::memchr(text, 0x1A, length) != nullptr;
 }
 
 bool IsSourceDataColumn(const FieldDescription* fieldList) {
@@ -148,14 +156,23 @@ bool TranslateField(TransferClient& client, const FieldDescription& field, const
     return FieldTextFromHost(client, field, source, length, target, room, length) != 0;
 }
 
-// Writes one character field at the line's end. False when the translation failed.
+// Writes one character field at the line's end. False when the translation failed or the value
+// cannot stand in a text line (reported).
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
                           const char* source, const FieldDescription& field, uint16_t byteLength,
-                          bool sourceColumn) {
+                          bool sourceColumn, uint32_t recordNumber) {
     bool quoteAll = !style.display && style.fileType == 1;
+    auto keepsLines = [&](const char* text, uint32_t length) {
+        if (style.display || !HoldsLineEnd(text, length)) return true;
+        ReportValueRefused(client, {"record", recordNumber}, &field, text,
+                           TrimTrailingBlanks(text, length),
+                           "holds a line end (CR, LF or 0x1A), which a PC text file cannot keep");
+        return false;
+    };
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
         if (!TranslateField(client, field, source, line, length)) return false;
+        if (!keepsLines(line.text + line.used, length)) return false;
         line.used += length;
         return true;
     }
@@ -163,10 +180,12 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
     if (!TranslateField(client, field, source, line, translated)) return false;
+    if (!keepsLines(text, translated)) return false;
     if (style.delimited) {
         uint32_t length = translated;
         if (quoteAll) {
-            length = TrimTrailingBlanks(text, length);
+            // Every quote inside doubled, so that the text reads back whatever it holds.
+            length = DoubleQuotes(text, TrimTrailingBlanks(text, length));
             text[length++] = '"';
         } else {
             // Neither the separator nor the quote is a blank, so the padding need not be looked at.
@@ -208,22 +227,6 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
 
 }  // namespace
 
-uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length) {
-    TranslateTextProc translate =
-        client.asciiTranslation != 0 ? procedureTable.ebcdicToAscii : procedureTable.ebcdicToAnsi;
-    uint16_t given = length;
-    uint16_t result = translate(client.hwndFrame, source, target, length, &length);
-    // A translation never lengthens the text; a count beyond the bytes given is not believed.
-    if (length > given) length = given;
-    if (result != 0) {
-        CurrentPlatform().MessageBox(
-            0, "Untranslatable characters found while attempting to convert from EBCDIC",
-            "Vantorix", kTaskModalOk);
-    }
-    return result;
-}
-
 void ZonedToPcZoned(TransferClient&, char* target, const char* source, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {
         auto byte = static_cast<uint8_t>(source[i]);
@@ -234,7 +237,7 @@ void ZonedToPcZoned(TransferClient&, char* target, const char* source, uint16_t 
 }
 
 uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buffer,
-                             const FieldDescription* fieldList) {
+                             const FieldDescription* fieldList, uint32_t recordNumber) {
     const uint16_t recordLength = length;
     const LineStyle style = StyleOf(client);
     LineArea line;
@@ -255,7 +258,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         int16_t decimals = 0;
         uint16_t byteLength = FieldByteLength(*field, decimals);
         if (read + byteLength > recordLength) {
-            ReportShortRecord(client, *field);
+            ReportShortRecord(client, *field, recordNumber);
             ok = false;
             break;
         }
@@ -273,12 +276,15 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
             AppendNumericField(client, style, separator, line, buffer + read, *field);
         } else {
             ok = AppendCharacterField(client, style, line, buffer + read, *field, byteLength,
-                                      sourceColumn);
+                                      sourceColumn, recordNumber);
         }
         read += byteLength;
     }
     if (ok) {
         line.used = TrimTrailingBlanks(line.text, line.used);
+        // A send skips empty lines; a record of blanks and zeros keeps one blank, which reads
+        // back as the same record in every text type.
+        if (line.used == 0 && !style.display && read > 0) line.text[line.used++] = ' ';
         if (line.used + 2 > kTransferBufferSize) {
             ReportMessage(client, kMessageTooLong, client.hwndFrame);
             ok = false;
@@ -295,7 +301,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
 }
 
 uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, char* buffer,
-                                    const FieldDescription* fieldList) {
+                                    const FieldDescription* fieldList, uint32_t recordNumber) {
     const uint16_t recordLength = length;
     auto* area = static_cast<char*>(Host().MemAlloc(recordLength, 1));
     if (!area) {
@@ -308,7 +314,7 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         int16_t decimals = 0;
         uint16_t byteLength = FieldByteLength(*field, decimals);
         if (position + byteLength > recordLength) {
-            ReportShortRecord(client, *field);
+            ReportShortRecord(client, *field, recordNumber);
             Host().MemFree(area);
             return 0;
         }
@@ -331,7 +337,7 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
             ReverseBytes(client, target, source, byteLength);
             break;
         case kFieldZoned:
-            if (client.linkMode == 4) {
+            if (client.linkMode == kLinkModeNsRouter) {
                 ZonedToPcZoned(client, target, source, byteLength);
             } else {
                 procedureTable.zonedToDos(client.hwndOwner, target, source, byteLength);

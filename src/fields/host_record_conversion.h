@@ -6,20 +6,22 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/translate_from_host.h"
 
 namespace vxfrpcs {
 
 // `buffer` is the client's transfer buffer (kTransferBufferSize bytes) holding `length` bytes of
-// one host record. On 1 it holds the converted line or record and `length` its length. On 0 the
-// buffer is unchanged and the cause was reported: 4001 (no memory), 4410 (the line would not fit
-// the transfer buffer), 4418 with the field's name (the record ends inside that field), or the
-// untranslatable-characters warning.
+// one host record, number `recordNumber` of the receive (0: not known). On 1 it holds the
+// converted line or record and `length` its length. On 0 the buffer is unchanged and the cause
+// was reported: 4001 (no memory), 4410 (the line would not fit the transfer buffer), 4418 with
+// the record, field and value (the record ends inside that field, or a character value holds a
+// line end that a text line cannot keep), or the untranslatable-characters warning.
 uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buffer,
-                             const FieldDescription* fieldList);
+                             const FieldDescription* fieldList, uint32_t recordNumber = 0);
 uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, char* buffer,
-                                    const FieldDescription* fieldList);
+                                    const FieldDescription* fieldList, uint32_t recordNumber = 0);
 
 // Writes the text form of a numeric field (types 0, 1, 3, 4) for the receive's PC file type at
 // `text`, which has room for `capacity` characters and a terminator; `source` is the field's
@@ -27,11 +29,6 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
 // 0 for a character field or when the text would not fit.
 uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
                             uint16_t capacity, const char* source, const FieldDescription& field);
-
-// Host EBCDIC to PC text by the client's translation (ASCII or ANSI); `length` in, the length the
-// translation left out. Nonzero: untranslatable characters; the user has been warned.
-uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length);
 
 // ',' when setting 130 is 2, else '.'; read anew on every call.
 char DecimalSeparatorChar(TransferClient& client);

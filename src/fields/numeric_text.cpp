@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/link_modes.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 
@@ -16,7 +17,6 @@ namespace vxfrpcs {
 namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr uint16_t kByteOrderMarkLength = 3;
 constexpr uint16_t kNoticeStyle = 64;  // information, not an error
 
 void FieldName(const FieldDescription& field, char (&name)[11]) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
 
 namespace vxfrpcs {
@@ -41,6 +41,7 @@ uint32_t CharacterCount(const TransferClient& client, const char* text, uint32_t
 
 // The byte-order mark of a UTF-8 receive, written first when asked for; its length to skip at
 // the start of a send (0 when there is none).
+inline constexpr uint16_t kByteOrderMarkLength = 3;
 uint16_t WritePcFileStart(TransferClient& client);
 uint16_t ByteOrderMarkLength(const TransferClient& client, const char* text, uint32_t length);
 

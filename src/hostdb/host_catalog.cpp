@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "hostdb/host_charset.h"
 #include "hostdb/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -241,10 +240,7 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
     return Execute(db, table + ")");
 }
 
-bool IsKnownCcsid(int ccsid) { return ccsid > 0 && ccsid <= 0xFFFF && HostCharset::For(ccsid) != nullptr; }
-
 HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid) {
-    if (!IsKnownCcsid(ccsid)) return Refuse(kHostInvalidRequest, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
     if (HostError error = Execute(db, kCcsidTable)) return error;
     Statement insert(db, "INSERT OR REPLACE INTO hostdb_file_ccsids(file_id, ccsid) VALUES (?, ?)");
     insert.Bind(1, fileId);

@@ -49,9 +49,8 @@ HostError InsertLibrary(sqlite3* db, const std::string& library, std::string_vie
 HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, FileType type,
                      const std::vector<HostField>& fields, PublicAuthority authority,
                      std::string_view text, int64_t& fileId);
-// Gives a file its own CCSID (a single-byte, mixed or graphic one the host's tables hold).
+// Gives a file its own CCSID (one the host's tables hold: the caller checks).
 HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid);
-bool IsKnownCcsid(int ccsid);
 
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
                        std::string_view text, int64_t& memberId);

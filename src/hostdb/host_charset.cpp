@@ -13,7 +13,6 @@
 namespace vxfrpcs::hostdb {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kSubstituteCharacter = 0x1A;
 constexpr uint8_t kHostSubstitute = 0x3F;
 
@@ -24,17 +23,17 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
     if (first < 0x80) return first;
     int extra = first >= 0xF0 && first < 0xF5 ? 3 : first >= 0xE0 ? 2 : first >= 0xC2 && first < 0xE0 ? 1 : 0;
     if (first >= 0xF5) extra = 0;
-    if (extra == 0 || i + static_cast<size_t>(extra) > text.size()) return kReplacement;
+    if (extra == 0 || i + static_cast<size_t>(extra) > text.size()) return kReplacementCharacter;
     char32_t value = first & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        if ((next & 0xC0) != 0x80) return kReplacement;
+        if ((next & 0xC0) != 0x80) return kReplacementCharacter;
         value = value << 6 | (next & 0x3F);
     }
     i += static_cast<size_t>(extra);
     // Overlong forms, surrogates and values past U+10FFFF are not characters.
     static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[extra] || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) return kReplacement;
+    if (value < kLeast[extra] || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) return kReplacementCharacter;
     return value;
 }
 
@@ -191,7 +190,7 @@ bool HostCharset::DecodeField(const uint8_t* in, size_t length, std::string& utf
             return false;
         }
         if (substituted) ++*substituted;
-        AppendUtf8(utf8, kSubstituteCharacter);
+        AppendUtf8(utf8, kReplacementCharacter);
         return true;
     };
     for (size_t i = 0; i < length; ++i) {

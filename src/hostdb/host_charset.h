@@ -44,7 +44,7 @@ public:
                              size_t* substituted, TextFault* fault) const;
     std::string Decode(const uint8_t* in, size_t length) const;
     // Host bytes to UTF-8, appended to `utf8`. False when a byte (or double-byte code) has no
-    // character or a shift is unbalanced, unless `substitute` (then U+001A, counted).
+    // character or a shift is unbalanced, unless `substitute` (then U+FFFD, counted).
     bool DecodeField(const uint8_t* in, size_t length, std::string& utf8, bool substitute,
                      size_t* substituted, TextFault* fault) const;
     // The same UTF-8 written at `out` (room for kMaxUtf8PerByte * length bytes) without the
@@ -79,6 +79,7 @@ private:
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // The code point at text[i] (advancing i); a malformed sequence reads as U+FFFD, one byte.
 char32_t NextCodePoint(std::string_view text, size_t& i);
 

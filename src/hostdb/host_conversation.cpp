@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "hostdb/host_catalog.h"
 #include "hostdb/select_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -45,50 +44,53 @@ std::string ToPcText(const std::string& text, const ConversationCodePages& pages
 
 HostConversation::~HostConversation() { Close(); }
 
-HostError HostConversation::UseDatabase(const std::string& path) {
-    if (db_ && path == path_) return {};
-    Close();
-    sqlite3* db = nullptr;
-    // The transfer function serialises every call on a conversation, so SQLite's own locking
-    // of each call would only cost time.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        return Refuse(kHostSystemError, "The host system's database cannot be opened: " + reason + ".");
+HostError HostConversation::UseSystem(const EngineConfig& config) {
+    if (engine_ && config.engine == config_.engine && config.database == config_.database &&
+        config.conninfo == config_.conninfo) {
+        return {};
     }
-    HostError error = PrepareConnection(db, &sortSequence_);
-    if (!error) error = CheckSchema(db);
-    if (error) {
-        sqlite3_close(db);
+    Close();
+    if (HostError error = OpenEngine(config, false, engine_)) {
+        engine_.reset();
         return error;
     }
-    db_ = db;
-    path_ = path;
+    config_ = config;
+    if (QueryGuard* guard = engine_->Guard()) guard->SetLimits(limits_);
     return {};
+}
+
+void HostConversation::SetQueryLimits(const QueryLimits& limits) {
+    limits_ = limits;
+    if (QueryGuard* guard = Guard()) guard->SetLimits(limits_);
 }
 
 void HostConversation::Close() {
     EndActive();
     options_ = {};
-    sortSequence_ = SortSequence::Hex;
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-    path_.clear();
+    engine_.reset();
+    config_ = {};
 }
 
 void HostConversation::EndActive() {
     listing_ = ListingState{};
-    select_ = Statement();
+    select_.reset();
     selectFiles_.clear();
     columns_.clear();
     descriptions_.clear();
     nextDescription_ = 0;
-    replace_ = ReplaceState{};  // an uncommitted transaction rolls back here
+    const bool rollBack = replace_.inTransaction && engine_;
+    replace_ = ReplaceState{};  // the writer ends before its transaction
+    if (rollBack) engine_->Rollback();  // an uncommitted replace rolls back
     active_ = Active::None;
     recordCcsid_ = 0;
     selectedRecords_ = 0;
     recordCharset_ = nullptr;
     recordPc_ = nullptr;
+}
+
+void HostConversation::ResetOptions() {
+    options_ = {};
+    if (engine_) engine_->UseSortSequence(SortSequence::Hex);
 }
 
 RecordOptions HostConversation::Options(const ConversationCodePages& pages) const {
@@ -122,9 +124,10 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
                                            uint16_t dataLength, uint16_t flag,
                                            const ConversationCodePages& pages) {
     ConversationReply reply;
+    if (QueryGuard* guard = Guard()) guard->EnterRequest();
     pages_ = pages;
     switch (requestCode) {
-        case kConversationStart: return reply;
+        case kConversationStart: break;
         case kConversationEndConversation: Close(); return reply;
         case kConversationEnd: reply = End(flag); break;
         case kConversationText: reply = Text(buffer, dataLength, bufferSize, pages); break;
@@ -133,6 +136,14 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
         case kConversationRecord: reply = Record(buffer, dataLength, flag, pages); break;
         default:
             reply = Fail(Refuse(kHostInvalidRequest, "Request code " + std::to_string(requestCode) + " is unknown."));
+    }
+    QueryGuard* guard = Guard();
+    if (guard) guard->LeaveRequest();
+    if (guard && reply.code != kHostOk && reply.code != kHostEndOfData) {
+        if (HostError stopped = guard->Stopped()) {
+            EndActive();
+            reply = Fail(stopped);
+        }
     }
     if (reply.code != kHostOk && reply.code != kHostEndOfData && reply.data == message_.c_str()) {
         message_ = ToPcText(message_, pages);
@@ -145,7 +156,7 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
 ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length, uint16_t bufferSize,
                                          const ConversationCodePages& pages) {
     if (!buffer || length > bufferSize) return Fail(Refuse(kHostInvalidRequest, "The request text does not lie in the buffer."));
-    if (!db_) return Fail(Refuse(kHostSystemError, "No host system is connected."));
+    if (!engine_) return Fail(Refuse(kHostSystemError, "No host system is connected."));
     EndActive();
     const uint8_t* end = static_cast<const uint8_t*>(std::memchr(buffer, 0, length));
     size_t size = end ? static_cast<size_t>(end - buffer) : length;
@@ -164,14 +175,15 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
         case RequestKind::Options: {
             TransferOptions options;
             if (HostError error = ParseOptions(text, options)) return Fail(error);
+            if (HostError error = engine_->UseSortSequence(options.sortSequence)) return Fail(error);
             options_ = options;
-            sortSequence_ = options.sortSequence;
             return {};
         }
         case RequestKind::Extract:
             if (HostError error = StartExtract(text)) return Fail(error);
             return {};
         case RequestKind::Select:
+            if (QueryGuard* guard = Guard()) guard->StartQuery();
             if (HostError error = StartSelect(text, bufferSize)) {
                 EndActive();
                 return Fail(error);
@@ -192,9 +204,8 @@ HostError HostConversation::StartExtract(const std::string& text) {
         FileReference reference;
         if (HostError error = ParseFileReference(request.pattern, reference)) return error;
         FileInfo file;
-        if (HostError error = FindFile(db_, reference, file, nullptr)) return error;
-        listing.cursor = Statement(db_, "SELECT name FROM hostdb_fields WHERE file_id = ? ORDER BY position");
-        listing.cursor.Bind(1, file.id);
+        if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
+        for (const HostField& field : file.fields) listing.entries.push_back({"", field.name, ""});
     } else {
         std::string pattern = Upper(request.pattern);
         size_t slash = pattern.find('/');
@@ -212,23 +223,16 @@ HostError HostConversation::StartExtract(const std::string& text) {
         }
         listing.filePattern = rest.empty() ? "*" : rest;
         if (!IsGeneric(listing.libraryPattern)) {
-            int64_t libraryId = 0;
-            if (HostError error = FindLibrary(db_, listing.libraryPattern, libraryId)) return error;
+            if (HostError error = engine_->FindLibrary(listing.libraryPattern)) return error;
         }
         if (listing.members && !IsGeneric(listing.filePattern)) {
             FileReference reference;
             if (HostError error = ParseFileReference(listing.libraryPattern + "/" + listing.filePattern, reference)) return error;
             FileInfo file;
-            if (HostError error = FindFile(db_, reference, file, nullptr)) return error;
+            if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
         }
-        listing.cursor = Statement(
-            db_, listing.members
-                     ? "SELECT l.name, f.name, m.name FROM hostdb_members m JOIN hostdb_files f ON f.id = m.file_id "
-                       "JOIN hostdb_libraries l ON l.id = f.library_id ORDER BY l.name, f.name, m.id"
-                     : "SELECT l.name, f.name, '' FROM hostdb_files f JOIN hostdb_libraries l ON l.id = f.library_id "
-                       "ORDER BY l.name, f.name");
+        if (HostError error = engine_->ListCatalog(listing.members, listing.entries)) return error;
     }
-    if (!listing.cursor) return SqliteFailure(db_, "listing");
     listing_ = std::move(listing);
     active_ = Active::Listing;
     return {};
@@ -240,7 +244,7 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     auto resolve = [this](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
         FileInfo file;
         int64_t memberId = 0;
-        if (HostError error = FindFile(db_, reference, file, &memberId)) return error;
+        if (HostError error = engine_->FindFile(reference, file, &memberId)) return error;
         if (memberId == 0) {
             return Refuse(kHostNoMember, reference.member.empty()
                                              ? "File " + FileName(file) + " has no member."
@@ -249,10 +253,7 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         if (file.authority == PublicAuthority::None) {
             return Refuse(kHostNotAuthorized, "Not authorized to file " + FileName(file) + " (public authority NONE).");
         }
-        table = RecordTableName(file.id);
-        replacement = "(SELECT ";
-        for (size_t i = 0; i < file.fields.size(); ++i) replacement += (i ? ", " : "") + QuoteIdentifier(file.fields[i].name);
-        replacement += " FROM " + QuoteIdentifier(table) + " WHERE " + MemberRecordsCondition(memberId) + ")";
+        replacement = engine_->MemberSubquery(file, memberId, table);
         if (recordCcsid_ == 0) {
             if (HostError error = UseRecordCcsid(file.ccsid)) return error;
         }
@@ -260,33 +261,14 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         return {};
     };
     if (HostError error = RewriteSelect(text, resolve, sql, tables)) return error;
-    sqlite3_stmt* statement = nullptr;
-    if (HostError error = PrepareGuardedSelect(db_, sql, tables, &statement)) return error;
-    select_ = Statement();
-    *select_.out() = statement;
-    std::vector<int> expressions;
-    const int count = sqlite3_column_count(statement);
-    for (int i = 0; i < count; ++i) {
-        const char* table = sqlite3_column_table_name(statement, i);
-        const char* origin = sqlite3_column_origin_name(statement, i);
-        const HostField* field = nullptr;
-        if (table && origin) {
-            if (auto file = selectFiles_.find(table); file != selectFiles_.end()) field = FindField(file->second, origin);
-        }
-        HostField column;
-        if (field) {
-            column = *field;
-        } else {
-            expressions.push_back(i);
-        }
+    std::vector<ResultColumn> results;
+    if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, results, select_)) return error;
+    for (size_t i = 0; i < results.size(); ++i) {
+        HostField column = results[i].field;
         std::string name;
-        const char* columnName = sqlite3_column_name(statement, i);
-        if (columnName && NormalizeName(columnName, name)) column.name = name;
-        else if (!field) column.name = "EXPR" + std::to_string(i + 1);
+        if (NormalizeName(results[i].label, name)) column.name = name;
+        else if (!results[i].fileField) column.name = "EXPR" + std::to_string(i + 1);
         columns_.push_back(column);
-    }
-    if (!expressions.empty()) {
-        if (HostError error = TypeExpressions(expressions)) return error;
     }
     size_t recordLength = 0;
     for (const HostField& column : columns_) {
@@ -303,175 +285,108 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     return {};
 }
 
-// Columns that are expressions take their type from their values: one pass over the result,
-// then the cursor starts again. Text takes the longest value's length.
-HostError HostConversation::TypeExpressions(std::vector<int>& expressionColumns) {
-    struct Seen {
-        bool text = false, real = false, wide = false;
-        size_t characters = 0;
-    };
-    std::vector<Seen> seen(expressionColumns.size());
-    sqlite3_stmt* statement = select_.get();
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (size_t k = 0; k < expressionColumns.size(); ++k) {
-            int column = expressionColumns[k];
-            int type = sqlite3_column_type(statement, column);
-            if (type == SQLITE_NULL) continue;
-            if (type == SQLITE_INTEGER) {
-                int64_t value = sqlite3_column_int64(statement, column);
-                if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) seen[k].wide = true;
-            }
-            if (type == SQLITE_FLOAT) seen[k].real = true;
-            if (type == SQLITE_TEXT || type == SQLITE_BLOB) seen[k].text = true;
-            const unsigned char* text = sqlite3_column_text(statement, column);
-            size_t bytes = static_cast<size_t>(sqlite3_column_bytes(statement, column));
-            if (text) seen[k].characters = std::max(seen[k].characters, HostCharset::CharacterCount({reinterpret_cast<const char*>(text), bytes}));
-        }
-    }
-    if (rc != SQLITE_DONE) return Refuse(kHostMalformed, std::string("The query failed: ") + sqlite3_errmsg(db_) + ".");
-    sqlite3_reset(statement);
-    for (size_t k = 0; k < expressionColumns.size(); ++k) {
-        HostField& column = columns_[static_cast<size_t>(expressionColumns[k])];
-        if (seen[k].text) {
-            if (seen[k].characters > kMaxCharacterLength) return Refuse(kHostTooLong, "A result value is longer than 4096 characters.");
-            column.kind = FieldKind::Character;
-            column.length = static_cast<uint16_t>(std::max<size_t>(1, seen[k].characters));
-            column.decimals = 0;
-        } else if (seen[k].real) {
-            column.kind = FieldKind::Packed;
-            column.length = 31;
-            column.decimals = 9;
-        } else if (seen[k].wide) {
-            column.kind = FieldKind::Packed;
-            column.length = 31;
-            column.decimals = 0;
-        } else {
-            column.kind = FieldKind::Binary;
-            column.length = 10;
-            column.decimals = 0;
-        }
-    }
-    return {};
-}
-
 ConversationReply HostConversation::StartReplace(const std::string& text, uint16_t bufferSize) {
     ReplaceRequest request;
     if (HostError error = ParseReplace(text, request)) return Fail(error);
     ReplaceState state;
-    state.transaction = std::make_unique<Transaction>(db_);
-    if (HostError error = state.transaction->Begin()) return Fail(error);
     const FileReference& target = request.target;
-    bool existed = true;
-    HostError found = FindFile(db_, target, state.file, &state.memberId);
-    if (found.code == kHostNoFile && request.createFile) {
-        existed = false;
-        uint16_t createdCcsid = 0;
-        if (target.library.empty()) return Fail(Refuse(kHostCannotCreate, "Name the library of the file to create."));
-        int64_t libraryId = 0;
-        if (HostError error = FindLibrary(db_, target.library, libraryId)) return Fail(error);
-        std::vector<HostField> fields;
-        if (request.fileType == FileType::Source) {
-            if (HostError error = SourceFileFields(request.recordLength.value_or(kDefaultSourceLength), fields)) return Fail(error);
-        } else {
-            if (request.referenceFile.empty()) {
-                return Fail(Refuse(kHostCannotCreate, "A data file can be created only from a reference file (REFFILE)."));
-            }
-            FileReference referenceName;
-            FileInfo reference;
-            if (HostError error = ParseFileReference(request.referenceFile, referenceName)) return Fail(error);
-            if (HostError error = FindFile(db_, referenceName, reference, nullptr)) {
-                error.text = "Reference file: " + error.text;
-                return Fail(error);
-            }
-            fields = reference.fields;
-            createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
-        }
-        int64_t fileId = 0, memberId = 0;
-        if (HostError error = InsertFile(db_, libraryId, target.file, request.fileType, fields, request.authority,
-                                         request.fileText, fileId)) {
-            return Fail(error);
-        }
-        if (createdCcsid != 0) {
-            if (HostError error = SetFileCcsid(db_, fileId, createdCcsid)) return Fail(error);
-        }
-        if (HostError error = InsertMember(db_, fileId, target.member.empty() ? target.file : target.member,
-                                           request.memberText, memberId)) {
-            return Fail(error);
-        }
-        FileReference created{target.library, target.file, target.member};
-        if (HostError error = FindFile(db_, created, state.file, &state.memberId)) return Fail(error);
-    } else if (found) {
-        return Fail(found);
-    }
-    if (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None) {
-        return Fail(Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
-                                                   " (public authority " + AuthorityName(state.file.authority) + ")."));
-    }
-    if (HostError error = UseRecordCcsid(state.file.ccsid)) return Fail(error);
-    bool memberExisted = state.memberId != 0;
-    if (state.memberId == 0) {
-        if (!request.createMember) {
-            return Fail(Refuse(kHostNoMember, target.member.empty()
-                                                  ? "File " + FileName(state.file) + " has no member."
-                                                  : "Member " + target.member + " of file " + FileName(state.file) + " not found."));
-        }
-        const std::string name = target.member.empty() ? state.file.name : target.member;
-        if (HostError error = InsertMember(db_, state.file.id, name, request.memberText, state.memberId)) return Fail(error);
-    }
-    // The fields each record carries.
-    const bool source = state.file.type == FileType::Source;
-    if (request.fields.empty()) {
-        for (const HostField& field : state.file.fields) {
-            if (!source || field.name == "SRCDTA") state.fields.push_back(field);
-        }
-    } else {
-        for (const std::string& name : request.fields) {
-            const HostField* field = FindField(state.file, name);
-            if (!field) return Fail(Refuse(kHostNoField, "Field " + name + " is not in file " + FileName(state.file) + "."));
-            state.fields.push_back(*field);
-        }
-    }
-    auto sent = [&](const char* name) {
-        return std::any_of(state.fields.begin(), state.fields.end(), [&](const HostField& f) { return f.name == name; });
-    };
-    state.sourceSequence = source && !sent("SRCSEQ");
-    size_t recordLength = 0;
-    for (const HostField& field : state.fields) recordLength += HostByteLength(field, options_.dateTime);
-    if (recordLength > bufferSize) {
-        return Fail(Refuse(kHostTooLong, "A record of " + std::to_string(recordLength) + " bytes does not fit the " +
-                                             std::to_string(bufferSize) + "-byte buffer."));
-    }
-    state.recordLength = static_cast<uint16_t>(recordLength);
-    size_t scratchLength = 0;
-    for (const HostField& field : state.fields) scratchLength += DecodeScratchLength(field, options_.dateTime);
-    scratch_.assign(scratchLength, '\0');
-    std::string columns = QuoteIdentifier(kRecordKeyColumn);
-    std::string values = "?";
-    for (const HostField& field : state.fields) {
-        columns += ", " + QuoteIdentifier(field.name);
-        values += ", ?";
-    }
-    if (state.sourceSequence) {
-        columns += ", \"SRCSEQ\"";
-        values += ", ?";
-        if (!sent("SRCDAT")) {
-            columns += ", \"SRCDAT\"";
-            values += ", '0'";
-        }
-    }
-    state.insert = Statement(db_, "INSERT INTO " + QuoteIdentifier(RecordTableName(state.file.id)) + "(" + columns +
-                                      ") VALUES (" + values + ")");
-    if (!state.insert) return Fail(SqliteFailure(db_, "replace"));
+    bool existed = true, memberExisted = true;
     int64_t records = 0;
-    if (HostError error = CountRecords(db_, state.file.id, state.memberId, records)) return Fail(error);
-    if (HostError error = DeleteRecords(db_, state.file.id, state.memberId)) return Fail(error);
     std::string memberName;
-    {
-        Statement name(db_, "SELECT name FROM hostdb_members WHERE id = ?");
-        name.Bind(1, state.memberId);
-        if (name.Step() == SQLITE_ROW) memberName = name.Text(0);
+    auto prepare = [&]() -> HostError {
+        HostError found = engine_->FindFile(target, state.file, &state.memberId);
+        if (found.code == kHostNoFile && request.createFile) {
+            existed = false;
+            if (target.library.empty()) return Refuse(kHostCannotCreate, "Name the library of the file to create.");
+            if (HostError error = engine_->FindLibrary(target.library)) return error;
+            std::vector<HostField> fields;
+            uint16_t createdCcsid = 0;
+            if (request.fileType == FileType::Source) {
+                if (HostError error = SourceFileFields(request.recordLength.value_or(kDefaultSourceLength), fields)) return error;
+            } else {
+                if (request.referenceFile.empty()) {
+                    return Refuse(kHostCannotCreate, "A data file can be created only from a reference file (REFFILE).");
+                }
+                FileReference referenceName;
+                FileInfo reference;
+                if (HostError error = ParseFileReference(request.referenceFile, referenceName)) return error;
+                if (HostError error = engine_->FindFile(referenceName, reference, nullptr)) {
+                    error.text = "Reference file: " + error.text;
+                    return error;
+                }
+                fields = reference.fields;
+                createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
+            }
+            int64_t fileId = 0, memberId = 0;
+            if (HostError error = engine_->CreateFile(target.library, target.file, request.fileType, fields,
+                                                      request.authority, request.fileText, createdCcsid, fileId)) {
+                return error;
+            }
+            FileInfo created;
+            if (HostError error = engine_->FindFile({target.library, target.file, ""}, created, nullptr)) return error;
+            if (HostError error = engine_->CreateMember(created, target.member.empty() ? target.file : target.member,
+                                                        request.memberText, memberId)) {
+                return error;
+            }
+            if (HostError error = engine_->FindFile(target, state.file, &state.memberId)) return error;
+        } else if (found) {
+            return found;
+        }
+        // The creator owns what it created and keeps full authority over it; the public authority
+        // governs everyone else, later conversations included.
+        if (existed && (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None)) {
+            return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
+                                                  " (public authority " + AuthorityName(state.file.authority) + ").");
+        }
+        if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
+        memberExisted = state.memberId != 0;
+        if (state.memberId == 0) {
+            if (!request.createMember) {
+                return Refuse(kHostNoMember, target.member.empty()
+                                                 ? "File " + FileName(state.file) + " has no member."
+                                                 : "Member " + target.member + " of file " + FileName(state.file) + " not found.");
+            }
+            const std::string name = target.member.empty() ? state.file.name : target.member;
+            if (HostError error = engine_->CreateMember(state.file, name, request.memberText, state.memberId)) return error;
+        }
+        // The fields each record carries.
+        const bool source = state.file.type == FileType::Source;
+        if (request.fields.empty()) {
+            for (const HostField& field : state.file.fields) {
+                if (!source || field.name == "SRCDTA") state.fields.push_back(field);
+            }
+        } else {
+            for (const std::string& name : request.fields) {
+                const HostField* field = FindField(state.file, name);
+                if (!field) return Refuse(kHostNoField, "Field " + name + " is not in file " + FileName(state.file) + ".");
+                state.fields.push_back(*field);
+            }
+        }
+        auto sent = [&](const char* name) {
+            return std::any_of(state.fields.begin(), state.fields.end(), [&](const HostField& f) { return f.name == name; });
+        };
+        state.sourceSequence = source && !sent("SRCSEQ");
+        size_t recordLength = 0;
+        for (const HostField& field : state.fields) recordLength += HostByteLength(field, options_.dateTime);
+        if (recordLength > bufferSize) {
+            return Refuse(kHostTooLong, "A record of " + std::to_string(recordLength) + " bytes does not fit the " +
+                                            std::to_string(bufferSize) + "-byte buffer.");
+        }
+        state.recordLength = static_cast<uint16_t>(recordLength);
+        WriteTarget write{state.file, state.memberId, state.fields, state.sourceSequence,
+                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime};
+        if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
+        if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+        if (HostError error = engine_->MemberName(state.file, state.memberId, memberName)) return error;
+        return engine_->OpenWriter(write, state.writer);  // the last step: records follow
+    };
+    if (HostError error = engine_->Begin()) return Fail(error);
+    if (HostError error = prepare()) {
+        state = ReplaceState{};  // the writer goes before its transaction
+        engine_->Rollback();
+        return Fail(error);
     }
+    state.inTransaction = true;
     for (const HostField& field : state.fields) {
         std::array<uint8_t, 40> description{};
         BuildFieldDescription(field, field.name, options_.dateTime, description.data());
@@ -512,17 +427,19 @@ ConversationReply HostConversation::Data(uint8_t* buffer, uint16_t bufferSize, c
     }
     if (!buffer) return Fail(Refuse(kHostInvalidRequest, "A data request needs a buffer."));
     if (active_ == Active::Listing) {
-        while (listing_.cursor.Step() == SQLITE_ROW) {
+        while (listing_.next < listing_.entries.size()) {
+            const CatalogEntry& entry = listing_.entries[listing_.next++];
             std::string name;
             if (listing_.columns) {
-                name = listing_.cursor.Text(0);
+                name = entry.file;
                 name.resize(kMaxNameLength, ' ');
             } else {
-                std::string library = listing_.cursor.Text(0), file = listing_.cursor.Text(1);
+                const std::string& library = entry.library;
+                const std::string& file = entry.file;
                 if (!MatchesGeneric(listing_.libraryPattern, library) || !MatchesGeneric(listing_.filePattern, file)) continue;
                 name = library + "/" + file;
                 if (listing_.members) {
-                    std::string member = listing_.cursor.Text(2);
+                    const std::string& member = entry.member;
                     if (!MatchesGeneric(listing_.memberPattern, member)) continue;
                     name += "(" + member + ")";
                 }
@@ -538,23 +455,22 @@ ConversationReply HostConversation::Data(uint8_t* buffer, uint16_t bufferSize, c
         return reply;
     }
     if (active_ != Active::Select) return Fail(Refuse(kHostOutOfSequence, "A data request needs a select or extract request first."));
-    int rc = select_.Step();
-    if (rc == SQLITE_DONE) {
-        select_ = Statement();  // ends the read transaction at once
+    bool row = false;
+    if (HostError error = select_->Next(row)) {
+        EndActive();
+        return Fail(error);
+    }
+    if (!row) {
+        select_.reset();  // ends the read transaction at once
         active_ = Active::Ended;
         reply.code = kHostEndOfData;
         return reply;
-    }
-    if (rc != SQLITE_ROW) {
-        HostError error = Refuse(kHostMalformed, std::string("The query failed: ") + sqlite3_errmsg(db_) + ".");
-        EndActive();
-        return Fail(error);
     }
     const RecordOptions options = Options(pages);
     size_t position = 0;
     ++selectedRecords_;
     for (size_t i = 0; i < columns_.size(); ++i) {
-        if (HostError error = EncodeHostField(select_.get(), static_cast<int>(i), columns_[i], options, buffer + position)) {
+        if (HostError error = select_->Encode(i, columns_[i], options, buffer + position)) {
             // A text that the file's CCSID cannot hold is named with its record.
             if (columns_[i].kind == FieldKind::Character) error.text = "Record " + std::to_string(selectedRecords_) + ": " + error.text;
             EndActive();
@@ -593,47 +509,31 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
     if (flag == 1) {
         if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *recordPc_)) return failed(error);
     }
-    sqlite3_stmt* insert = replace_.insert.get();
-    sqlite3_reset(insert);  // every parameter is bound again below
-    if (replace_.recordNumber == kMaxRecordNumber) {
-        return failed(Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records."));
-    }
-    sqlite3_bind_int64(insert, 1, RecordKey(replace_.memberId, ++replace_.recordNumber));
-    size_t position = 0;
-    size_t scratchPosition = 0;
-    int index = 2;
-    for (const HostField& field : replace_.fields) {
-        if (HostError error = DecodeHostField(work_.data() + position, field, options, insert, index++,
-                                              scratch_.data() + scratchPosition)) {
-            return failed(error);
-        }
-        position += HostByteLength(field, options.dateTime);
-        scratchPosition += DecodeScratchLength(field, options.dateTime);
-    }
+    int64_t sequence = 0;
     if (replace_.sourceSequence) {
         if (++replace_.sequence > kLastSourceSequence) {
             return failed(Refuse(kHostValueDoesNotFit, "A source member holds at most 9999 records."));
         }
-        std::string sequence = std::to_string(replace_.sequence) + ".00";
-        sqlite3_bind_text(insert, index, sequence.c_str(), -1, SQLITE_TRANSIENT);
+        sequence = replace_.sequence;
     }
-    if (sqlite3_step(insert) != SQLITE_DONE) return failed(SqliteFailure(db_, "record"));
+    if (HostError error = replace_.writer->Write(work_.data(), options, sequence)) return failed(error);
     return {};
 }
 
 ConversationReply HostConversation::End(uint16_t flag) {
     ConversationReply reply;
     if (active_ == Active::Replace && replace_.accepted && !replace_.failed && flag == 0) {
-        HostError error = replace_.transaction->Commit();
-        EndActive();
-        options_ = {};
-        sortSequence_ = SortSequence::Hex;
+        HostError error = replace_.writer->Finish();
+        replace_.writer.reset();
+        if (!error) error = engine_->Commit();
+        if (!error) replace_.inTransaction = false;
+        EndActive();  // rolls back what did not commit
+        ResetOptions();
         if (error) return Fail(error);
         return reply;
     }
     EndActive();
-    options_ = {};
-    sortSequence_ = SortSequence::Hex;
+    ResetOptions();
     return reply;
 }
 

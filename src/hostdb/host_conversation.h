@@ -1,11 +1,9 @@
 // One conversation of the transfer function with a host system: it executes the requests in
 // their order (request text, field descriptions, data, end, record) against the host database
 // and answers each with a return code and, on failure, a host message text. A select streams
-// through one prepared cursor; a replace collects its records in one transaction that only an
-// accepted end request commits.
+// through one cursor of the engine; a replace collects its records in one transaction that only
+// an accepted end request commits.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <array>
 #include <cstdint>
@@ -14,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "hostdb/host_catalog.h"
 #include "hostdb/host_charset.h"
 #include "hostdb/host_database.h"
+#include "hostdb/host_engine.h"
 #include "hostdb/host_error.h"
+#include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
 #include "hostdb/request_text.h"
-#include "hostdb/sqlite_statement.h"
 #include "pcsupport/code_pages.h"
 
 namespace vxfrpcs::hostdb {
@@ -61,10 +59,12 @@ public:
     HostConversation(const HostConversation&) = delete;
     HostConversation& operator=(const HostConversation&) = delete;
 
-    // Connects to the database of the system a request names; a different database ends what
-    // the conversation had open with the old one (uncommitted records are discarded).
-    HostError UseDatabase(const std::string& path);
-    bool HasDatabase() const { return db_ != nullptr; }
+    // Connects to the host system a request names; a different system ends what the
+    // conversation had open with the old one (uncommitted records are discarded).
+    HostError UseSystem(const EngineConfig& config);
+    bool HasDatabase() const { return engine_ != nullptr; }
+    // The bounds of this system's queries, for the connection in use and the ones after it.
+    void SetQueryLimits(const QueryLimits& limits);
 
     ConversationReply Handle(uint16_t requestCode, uint8_t* buffer, uint16_t bufferSize,
                              uint16_t dataLength, uint16_t flag, const ConversationCodePages& pages);
@@ -80,11 +80,9 @@ public:
 
 private:
     enum class Active { None, Listing, Select, Replace, Ended };
-    struct ResultColumn {
-        HostField field;
-    };
     struct ListingState {
-        Statement cursor;
+        std::vector<CatalogEntry> entries;  // names of files or members, or of fields
+        size_t next = 0;
         bool columns = false;
         bool members = false;
         std::string libraryPattern, filePattern, memberPattern;
@@ -96,11 +94,10 @@ private:
         uint16_t recordLength = 0;
         bool sourceSequence = false;    // the host numbers SRCSEQ and dates SRCDAT
         int64_t sequence = 0;
-        int64_t recordNumber = 0;       // the member's records were deleted: numbering starts anew
-        Statement insert;
+        std::unique_ptr<RecordWriter> writer;
         bool accepted = false;          // field descriptions were asked for after the statement
         bool failed = false;
-        std::unique_ptr<Transaction> transaction;
+        bool inTransaction = false;
     };
 
     ConversationReply Text(const uint8_t* buffer, uint16_t length, uint16_t bufferSize,
@@ -114,19 +111,21 @@ private:
     HostError StartExtract(const std::string& text);
     HostError StartSelect(const std::string& text, uint16_t bufferSize);
     ConversationReply StartReplace(const std::string& text, uint16_t bufferSize);
-    HostError TypeExpressions(std::vector<int>& expressionColumns);
     void EndActive();
+    void ResetOptions();
     RecordOptions Options(const ConversationCodePages& pages) const;
     // Takes the CCSID of a select's or replace's records: the file's own, else the system's.
     HostError UseRecordCcsid(uint16_t fileCcsid);
 
-    sqlite3* db_ = nullptr;
-    std::string path_;
+    QueryGuard* Guard() const { return engine_ ? engine_->Guard() : nullptr; }
+
+    std::unique_ptr<HostEngine> engine_;
+    EngineConfig config_;
+    QueryLimits limits_;
     TransferOptions options_;
-    SortSequence sortSequence_ = SortSequence::Hex;  // read by the HOSTCHAR collation
     Active active_ = Active::None;
     ListingState listing_;
-    Statement select_;
+    std::unique_ptr<RecordCursor> select_;
     std::map<std::string, FileInfo> selectFiles_;  // by record table
     std::vector<HostField> columns_;
     std::vector<std::array<uint8_t, 40>> descriptions_;
@@ -139,7 +138,6 @@ private:
     const codec::CodePageTables* recordPc_ = nullptr;  // null for a mixed CCSID
     std::string message_;
     std::vector<uint8_t> work_;
-    std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -1,6 +1,6 @@
-// The host system kept in one SQLite database file: its catalog of libraries, physical files
-// (data files with their fields, source files), members and records. This is the management API
-// of the host commands; the transfer function reaches the same database through a conversation.
+// A host system: its catalog of libraries, physical files (data files with their fields, source
+// files), members and records, kept by an engine (host_engine.h). This is the management API of
+// the host commands; the transfer function reaches the same database through a conversation.
 #pragma once
 
 #include <sqlite3.h>
@@ -53,12 +53,17 @@ struct CreateFileOptions {
 //   time value is kept as no value (it reads as blanks).
 using RowValues = std::vector<std::string>;
 
+class HostEngine;
+struct EngineConfig;
+
 class HostDatabase {
 public:
-    // Creates a new, empty host system in a file that does not exist yet.
+    // Creates a new, empty SQLite host system in a file that does not exist yet.
     static HostError Create(const std::string& path, std::unique_ptr<HostDatabase>& database);
-    // Opens an existing host system; refuses a file that is not one.
+    // Opens an existing SQLite host system; refuses a file that is not one.
     static HostError Open(const std::string& path, std::unique_ptr<HostDatabase>& database);
+    // Opens the host system of any engine (`create`: as OpenEngine).
+    static HostError Open(const EngineConfig& config, bool create, std::unique_ptr<HostDatabase>& database);
     ~HostDatabase();
     HostDatabase(const HostDatabase&) = delete;
     HostDatabase& operator=(const HostDatabase&) = delete;
@@ -84,11 +89,13 @@ public:
     // Reads a member's rows back as texts in the form InsertRows takes.
     HostError ReadRows(std::string_view fileReference, std::vector<RowValues>& rows);
 
-    sqlite3* handle() const { return db_; }
+    // The SQLite connection of an SQLite host system (tests damage records through it), else null.
+    sqlite3* handle() const;
+    HostEngine& engine() const { return *engine_; }
 
 private:
-    explicit HostDatabase(sqlite3* db) : db_(db) {}
-    sqlite3* db_;
+    explicit HostDatabase(std::unique_ptr<HostEngine> engine);
+    std::unique_ptr<HostEngine> engine_;
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -30,6 +30,7 @@ enum HostReturnCode : uint16_t {
     kHostTooLong = 0x2022,          // a record or text that does not fit the buffer
     kHostInvalidRequest = 0x2023,   // an unknown request code or a missing argument
     kHostAlreadyExists = 0x2024,    // (catalog API) a library, file or member that exists
+    kHostQueryStopped = 0x3000,     // a query cancelled or past a limit of the host system
 };
 
 struct HostError {

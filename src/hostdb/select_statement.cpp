@@ -86,6 +86,28 @@ const std::set<std::string> kNotAlias = {"WHERE", "GROUP", "HAVING", "ORDER", "L
                                          "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL",
                                          "OUTER"};
 
+// The name an identifier token stands for: quotes taken off, doubled quotes made single.
+std::string IdentifierName(const Token& token) {
+    if (token.kind != TokenKind::Quoted) return std::string(token.text);
+    char close = token.text.front() == '[' ? ']' : token.text.front();
+    std::string name;
+    std::string_view inner = token.text.substr(1, token.text.size() - 2);
+    for (size_t i = 0; i < inner.size(); ++i) {
+        name.push_back(inner[i]);
+        if (inner[i] == close && close != ']') ++i;
+    }
+    return name;
+}
+
+// The host's own tables, their key column and SQLite's catalog: SQLite compares names without
+// regard to ASCII case, so neither may any spelling of them stand in a query. Only the rewrite
+// of a file reference reads a record table, and only the rows of the member it names.
+bool NamesInternalObject(const Token& token) {
+    if (token.kind != TokenKind::Word && token.kind != TokenKind::Quoted) return false;
+    std::string name = Upper(IdentifierName(token));
+    return name.rfind("HOSTDB_", 0) == 0 || name.rfind("SQLITE_", 0) == 0;
+}
+
 size_t NextSignificant(const std::vector<Token>& tokens, size_t i) {
     while (i < tokens.size() && tokens[i].kind == TokenKind::Space) ++i;
     return i;
@@ -178,6 +200,10 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
             i = end - 1;
             continue;
         }
+        if (NamesInternalObject(token)) {
+            return Refuse(kHostNotAllowed, "The query may read host files only: reading " + IdentifierName(token) +
+                                               " is not allowed.");
+        }
         if (token.kind == TokenKind::Punct && token.text == "(") {
             inFromList.push_back(false);
         } else if (token.kind == TokenKind::Punct && token.text == ")") {
@@ -193,6 +219,15 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
         previous = &token;
     }
     return {};
+}
+
+bool HoldsSecondStatement(std::string_view sql) {
+    std::vector<Token> tokens;
+    if (Tokenize(sql, tokens)) return false;  // an unclosed quote: the database refuses it
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == TokenKind::Punct && tokens[i].text == ";") return NextSignificant(tokens, i + 1) < tokens.size();
+    }
+    return false;
 }
 
 HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,

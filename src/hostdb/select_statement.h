@@ -28,6 +28,9 @@ using FileResolver = std::function<HostError(const FileReference& reference, std
 HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std::string& sql,
                         std::map<std::string, std::string>& tables);
 
+// Whether a ';' outside strings, quoted names and comments is followed by more than blanks.
+bool HoldsSecondStatement(std::string_view sql);
+
 // Prepares the rewritten statement under the guard; `tables` are the record tables it may read.
 HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
                                const std::map<std::string, std::string>& tables,

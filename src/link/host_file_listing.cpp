@@ -1,17 +1,13 @@
 // The host file listing: "EXTRACT TABLES(PHY)" or "EXTRACT COLUMNS" opens it, every data request
-// brings one EBCDIC name into the transfer buffer, translated into the caller's record. With
-// link mode 3 the sample host answers instead.
+// brings one EBCDIC name into the transfer buffer, translated into the caller's record.
 #include "link/host_file_listing.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
-#include "fields/host_record_conversion.h"
-#include "link/link_start.h"
-#include "link/message_ids.h"
+#include "core/message_ids.h"
 #include "link/report.h"
-#include "sample/sample_host.h"
+#include "link/translate_from_host.h"
 
 namespace vxfrpcs {
 
@@ -19,10 +15,6 @@ namespace {
 
 constexpr uint16_t kFieldNameLength = 10;
 constexpr uint16_t kMaxNameLength = sizeof(HostFileNameRecord::name) - 1;
-
-bool SampleHostAnswers(TransferClient& client) {
-    return Host().StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample;
-}
 
 // Request 3 for the next name, into a cleared buffer, with the SYSTEM clause.
 uint16_t RequestNextName(TransferClient& client, HostFileNameRecord& record) {
@@ -36,7 +28,6 @@ uint16_t RequestNextName(TransferClient& client, HostFileNameRecord& record) {
 
 uint16_t FirstHostFileName(TransferClient& client, const char* pattern,
                            HostFileNameRecord& record) {
-    if (SampleHostAnswers(client)) return SampleFirstHostFileName(client, record, pattern);
     // The buffer is missing only when replacing it after a link-mode change failed (reported).
     if (!client.transferBuffer) return kListingFailed;
     const char* keyword =
@@ -67,7 +58,6 @@ uint16_t FirstHostFileName(TransferClient& client, const char* pattern,
 }
 
 uint16_t NextHostFileName(TransferClient& client, HostFileNameRecord& record) {
-    if (SampleHostAnswers(client)) return SampleNextHostFileName(client, record);
     if (!client.transferBuffer) return kListingFailed;
     return RequestNextName(client, record);
 }

@@ -2,8 +2,8 @@
 // attempt loaded), and looks its procedures up by name into the shared procedure table.
 #include "link/link_start.h"
 
-#include "client/client_registry.h"
-#include "client/host.h"
+#include "core/host.h"
+#include "core/library_instance.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "link/stf_requests.h"

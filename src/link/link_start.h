@@ -5,13 +5,10 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/link_modes.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
-
-inline constexpr int32_t kLinkModeSample = 3;
-inline constexpr int32_t kLinkModeNsRouter = 4;
-inline constexpr uint16_t kSettingLinkMode = 39;
 
 // 1 when the client may go on (link up, or the sample host); 0 when it failed and was reported.
 uint16_t StartLink(TransferClient& client);

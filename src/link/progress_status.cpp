@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "client/host.h"
+#include "core/host.h"
 
 namespace vxfrpcs {
 

@@ -1,7 +1,7 @@
 // Failure reporting in the one pattern every subsystem uses.
 #include "link/report.h"
 
-#include "client/host.h"
+#include "core/host.h"
 #include "platform/platform.h"
 
 namespace vxfrpcs {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/host.h"
+#include "core/host.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
 

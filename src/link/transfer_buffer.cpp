@@ -1,6 +1,7 @@
 // Allocation and release of the transfer buffer, by the kind of memory the link mode asks for.
 #include "link/transfer_buffer.h"
 
+#include "core/link_modes.h"
 #include "link/report.h"
 #include "platform/platform.h"
 
@@ -8,7 +9,6 @@ namespace vxfrpcs {
 
 namespace {
 constexpr uint16_t kMessageNoBuffer = 4405;
-constexpr int32_t kLinkModeNsRouter = 4;
 }  // namespace
 
 char* AllocTransferBuffer(TransferClient& client, uint16_t size) {

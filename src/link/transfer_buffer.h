@@ -2,7 +2,7 @@
 // memory for the PC Support router.
 #pragma once
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "hostdb/host_charset.h"
@@ -133,6 +134,11 @@ uint16_t PcEncoding(const char* name, uint16_t* maxBytes) {
     return encoding;
 }
 
+// What a substituted character becomes in PC text: the tables' substitute 0x1A would end a PC
+// text file where it stands, so a single-byte page takes '?' and UTF-8 the replacement character.
+constexpr char kPageSubstitute = '?';
+constexpr std::string_view kUtf8Substitute = "\xEF\xBF\xBD";
+
 uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
     if (written) *written = 0;
@@ -163,6 +169,8 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
                     return kTranslateUntranslatable;
                 }
                 ++count;
+                out[i] = kPageSubstitute;
+                continue;
             }
             out[i] = tables->toPc[byte];
         }
@@ -182,6 +190,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
                     return kTranslateUntranslatable;
                 }
                 ++count;
+                character = kUtf8Substitute;
             }
             if (used + character.size() > targetSize) return kTranslateTooLong;
             std::memcpy(target + used, character.data(), character.size());
@@ -205,6 +214,10 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
         if (!page) return kTranslateUntranslatable;
         for (size_t i = 0; i < utf8.size();) {
             char32_t c = hostdb::NextCodePoint(utf8, i);
+            if (c == hostdb::kReplacementCharacter && substitute) {
+                pc.push_back(kPageSubstitute);  // substituted, and counted, by the decoding
+                continue;
+            }
             auto found = page->bytes.find(c);
             if (found == page->bytes.end()) {
                 if (!substitute) {
@@ -212,7 +225,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
                     return kTranslateUntranslatable;
                 }
                 ++count;
-                pc.push_back(static_cast<char>(codec::kPcSubstitute));
+                pc.push_back(kPageSubstitute);
                 continue;
             }
             pc.push_back(static_cast<char>(found->second));

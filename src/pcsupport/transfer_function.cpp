@@ -26,6 +26,7 @@ struct TransferFunctionState {
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
+    bool (*cancelled)() = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
@@ -96,8 +97,13 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     for (char c : key) {
         if (c == '(' || c == ')' || c == ' ') return refuse("A host system name holds no blanks or parentheses.");
     }
-    if (config.engine != "sqlite") return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite.");
-    if (config.database.empty()) return refuse("A host system needs its database file.");
+    if (config.engine == "sqlite") {
+        if (config.database.empty()) return refuse("A host system needs its database file.");
+    } else if (config.engine != "postgresql") {
+        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
+    }
+    if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0)
+        return refuse("A host system's query limits must be above zero.");
     if (config.ccsid != 0 && !hostdb::HostCharset::For(config.ccsid)) {
         return refuse("CCSID " + std::to_string(config.ccsid) + " is not known to the host.");
     }
@@ -114,6 +120,12 @@ void ResetHostSystems() {
     state.conversations.clear();
     state.conversationCcsids.clear();
     SetRecordCcsid(0);
+}
+
+void SetCancelCheck(bool (*cancelled)()) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.cancelled = cancelled;
 }
 
 void SetPcTextIsAscii(bool ascii) {
@@ -177,7 +189,13 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
                                                   : "Host system " + name + " is not configured."}),
                           returnedData, returnedLength);
         }
-        if (hostdb::HostError error = host.UseDatabase(system->second.database)) {
+        const HostSystemConfig& config = system->second;
+        hostdb::QueryLimits limits;
+        limits.timeSeconds = config.queryTimeLimit;
+        limits.memoryBytes = config.queryMemoryLimit;
+        limits.cancelled = state.cancelled;
+        host.SetQueryLimits(limits);
+        if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
         systemCcsid = system->second.ccsid;

@@ -15,10 +15,18 @@ namespace vxfrpcs::pcsupport {
 inline constexpr const char* kTransferModule = "EHNTFW.DLL";
 
 struct HostSystemConfig {
-    std::string engine = "sqlite";  // the only engine built in
-    std::string database;           // path of the host system's database file
+    std::string engine = "sqlite";  // "sqlite" or "postgresql"
+    std::string database;           // sqlite: path of the host system's database file
+    std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment)
     uint16_t ccsid = 0;             // of its files without their own; 0: the configured CCSID (37)
+    // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)
+    double queryTimeLimit = 3600;   // seconds a select may work, its requests together
+    int64_t queryMemoryLimit = int64_t{512} << 20;  // bytes of the largest value a query builds
 };
+
+// Asked while a query works; true when the user cancelled the transfer (the application's
+// cancel reaches the host this way, as a cancel request would reach a server).
+void SetCancelCheck(bool (*cancelled)());
 
 // Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8
 // characters, as the clause carries it). An empty name configures the default system, which

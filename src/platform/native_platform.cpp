@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/host.h"
 #include "platform/string_table.h"
 
 namespace vxfrpcs {
 
 namespace {
+
+HostServices* windowHost = nullptr;
 
 std::string UpperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -182,19 +183,16 @@ ProcAddress NativePlatform::MakeProcInstance(ProcAddress proc, Handle) { return 
 void NativePlatform::FreeProcInstance(ProcAddress) {}
 
 bool NativePlatform::IsWindow(Handle window) {
-    HostServices* host = InstalledHost();
-    return host && host->IsWindow(window);
+    return windowHost && windowHost->IsWindow(window);
 }
 
 Handle NativePlatform::GetLastActivePopup(Handle window) {
-    HostServices* host = InstalledHost();
-    return host ? host->GetLastActivePopup(window) : window;
+    return windowHost ? windowHost->GetLastActivePopup(window) : window;
 }
 
 int16_t NativePlatform::MessageBox(Handle owner, const char* text, const char* caption,
                                    uint16_t style) {
-    HostServices* host = InstalledHost();
-    return host ? host->MessageBox(owner, text, caption, style) : 0;
+    return windowHost ? windowHost->MessageBox(owner, text, caption, style) : 0;
 }
 
 int16_t NativePlatform::LoadString(Handle, uint16_t id, char* buffer, uint16_t size) {
@@ -240,6 +238,8 @@ Platform& CurrentPlatform() {
 }
 
 void InstallPlatform(Platform* platform) { installedPlatform = platform; }
+
+void InstallWindowHost(HostServices* host) { windowHost = host; }
 
 bool RegisterModule(const char* fileName, ModuleLookup lookup) {
     if (!fileName || !*fileName || std::strlen(fileName) > 64 || !lookup) return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vxfrpcs/host_services.h"
 #include "vxfrpcs/pcsupport.h"
 
 namespace vxfrpcs {
@@ -16,6 +17,9 @@ using Handle = uint16_t;
 inline constexpr uint16_t kGmemMoveable = 0x0002;
 inline constexpr uint16_t kGmemZeroInit = 0x0040;
 inline constexpr uint16_t kGmemNotBanked = 0x1000;
+
+// MessageBox style: task-modal with an OK button (MB_TASKMODAL | MB_OK).
+inline constexpr uint16_t kTaskModalOk = 0x2000;
 
 // A DOS-addressable block: its selector, and the address of its first byte. selector 0 = none.
 struct DosBlock {
@@ -71,5 +75,8 @@ public:
 Platform& CurrentPlatform();
 // Installs a platform (not owned); null restores the native one.
 void InstallPlatform(Platform* platform);
+// The host application whose windows the native platform asks about (not owned; null: none).
+// Installing the host services installs it here too, so the platform need not know the library.
+void InstallWindowHost(HostServices* host);
 
 }  // namespace vxfrpcs

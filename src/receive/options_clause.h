@@ -2,7 +2,7 @@
 // decimal data errors, time and date formats and separators, and the sort sequence.
 #pragma once
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/host.h"
-#include "link/message_ids.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "link/report.h"
-#include "link/text_builder.h"
 #include "link/stf_requests.h"
+#include "link/text_builder.h"
 
 namespace vxfrpcs {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
-#include "link/message_ids.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "vxfrpcs/vxfrpcs.h"
@@ -17,25 +17,8 @@ namespace vxfrpcs {
 
 namespace {
 
-constexpr uint16_t kTextTitle = 370;
-constexpr uint16_t kTextMorePrompt = 384;
 constexpr uint16_t kTextPcSide = 386;
 constexpr uint16_t kHeadingNameWidth = 30;
-
-// The display keeps the title's address from its creation record, so the texts outlive the
-// call that loads them. One transfer runs at a time in the process.
-struct DisplayTexts {
-    char title[40];
-    char morePrompt[80];
-};
-DisplayTexts displayTexts{};
-
-// A text not loaded yet for this display (the sample host pages without a heading) is loaded
-// when first shown.
-const char* Loaded(char* text, uint16_t textId, uint16_t size) {
-    if (text[0] == '\0') Host().StringLoad(textId, text, size);
-    return text;
-}
 
 bool IsNumericType(uint8_t type) {
     return type == kFieldHex || type == kFieldBinary || type == kFieldZoned ||
@@ -53,6 +36,7 @@ uint16_t NameLength(const FieldDescription& field) {
 
 uint16_t CreateReceiveDisplay(TransferClient& client) {
     HostServices& host = Host();
+    DisplayTexts& displayTexts = TheDisplayTexts();
     host.StringLoad(kTextTitle, displayTexts.title, sizeof displayTexts.title);
     displayTexts.morePrompt[0] = '\0';
     const TextDisplayCreateRecord record{client.hwndOwner,
@@ -105,34 +89,8 @@ void ShowColumnHeading(TransferClient& client, FieldDescription* fieldList, uint
     lineCount = static_cast<uint16_t>(lineCount + 2);
     client.displayClosed = 0;
     client.moreAcknowledged = 1;
+    DisplayTexts& displayTexts = TheDisplayTexts();
     host.StringLoad(kTextMorePrompt, displayTexts.morePrompt, sizeof displayTexts.morePrompt);
-}
-
-uint16_t PageDisplay(TransferClient& client, uint16_t& lineCount) {
-    // Without a window no notification can come: waiting would never end.
-    if (client.hTextDisplay == 0) return 1;
-    HostServices& host = Host();
-    if (lineCount >= kDisplayPageLines - 1) {
-        lineCount = 0;
-        client.moreAcknowledged = 0;
-        host.TextDisplayPause(client.hTextDisplay,
-                              Loaded(displayTexts.morePrompt, kTextMorePrompt,
-                                     sizeof displayTexts.morePrompt));
-    } else {
-        ++lineCount;
-    }
-    while (client.moreAcknowledged == 0 && client.displayClosed == 0) YieldToHost(client);
-    if (client.displayClosed != 0) return 1;
-    client.moreAcknowledged = 1;
-    host.TextDisplayPause(client.hTextDisplay,
-                          Loaded(displayTexts.title, kTextTitle, sizeof displayTexts.title));
-    return 0;
-}
-
-void FinishDisplay(TransferClient& client) {
-    if (client.hTextDisplay == 0) return;
-    Host().TextDisplayEnd(client.hTextDisplay);
-    while (client.displayClosed == 0) YieldToHost(client);
 }
 
 }  // namespace vxfrpcs

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/description_file.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "fields/pc_encoding.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -30,7 +30,6 @@ inline constexpr uint16_t kTotalInRecords = 1;
 inline constexpr uint16_t kDecimalComma = 2;
 
 inline constexpr uint16_t kMessageNoRecords = 3368;
-inline constexpr uint16_t kMessageCommaInCommaFile = 4433;
 
 inline constexpr char kEndOfFileMark = 0x1A;
 
@@ -74,6 +73,8 @@ void RunReceive(Receive& run) {
     if (client.countRecords == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusCounting);
         const uint32_t count = CountQueryRecords(client);
+        // A count request that failed was reported already; "no records" would hide why.
+        if (count == 0 && stfReply.returnCode != 0) return;
         if (count == 0) {
             host.ProgressHide(client.hProgress);
             host.MessageById(client.hConnection, client.hwndFrame, kMessageNoRecords,
@@ -140,9 +141,11 @@ void RunReceive(Receive& run) {
             return;
         }
         if (IsTextType(client.receiveFileType)) {
-            if (ConvertRecordToText(client, length, buffer, run.fieldList) == 0) return;
+            if (ConvertRecordToText(client, length, buffer, run.fieldList, recordNumber) == 0) return;
         } else if (client.receiveFileType == 3) {
-            if (ConvertRecordToFixedFields(client, length, buffer, run.fieldList) == 0) return;
+            if (ConvertRecordToFixedFields(client, length, buffer, run.fieldList, recordNumber) == 0) {
+                return;
+            }
         }
         if (WriteReceivedData(client, buffer, length) == 0) return;
         if (toDisplay) {
@@ -195,7 +198,9 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     Receive run{client};
     run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
-    if (client.receiveFileType == 2 && client.decimalSeparator == kDecimalComma) {
+    // The comma cannot be both the separator and the decimal character of a number.
+    bool commaSeparated = client.receiveFileType == 1 || client.receiveFileType == 2;
+    if (commaSeparated && client.decimalSeparator == kDecimalComma) {
         ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
         return;
     }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 
 namespace vxfrpcs {
 

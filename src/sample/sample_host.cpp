@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "client/client_registry.h"
-#include "client/host.h"
+#include "core/host.h"
+#include "core/library_instance.h"
+#include "link/display_pager.h"
 #include "link/host_file_listing.h"
+#include "link/host_names.h"
 #include "link/progress_status.h"
+#include "link/report.h"
 #include "platform/platform.h"
-#include "receive/receive_display.h"
 
 namespace vxfrpcs {
 
@@ -125,7 +127,11 @@ void SimulateProgress(TransferClient& client, uint16_t direction) {
 uint16_t SampleFirstHostFileName(TransferClient& client, HostFileNameRecord& record,
                                  const char* pattern) {
     client.sampleListPosition = 0;
-    // A longer pattern is cut to the field; the first and the next names then agree.
+    // A cut pattern would list names other than those asked for.
+    if (pattern && std::strlen(pattern) >= sizeof client.sampleNamePattern) {
+        ReportMessageText(client, kMessageNotHostName, client.hwndFrame, pattern);
+        return kListingFailed;
+    }
     std::snprintf(client.sampleNamePattern, sizeof client.sampleNamePattern, "%s",
                   pattern ? pattern : "");
     return StoreSampleName(client, record, 0);

@@ -2,10 +2,10 @@
 // set) turned into host form in place, for the NS Router, which takes records in host form.
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
-#include "link/message_ids.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"

@@ -5,21 +5,28 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/link_modes.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
 
 namespace vxfrpcs {
 
+// The decimal character of the lines: the description file's when the send read one (it says
+// how the file was written), else setting 130's.
+char SendDecimalChar(TransferClient& client);
+
 // The line stands at the start of `line` (the transfer buffer); on 1 the host record of
-// `recordLength` bytes stands there instead. 0: refused, the cause was reported.
+// `recordLength` bytes stands there instead. 0: refused, the cause was reported (a refused value
+// with 4418 naming `lineNumber`, the field and the text; 0 leaves the line number out).
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
-                           uint16_t recordLength, const FieldDescription* fieldList);
+                           uint16_t recordLength, const FieldDescription* fieldList,
+                           uint32_t lineNumber = 0);
 
 // Converts the number that starts at `text` (`available` characters of the line from there on;
 // beyond them every position reads as a blank) into the field's bytes at `output`. Returns the
-// bytes written (the field's host length), 0 when the text cannot be stored in the field
-// unchanged. `consumed` receives the line characters the field occupied. `decimalChar` is what
-// DecimalSeparatorChar gave for this line.
+// bytes written (the field's host length), 0 when the text is no number or its value cannot be
+// stored in the field unchanged. `consumed` receives the line characters the field occupied,
+// also when refused. `decimalChar` is what DecimalSeparatorChar gave for this line.
 uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
                              const FieldDescription& field, const char* text, uint16_t available,
                              char* output, uint16_t& consumed);
@@ -40,7 +47,7 @@ uint16_t TranslateFieldToHost(TransferClient& client, const FieldDescription& fi
 // Records go in host form (numbers too, sent with conversion flag 0) with the NS Router, and
 // whenever a PC encoding beyond the ASCII and ANSI pages was chosen: the host knows only those pages.
 inline bool SendsHostForm(const TransferClient& client) {
-    return client.linkMode == 4 || client.pcEncoding != 0;
+    return client.linkMode == kLinkModeNsRouter || client.pcEncoding != 0;
 }
 
 }  // namespace vxfrpcs

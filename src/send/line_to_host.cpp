@@ -1,14 +1,17 @@
 // A PC text line (fixed-column, quoted comma-, comma- or tab-separated) cut into its field texts
-// and assembled into one host record. A field whose text would reach the host as a different
-// value than the line holds refuses the line.
+// and assembled into one host record. A line that would reach the host as other values than it
+// holds is refused, naming the line, the field and the text: a field too long, a number that is
+// none or does not fit, fields missing or left over.
 #include <algorithm>
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/link_modes.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "fields/pc_encoding.h"
-#include "link/message_ids.h"
+#include "fields/value_refusal.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
 
@@ -16,40 +19,74 @@ namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kFieldNameInMessage = 10;
+inline constexpr uint16_t kDecimalComma = 2;
+
+inline constexpr const char* kTooLong = "is longer than the field";
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
-
-void ReportFieldRefused(TransferClient& client, const FieldDescription& field) {
-    char name[kFieldNameInMessage + 1];
-    std::memcpy(name, field.description + kFieldNameOffset, kFieldNameInMessage);
-    name[kFieldNameInMessage] = '\0';
-    ReportMessageText(client, kMessageFieldRefused, client.hwndFrame, name);
-}
 
 struct Line {
     const char* text;
     uint16_t length;
+    char separator;
     bool Is(uint32_t index, char c) const { return index < length && text[index] == c; }
-    // A quote that closes a quoted field of comma- or tab-separated text (not a doubled one).
-    bool ClosingQuote(uint32_t index) const { return Is(index, '"') && !Is(index + 1, '"'); }
-    // The closing quote of quoted comma-separated text: followed by a comma or the line end.
-    bool QuotedCsvClose(uint32_t index) const {
-        return Is(index, '"') && (index + 1 >= length || text[index + 1] == ',');
-    }
     uint32_t SkipBlanks(uint32_t index) const {
         while (Is(index, ' ')) ++index;
         return index;
     }
+    // The end of the delimited field text that starts at `index`: the next separator or the
+    // line end.
+    uint32_t FieldEnd(uint32_t index) const {
+        while (index < length && text[index] != separator) ++index;
+        return index;
+    }
+    // Only blanks from `index` to the separator or the line end.
+    bool BlanksToSeparator(uint32_t index) const {
+        index = SkipBlanks(index);
+        return index >= length || text[index] == separator;
+    }
 };
 
-// Takes the text of one character field into `block` (already blank, `capacity` bytes) and
-// moves `in` past it. False when the text is longer than the field: cutting it would lose what
-// does not fit. A fixed column is `length` characters wide; in a multi-byte encoding a
-// delimited text may take more bytes than the field, and its translation decides whether it fits.
-bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
-                        char* block, uint16_t length, uint16_t capacity) {
+// Copies `c` into the field block; a character past the field's length may only be a blank.
+inline bool Put(char* block, uint16_t length, uint16_t& taken, char c) {
+    if (taken < length) {
+        block[taken++] = c;
+        return true;
+    }
+    return c == ' ';
+}
+
+// A quoted field from the quote at `in`: "" is one quote of data; a quote before the separator
+// or the line end (blanks between allowed) closes; any other quote is data, as older writers
+// left it undoubled.
+const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t length) {
     uint16_t taken = 0;
+    ++in;
+    while (in < line.length) {
+        char c = line.text[in];
+        if (c == '"') {
+            if (line.Is(in + 1, '"')) {
+                if (!Put(block, length, taken, '"')) return kTooLong;
+                in += 2;
+                continue;
+            }
+            if (line.BlanksToSeparator(in + 1)) {
+                ++in;  // the closing quote
+                return nullptr;
+            }
+        }
+        if (!Put(block, length, taken, c)) return kTooLong;
+        ++in;
+    }
+    return "has no closing quote";
+}
+
+// Takes the text of one character field into `block` (already blank, `capacity` bytes) and
+// moves `in` past it. Null, or why the text cannot be stored in the field unchanged. A fixed
+// column is `length` characters wide; in a multi-byte encoding a delimited text may take more
+// bytes than the field, and its translation decides whether it fits.
+const char* TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
+                               char* block, uint16_t length, uint16_t capacity) {
     const uint32_t rest = in < line.length ? line.length - in : 0;
     const uint32_t span = CharacterSpan(client, line.text + in, rest, length);
     auto copyFixed = [&] {
@@ -59,62 +96,45 @@ bool TakeCharacterField(const TransferClient& client, const Line& line, uint32_t
         // A source member takes the line as it stands; text past the field would be lost.
         copyFixed();
         for (uint32_t i = in + span; i < line.length; ++i) {
-            if (line.text[i] != ' ') return false;
+            if (line.text[i] != ' ') return kTooLong;
         }
-        return true;
+        return nullptr;
     }
     switch (client.sendFileType) {
-    case 2:
-    case 5:
-        if (line.Is(in, '"')) {
-            ++in;
-            while (taken < capacity && in < line.length) {
-                if (line.text[in] == '"') {
-                    if (!line.Is(in + 1, '"')) break;
-                    ++in;  // a doubled quote is one quote of data
-                }
-                block[taken++] = line.text[in++];
-            }
-            if (taken == capacity && in < line.length && !line.ClosingQuote(in)) {
-                uint32_t close = line.SkipBlanks(in);
-                if (close < line.length && !line.ClosingQuote(close)) return false;
-                in = close;
-            }
-            ++in;  // the closing quote
-        } else {
-            char separator = client.sendFileType == 5 ? '\t' : ',';
-            while (taken < capacity && in < line.length && line.text[in] != separator) {
-                block[taken++] = line.text[in++];
-            }
-        }
-        return true;
     case 1:
         // Every character field stands in quotes; without them its first character would be
         // taken for the quote.
-        if (in < line.length && line.text[in] != '"') return false;
-        ++in;
-        while (taken < capacity && in < line.length && !line.QuotedCsvClose(in)) {
-            block[taken++] = line.text[in++];
+        if (!line.Is(in, '"')) return "is not in quotes, as quoted comma-separated text has it";
+        return TakeQuoted(line, in, block, capacity);
+    case 2:
+    case 5: {
+        if (line.Is(in, '"')) return TakeQuoted(line, in, block, capacity);
+        uint16_t taken = 0;
+        for (; in < line.length && line.text[in] != line.separator; ++in) {
+            if (!Put(block, capacity, taken, line.text[in])) return kTooLong;
         }
-        if (taken == capacity && in < line.length && !line.QuotedCsvClose(in)) {
-            uint32_t close = line.SkipBlanks(in);
-            if (close < line.length && !line.QuotedCsvClose(close)) return false;
-            in = close;
-        }
-        ++in;  // the closing quote
-        return true;
+        return nullptr;
+    }
     default:
         copyFixed();
         // Past the line's end every position reads as a blank, one character each.
         in += IsMultiByteEncoding(client) ? span + (length - CharacterCount(client, line.text + in, span)) : length;
-        return true;
+        return nullptr;
     }
 }
 
 }  // namespace
 
+char SendDecimalChar(TransferClient& client) {
+    if (client.sendUsesDescription != 0) {
+        return client.decimalSeparator == kDecimalComma ? ',' : '.';
+    }
+    return DecimalSeparatorChar(client);
+}
+
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
-                           uint16_t recordLength, const FieldDescription* fieldList) {
+                           uint16_t recordLength, const FieldDescription* fieldList,
+                           uint32_t lineNumber) {
     HostServices& host = Host();
     const bool translate = client.hostFileType == 1 || SendsHostForm(client);
     // A character field is taken into a work block only when it is translated afterwards; in a
@@ -133,14 +153,20 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         host.MemFree(record);
         if (block != nullptr) host.MemFree(block);
     };
-    auto fail = [&] {
+    const ValuePlace place{"line", lineNumber};
+    // The text the refused field has in the line: [from, to), cut to the line.
+    auto refuse = [&](const FieldDescription* field, uint32_t from, uint32_t to,
+                      const char* reason) {
+        if (to > lineLength) to = lineLength;
+        if (from > to) from = to;
+        ReportValueRefused(client, place, field, line + from, to - from, reason);
         release();
         return uint16_t{0};
     };
 
-    const Line text{line, lineLength};
     const bool delimited = IsDelimitedType(client.sendFileType);
     const char separator = client.sendFileType == 5 ? '\t' : ',';
+    const Line text{line, lineLength, separator};
     // Without a translation here a character field's text goes straight into the record, so the
     // record is blanked once instead of the work block once per field.
     if (!translate) std::memset(record, ' ', recordLength);
@@ -149,27 +175,38 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
     char decimalChar = 0;
     uint32_t in = 0;
     uint16_t out = 0;
+    const FieldDescription* last = nullptr;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
-        if (field != fieldList && delimited) ++in;  // the separator
+        last = field;
+        if (field != fieldList && delimited) {
+            // Fewer fields than the description would leave this one and the rest made up.
+            if (in >= lineLength) {
+                return refuse(field, in, in, "is missing: the line ends before it");
+            }
+            ++in;  // the separator
+        }
+        const uint32_t start = in;
         int16_t decimals = 0;
         uint16_t length = FieldByteLength(*field, decimals);
-        if (length > recordLength - out) {
-            ReportFieldRefused(client, *field);
-            return fail();
-        }
+        if (length > recordLength - out) return refuse(field, in, in, "does not fit the record");
         bool moves = true;
         if (decimals >= 0) {
-            uint32_t start = in < lineLength ? in : lineLength;
+            uint32_t begin = in < lineLength ? in : lineLength;
             uint16_t consumed = 0;
             if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
-                decimalChar = DecimalSeparatorChar(client);
+                decimalChar = SendDecimalChar(client);
             }
-            uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + start,
-                                             static_cast<uint16_t>(lineLength - start),
+            uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + begin,
+                                             static_cast<uint16_t>(lineLength - begin),
                                              record + out, consumed);
+            // A fixed column that the line end cuts: the part that is there is not the value.
+            if (!delimited && begin + consumed > lineLength &&
+                text.SkipBlanks(begin) < lineLength) {
+                return refuse(field, begin, lineLength, "is cut short by the line end");
+            }
             if (n == 0) {
-                ReportFieldRefused(client, *field);
-                return fail();
+                uint32_t end = delimited ? text.FieldEnd(start) : start + consumed;
+                return refuse(field, start, end, nullptr);
             }
             out = static_cast<uint16_t>(out + n);
             in += consumed;
@@ -179,13 +216,17 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
                                           ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
                                           : length;
             if (translate) std::memset(block, ' ', capacity);
-            if (!TakeCharacterField(client, text, in, taken, length, capacity)) {
-                ReportFieldRefused(client, *field);
-                return fail();
+            if (const char* why = TakeCharacterField(client, text, in, taken, length, capacity)) {
+                uint32_t end = delimited ? text.FieldEnd(in) : start + length;
+                if (end < in) end = in;
+                std::string reason = why;
+                if (why == kTooLong) reason = "is longer than " + FieldTypeText(*field);
+                return refuse(field, start, end, reason.c_str());
             }
             moves = client.hostFileType != 1;
             if (translate && TranslateFieldToHost(client, *field, block, capacity, record + out, length) != 0) {
-                return fail();
+                release();
+                return 0;
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);
@@ -195,10 +236,15 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         if (delimited && moves) {
             in = text.SkipBlanks(in);
             if (in < lineLength && line[in] != separator) {
-                ReportFieldRefused(client, *field);
-                return fail();
+                return refuse(field, start, text.FieldEnd(in),
+                              decimals < 0 ? "has text after its closing quote" : nullptr);
             }
         }
+    }
+    // What follows the last field would be dropped: only blanks may.
+    if (client.hostFileType != 1 && last != nullptr && in < lineLength &&
+        text.SkipBlanks(in) < lineLength) {
+        return refuse(last, in, lineLength, "follows the last field");
     }
     std::memcpy(line, record, out);
     release();

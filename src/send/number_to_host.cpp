@@ -3,6 +3,7 @@
 // and converted to host form (NS Router) or DOS form (PC Support router).
 #include <cstring>
 
+#include "core/link_modes.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
@@ -14,8 +15,6 @@ namespace {
 
 // Sign and ten digits: the text a 4-byte binary takes.
 inline constexpr uint16_t kBinaryTextWidth = 11;
-// A delimited binary number is at most this long before its decimals are padded.
-inline constexpr uint16_t kBinaryScanLimit = 13;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
 
@@ -28,11 +27,10 @@ struct LineText {
     char At(uint32_t index) const { return index < available ? text[index] : ' '; }
 };
 
-// The characters of a delimited number: up to the separator, a zero byte, the line end or
-// `limit` characters. Returns their count.
-uint16_t ScanDelimited(const LineText& line, char separator, uint16_t limit) {
+// The characters of a delimited number: up to the separator, a zero byte or the line end.
+uint16_t ScanDelimited(const LineText& line, char separator) {
     uint16_t count = 0;
-    while (count < limit && count < line.available) {
+    while (count < line.available) {
         char c = line.text[count];
         if (c == separator || c == '\0') break;
         ++count;
@@ -40,10 +38,77 @@ uint16_t ScanDelimited(const LineText& line, char separator, uint16_t limit) {
     return count;
 }
 
-// Narrows [begin, end) to the text between its leading and trailing blanks.
-void TrimBlanks(const char* text, uint16_t& begin, uint16_t& end) {
+// A number as PC files write it: blanks around, one sign before it or after it, digits with at
+// most one decimal character (the one in force: the other one is no part of a number). Blanks
+// only are zero, as a receive writes zero. Leading zeros of the whole part and trailing zeros of
+// the places are dropped, so that a number fits by its value, not by how it is written.
+struct NumberText {
+    bool negative = false;
+    const char* whole = nullptr;
+    uint16_t wholeCount = 0;
+    const char* places = nullptr;
+    uint16_t placeCount = 0;
+    bool hasPoint = false;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ParseNumberText(const char* text, uint16_t size, char decimalChar, NumberText& number) {
+    uint16_t begin = 0;
+    uint16_t end = size;
     while (begin < end && text[begin] == ' ') ++begin;
     while (end > begin && text[end - 1] == ' ') --end;
+    number = NumberText{};
+    number.whole = text + begin;
+    number.places = text + begin;
+    if (begin == end) return true;
+    char sign = 0;
+    if (text[begin] == '-' || text[begin] == '+') {
+        sign = text[begin++];
+    } else if (text[end - 1] == '-' || text[end - 1] == '+') {
+        sign = text[--end];
+    }
+    uint16_t point = end;
+    uint16_t digits = 0;
+    for (uint16_t i = begin; i < end; ++i) {
+        if (text[i] == decimalChar && point == end) {
+            point = i;
+        } else if (IsDigit(text[i])) {
+            ++digits;
+        } else {
+            return false;  // a letter, a blank, a second sign or decimal character
+        }
+    }
+    if (digits == 0) return false;  // a sign or a decimal character alone
+    uint16_t wholeBegin = begin;
+    while (wholeBegin < point && text[wholeBegin] == '0') ++wholeBegin;
+    uint16_t placesEnd = end;
+    if (point < end) {
+        while (placesEnd > point + 1 && text[placesEnd - 1] == '0') --placesEnd;
+    }
+    number.negative = sign == '-';
+    number.whole = text + wholeBegin;
+    number.wholeCount = static_cast<uint16_t>(point - wholeBegin);
+    number.hasPoint = point < end;
+    number.places = text + (point < end ? point + 1 : end);
+    number.placeCount = point < end ? static_cast<uint16_t>(placesEnd - point - 1) : 0;
+    return true;
+}
+
+// The number's digits at `scale` places as one integer text: sign, whole digits, the places
+// padded with zeros. False when a place is beyond the scale or the text exceeds `room` digits.
+bool ScaledDigits(const NumberText& number, int32_t scale, char* out, uint16_t room,
+                  uint16_t& size) {
+    if (number.placeCount > scale) return false;
+    if (number.wholeCount + scale > room) return false;
+    size = 0;
+    if (number.negative) out[size++] = '-';
+    for (uint16_t i = 0; i < number.wholeCount; ++i) out[size++] = number.whole[i];
+    for (int32_t i = 0; i < scale; ++i) {
+        out[size++] = i < number.placeCount ? number.places[i] : '0';
+    }
+    if (size == (number.negative ? 1 : 0)) out[size++] = '0';
+    return true;
 }
 
 // Stores the 4-byte big-endian binary in `length` bytes, big-endian. False when the value needs
@@ -68,58 +133,45 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
                    uint16_t& consumed) {
     // Two digits per byte; the driver keeps every record within the transfer buffer.
     char digits[2 * kTransferBufferSize + 1];
-    if (length > kTransferBufferSize) return 0;
     uint32_t start = client.sendFileType == 1 ? 1 : 0;  // quoted: the digits follow the quote
+    consumed = static_cast<uint16_t>(2 * length + 2 * start);
+    if (length > kTransferBufferSize) return 0;
+    if (start == 1 && (line.At(0) != '"' || line.At(2 * length + 1) != '"')) return 0;
     for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(start + i);
     digits[2 * length] = '\0';
-    consumed = static_cast<uint16_t>(2 * length + 2 * start);
     if (procedureTable.asciiToHex(client.hwndOwner, output, digits, length) != 0) return 0;
     return length;
 }
 
+// The text of the number at the line: to the separator in a delimited file, the field's column
+// of `width` characters in a fixed-column file (past the line end, blanks).
+const char* NumberField(const TransferClient& client, const LineText& line, uint16_t width,
+                        char* column, uint16_t& size, uint16_t& consumed) {
+    if (IsDelimitedType(client.sendFileType)) {
+        size = ScanDelimited(line, SeparatorOf(client.sendFileType));
+        consumed = size;
+        return line.text;
+    }
+    for (uint16_t i = 0; i < width; ++i) column[i] = line.At(i);
+    size = width;
+    consumed = width;
+    return column;
+}
+
 uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& line,
                       uint16_t length, int16_t decimals, char* output, uint16_t& consumed) {
-    const bool delimited = IsDelimitedType(client.sendFileType);
-    char number[kBinaryScanLimit + 1];
-    uint16_t count = 0;
-    if (delimited) {
-        count = ScanDelimited(line, SeparatorOf(client.sendFileType), kBinaryScanLimit);
-        for (uint16_t i = 0; i < count; ++i) number[i] = line.text[i];
-    } else {
-        count = decimals > 0 ? kBinaryTextWidth + 1 : kBinaryTextWidth;
-        for (uint16_t i = 0; i < count; ++i) number[i] = line.At(i);
-    }
-    consumed = count;
-    uint16_t begin = 0;
-    uint16_t end = count;
-    TrimBlanks(number, begin, end);
-
-    // Decimals as the text writes them, so that the integer sent carries exactly the field's
-    // scale: missing places become zeros, extra places must be zeros. A fixed-column text
-    // without a decimal character carries its places implied.
-    uint16_t point = begin;
-    while (point < end && number[point] != decimalChar) ++point;
-    bool hasPoint = point < end;
-    int32_t places = hasPoint ? end - point - 1 : 0;
-    int32_t wanted = decimals > 0 ? decimals : 0;
+    char column[kBinaryTextWidth + 1];
+    uint16_t size = 0;
+    const char* field = NumberField(client, line, decimals > 0 ? kBinaryTextWidth + 1 : kBinaryTextWidth,
+                                    column, size, consumed);
+    NumberText number;
+    if (!ParseNumberText(field, size, decimalChar, number)) return 0;
+    // A fixed-column text without a decimal character carries its places implied.
+    int32_t scale = decimals > 0 ? decimals : 0;
+    if (!IsDelimitedType(client.sendFileType) && !number.hasPoint) scale = 0;
     char digits[kBinaryTextWidth + 1];
     uint16_t used = 0;
-    for (uint16_t i = begin; i < end; ++i) {
-        char c = number[i];
-        if (c == '.' || c == ',') continue;
-        if (hasPoint && i > point && i - point > wanted) {
-            if (c != '0') return 0;  // a place the field does not have
-            continue;
-        }
-        if (used == kBinaryTextWidth) return 0;
-        digits[used++] = c;
-    }
-    if (delimited || hasPoint) {
-        for (int32_t place = places; place < wanted; ++place) {
-            if (used == kBinaryTextWidth) return 0;
-            digits[used++] = '0';
-        }
-    }
+    if (!ScaledDigits(number, scale, digits, kBinaryTextWidth - 1, used)) return 0;
     // Right-aligned in the 11 characters the conversion reads.
     char text[kBinaryTextWidth + 1];
     std::memset(text, ' ', kBinaryTextWidth);
@@ -142,56 +194,25 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     return length;
 }
 
-// Blanks over the first `width` of the `kWorkSize` bytes at `work`: a fixed size for the usual
-// short texts, which the compiler fills with a few wide stores rather than a string instruction.
 inline constexpr size_t kWorkSize = 2 * 255 + 2;
-void FillBlanks(char* work, size_t width) {
-    if (width <= 32) {
-        std::memset(work, ' ', 32);
-    } else {
-        std::memset(work, ' ', width);
-    }
-}
 
-// The work text of a delimited zoned or packed number: its digits placed so that the decimal
-// character stands at index width - decimals - 1, or right-aligned without decimals. False when
-// the text cannot stand in the field unchanged.
-bool PlaceDelimitedDecimal(const char* number, uint16_t begin, uint16_t end, uint16_t width,
-                           int16_t decimals, char decimalChar, char* work) {
-    FillBlanks(work, width);
-    int32_t last = -1;  // the last decimal character
-    for (uint16_t i = begin; i < end; ++i) {
-        if (number[i] == decimalChar) last = i;
-    }
-    if (decimals <= 0) {
-        uint16_t stop = end;
-        if (last >= 0) {
-            // A whole field: places after the decimal character must all be zeros.
-            for (uint16_t i = static_cast<uint16_t>(last + 1); i < end; ++i) {
-                if (number[i] != '0') return false;
-            }
-            stop = static_cast<uint16_t>(last);
-        }
-        uint16_t size = static_cast<uint16_t>(stop - begin);
-        if (size > width) return false;
-        std::memcpy(work + (width - size), number + begin, size);
-        return true;
-    }
-    int32_t pointIndex = static_cast<int32_t>(width) - decimals - 1;
-    if (pointIndex < 0) return false;
-    int32_t pointInText = last >= 0 ? last - begin : end - begin;
-    int32_t shift = pointIndex - pointInText;  // index of the text's first character
-    if (shift < 0) return false;  // more integer digits than the field holds
-    for (uint16_t i = begin; i < end; ++i) {
-        int32_t index = shift + (i - begin);
-        if (index < static_cast<int32_t>(width)) {
-            work[index] = number[i];
-        } else if (number[i] != '0') {
-            return false;  // a place the field does not have
+// The work text of a zoned or packed number for the conversions: sign, the whole digits padded
+// with zeros to the field's, the places padded to its scale. False when the value does not fit.
+bool PlaceDecimal(const NumberText& number, uint16_t digits, int16_t decimals, char* work) {
+    int32_t scale = decimals > 0 ? decimals : 0;
+    int32_t wholeRoom = static_cast<int32_t>(digits) - scale;
+    if (wholeRoom < 0 || number.wholeCount > wholeRoom || number.placeCount > scale) return false;
+    size_t at = 0;
+    work[at++] = number.negative ? '-' : ' ';
+    for (int32_t i = 0; i < wholeRoom - number.wholeCount; ++i) work[at++] = '0';
+    for (uint16_t i = 0; i < number.wholeCount; ++i) work[at++] = number.whole[i];
+    if (scale > 0) {
+        work[at++] = '.';
+        for (int32_t i = 0; i < scale; ++i) {
+            work[at++] = i < number.placeCount ? number.places[i] : '0';
         }
     }
-    work[pointIndex] = decimalChar;
-    for (int32_t index = width - 1; index >= 0 && work[index] == ' '; --index) work[index] = '0';
+    work[at] = '\0';
     return true;
 }
 
@@ -201,30 +222,23 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
     const bool zoned = FieldType(field) == kFieldZoned;
     uint32_t width = zoned ? length + 1u : 2u * length;
     if (decimals > 0) ++width;
+    char column[kWorkSize];
     char work[kWorkSize];
     char temporary[255];
     if (width >= sizeof work || length > sizeof temporary) return 0;
-    uint16_t w = static_cast<uint16_t>(width);
-    if (IsDelimitedType(client.sendFileType)) {
-        uint16_t count = ScanDelimited(line, SeparatorOf(client.sendFileType), w);
-        consumed = count;
-        uint16_t begin = 0;
-        uint16_t end = count;
-        TrimBlanks(line.text, begin, end);
-        if (!PlaceDelimitedDecimal(line.text, begin, end, w, decimals, decimalChar, work)) {
-            return 0;
-        }
-    } else {
-        for (uint16_t i = 0; i < w; ++i) work[i] = line.At(i);
-        consumed = w;
+    uint16_t size = 0;
+    const char* text =
+        NumberField(client, line, static_cast<uint16_t>(width), column, size, consumed);
+    NumberText number;
+    uint16_t digits = zoned ? length : static_cast<uint16_t>(2 * length - 1);
+    if (!ParseNumberText(text, size, decimalChar, number) ||
+        !PlaceDecimal(number, digits, decimals, work)) {
+        return 0;
     }
-    work[w] = '\0';
 
     const bool nsRouter = SendsHostForm(client);
     char* target = nsRouter ? output : temporary;
     uint16_t places = static_cast<uint16_t>(decimals);
-    // Only the field's own scale: a text that fits only at fewer places would be stored as a
-    // different value.
     if (zoned) {
         if (procedureTable.asciiToZoned(client.hwndOwner, target, work, length, places) != 0) {
             return 0;

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/description_file.h"
-#include "link/message_ids.h"
 #include "link/report.h"
 #include "link/text_builder.h"
 #include "receive/query_builder.h"

@@ -4,11 +4,12 @@
 
 #include <cstring>
 
-#include "client/host.h"
+#include "core/host.h"
+#include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/pc_encoding.h"
+#include "fields/value_refusal.h"
 #include "link/link_start.h"
-#include "link/message_ids.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -24,9 +25,12 @@ namespace {
 
 inline constexpr uint16_t kProgressSend = 0;
 inline constexpr uint16_t kUnitBytes = 2;
-inline constexpr uint16_t kReadBufferSize = 2048;
-inline constexpr uint16_t kTextWindow = 2047;
+// A line or record is as long as the transfer buffer holds, so that whatever a receive writes a
+// send of the same type reads back; the read buffer takes the longest line with its CR LF.
+inline constexpr uint16_t kLongestLine = kTransferBufferSize;
+inline constexpr uint16_t kReadBufferSize = kLongestLine + 2;
 inline constexpr uint16_t kContextRecord = 354;
+inline constexpr char kEndOfFileMark = 0x1A;
 
 struct Send {
     TransferClient& client;
@@ -53,12 +57,13 @@ struct Send {
 
     bool Exchange();
     bool FitsBuffers();
-    // Up to `count` bytes of the PC file into the read buffer; negative after a read error,
-    // which the file service has reported and which is no end of the file.
-    int16_t ReadPcFile(uint16_t count);
+    bool DecimalCommaFits();
+    // Up to `count` bytes of the PC file at `target`; negative after a read error, which the
+    // file service has reported and which is no end of the file. 0 only at the end.
+    int16_t ReadPcFile(char* target, uint16_t count);
     void SendText();
     void SendRecords();
-    bool FillShortRecord(char* target, int16_t bytesRead);
+    bool FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumber);
     // Only a send that read its whole file ends with the request that keeps its records; any
     // other ending abandons them, so the member keeps its old records.
     void Close(bool complete = false);
@@ -93,68 +98,88 @@ bool Send::Exchange() {
 bool Send::FitsBuffers() {
     uint16_t fileType = client.sendFileType;
     if (IsTextType(fileType) && recordLength == 0) {
-        ReportHidden(kMessageFieldRefused, "");
+        std::string text = ValueRefusalText({"line", 0}, nullptr, nullptr, 0,
+                                            "the host file describes no field to take a line");
+        ReportHidden(kMessageFieldRefused, text.c_str());
         return false;
     }
-    uint16_t limit = IsTextType(fileType) ? kTransferBufferSize : kReadBufferSize;
-    if (recordLength > limit) {
+    if (recordLength > kTransferBufferSize) {
         ReportHidden(kMessageTooLong);
         return false;
     }
     return true;
 }
 
-int16_t Send::ReadPcFile(uint16_t count) {
-    int16_t n = host.FileRead(client.hPcFile, readBuffer, count);
+// The comma cannot be both the separator and the decimal character: 3,50 would be read as two
+// fields.
+bool Send::DecimalCommaFits() {
+    uint16_t fileType = client.sendFileType;
+    if ((fileType != 1 && fileType != 2) || SendDecimalChar(client) != ',') return true;
+    ReportHidden(kMessageCommaInCommaFile);
+    return false;
+}
+
+int16_t Send::ReadPcFile(char* target, uint16_t count) {
+    int16_t n = host.FileRead(client.hPcFile, target, count);
     if (n < 0) host.FileReportError(client.hPcFile);
     return n;
 }
 
+// The file is read in pieces of whatever the file service gives (a pipe gives what it has); the
+// unfinished line at the end of a piece stays in the read buffer and the next read goes after
+// it, so that nothing is read twice and no file needs to be repositioned.
 void Send::SendText() {
-    int32_t readPosition = host.FileTell(client.hPcFile);
     Status(kStatusTransferBegins);
+    uint16_t kept = 0;  // the unfinished line, at the start of the read buffer
+    bool atFileStart = true;
+    uint32_t lineNumber = 0;
+    auto sendLine = [&](uint16_t start, uint16_t end) {
+        if (end - start > kLongestLine) {
+            ReportHidden(kMessageTooLong);
+            return false;
+        }
+        return SendTextLine(client, readBuffer + start, static_cast<uint16_t>(end - start),
+                            recordLength, fieldList, ++lineNumber) != 0;
+    };
     for (;;) {
-        int16_t n = ReadPcFile(kTextWindow);
+        const auto asked = static_cast<uint16_t>(kReadBufferSize - kept);
+        int16_t n = ReadPcFile(readBuffer + kept, asked);
         if (n < 0) return Close();  // the records sent so far are not the whole file
-        if (n == 0) break;
-        uint16_t count = static_cast<uint16_t>(n);
-        // A UTF-8 file may begin with a byte-order mark: it is no part of the first line.
-        uint16_t lineStart = client.recordNumber == 0 ? ByteOrderMarkLength(client, readBuffer, count) : 0;
-        bool lineEndSeen = false;
+        const bool atEnd = n == 0;
+        const auto count = static_cast<uint16_t>(kept + n);
+        uint16_t lineStart = 0;
+        if (atFileStart) {
+            // A UTF-8 file may begin with a byte-order mark: it is no part of the first line.
+            if (count < kByteOrderMarkLength && !atEnd) {
+                kept = count;
+                continue;
+            }
+            lineStart = ByteOrderMarkLength(client, readBuffer, count);
+            atFileStart = false;
+        }
         for (uint16_t i = 0; i < count; ++i) {
             char c = readBuffer[i];
-            if (c != '\r' && c != '\n' && c != '\x1a') continue;
-            // A CR or LF in the last byte may be the first half of a pair: read it again.
-            if (i == count - 1 && c != '\x1a') break;
-            if (SendTextLine(client, readBuffer + lineStart, static_cast<uint16_t>(i - lineStart),
-                             recordLength, fieldList) == 0) {
-                return Close();
-            }
-            lineEndSeen = true;
+            if (c != '\r' && c != '\n' && c != kEndOfFileMark) continue;
+            // A CR or LF in the last byte may be the first half of a pair: wait for the next.
+            if (i == count - 1 && c != kEndOfFileMark && !atEnd) break;
+            if (!sendLine(lineStart, i)) return Close();
             if (i + 1 < count && readBuffer[i + 1] == '\n') ++i;
             lineStart = static_cast<uint16_t>(i + 1);
         }
-        if (count < kTextWindow) {
-            if (lineStart < count) {
-                uint16_t end = count;
-                char last = readBuffer[end - 1];
-                if (last == '\r' || last == '\n') --end;
-                if (SendTextLine(client, readBuffer + lineStart,
-                                 static_cast<uint16_t>(end - lineStart), recordLength,
-                                 fieldList) == 0) {
-                    return Close();
-                }
-            }
+        if (atEnd) {
+            // A last line without a line end.
+            if (lineStart < count && !sendLine(lineStart, count)) return Close();
             break;
         }
-        if (!lineEndSeen) {
+        kept = static_cast<uint16_t>(count - lineStart);
+        if (kept == kReadBufferSize) {
             ReportHidden(kMessageTooLong);
             return Close();
         }
-        // The unfinished line is read again at the start of the next window.
-        readPosition += lineStart;
-        host.FileSeek(client.hPcFile, readPosition);
+        std::memmove(readBuffer, readBuffer + lineStart, kept);
         if (client.cancelRequested != 0) return Close();
+        // The dialog hears of every full read buffer.
+        if (n < asked) continue;
         ShowDone();
         Status(kStatusWorking);
     }
@@ -165,7 +190,7 @@ void Send::SendText() {
 
 // A short last record: the missing tail reads as blanks of the record's form where it lies in
 // character fields. A number cut short has no value to send: false after refusing its field.
-bool Send::FillShortRecord(char* target, int16_t bytesRead) {
+bool Send::FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumber) {
     uint16_t fileType = client.sendFileType;
     bool hostForm = fileType == 4 || (fileType > 5 && SendsHostForm(client));
     uint16_t position = 0;
@@ -173,16 +198,15 @@ bool Send::FillShortRecord(char* target, int16_t bytesRead) {
         int16_t decimals = 0;
         uint16_t length = FieldByteLength(*field, decimals);
         if (decimals >= 0 && position + length > bytesRead) {
-            char name[11];
-            std::memcpy(name, field->description + kFieldNameOffset, 10);
-            name[10] = '\0';
-            ReportHidden(kMessageFieldRefused, name);
+            std::string text = ValueRefusalText({"record", recordNumber}, field, nullptr, 0,
+                                                "is cut short by the end of the file");
+            ReportHidden(kMessageFieldRefused, text.c_str());
             return false;
         }
         position = static_cast<uint16_t>(position + length);
     }
     std::memset(target, hostForm ? 0x40 : 0x20, recordLength);
-    std::memcpy(target, readBuffer, static_cast<uint16_t>(bytesRead));
+    std::memcpy(target, readBuffer, bytesRead);
     return true;
 }
 
@@ -190,13 +214,19 @@ void Send::SendRecords() {
     uint16_t fileType = client.sendFileType;
     uint8_t flag = SendsHostForm(client) || fileType == 4 ? 0 : 1;
     Status(kStatusTransferBegins);
-    for (;;) {
-        int16_t n = ReadPcFile(recordLength);
-        if (n < 0) return Close();
-        if (n == 0) break;
+    for (uint32_t recordNumber = 1;; ++recordNumber) {
+        // A pipe may give a record in pieces: only the end of the file makes it short.
+        uint16_t got = 0;
+        while (got < recordLength) {
+            int16_t n = ReadPcFile(readBuffer + got, static_cast<uint16_t>(recordLength - got));
+            if (n < 0) return Close();
+            if (n == 0) break;
+            got = static_cast<uint16_t>(got + n);
+        }
+        if (got == 0) break;
         char* record = client.transferBuffer;
-        if (n < recordLength) {
-            if (!FillShortRecord(record, n)) return Close();
+        if (got < recordLength) {
+            if (!FillShortRecord(record, got, recordNumber)) return Close();
         } else {
             std::memcpy(record, readBuffer, recordLength);
         }
@@ -238,7 +268,8 @@ bool ReplaceWarning(const StfReply& reply) {
 
 uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
     HostServices& host = Host();
-    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingCreateMode)) != 2) {
+    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingCreateMode)) != 2 &&
+        host.StateGetNumber(client.hState, kSettingAskBeforeReplace) != 1) {
         return 1;
     }
     uint16_t answer = host.MessageByIdText(client.hConnection, client.hwndFrame, 2002,
@@ -247,13 +278,16 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
 }
 
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
-                      uint16_t recordLength, const FieldDescription* fieldList) {
+                      uint16_t recordLength, const FieldDescription* fieldList,
+                      uint32_t lineNumber) {
     char* buffer = client.transferBuffer;
     ++client.recordNumber;
     std::memset(buffer, ' ', recordLength);
     if (lineLength == 0 && client.hostFileType != 1) return 1;
     std::memcpy(buffer, line, lineLength);
-    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList) == 0) return 0;
+    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList, lineNumber) == 0) {
+        return 0;
+    }
     uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
     return CheckStfReply(client, stfReply, kContextLine);
@@ -282,7 +316,8 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         return;
     }
     auto release = [&] { host.MemFree(send.readBuffer); };
-    if (host.FileOpenRead(client.hPcFile) == 0 || BuildReplaceStatement(client) == 0) {
+    if (host.FileOpenRead(client.hPcFile) == 0 || BuildReplaceStatement(client) == 0 ||
+        !send.DecimalCommaFits()) {
         return release();
     }
     host.ProgressSetTotal(client.hProgress, host.FileGetSize(client.hPcFile), kUnitBytes);

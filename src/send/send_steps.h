@@ -4,23 +4,29 @@
 
 #include <cstdint>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "fields/field_description.h"
 #include "link/stf_requests.h"
 
 namespace vxfrpcs {
 
 inline constexpr uint16_t kSettingCreateMode = 150;
+// 1: a send that asked to create the file or member asks too before it replaces the records of
+// one that exists. Other values keep the question for sends that create nothing.
+inline constexpr uint16_t kSettingAskBeforeReplace = 198;
 inline constexpr uint16_t kQuestionStyle = 40;
 inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;
 
-// Converts the line (not zero-terminated) into a host record and sends it. Nonzero when the line
-// was sent or skipped as empty; 0 when the send must stop (reported).
+// Converts the line (not zero-terminated; at most the transfer buffer's size) into a host record
+// and sends it. Nonzero when the line was sent or skipped as empty; 0 when the send must stop
+// (reported, a refused value naming `lineNumber`, 0 for none).
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
-                      uint16_t recordLength, const FieldDescription* fieldList);
+                      uint16_t recordLength, const FieldDescription* fieldList,
+                      uint32_t lineNumber = 0);
 
-// 1 = go on replacing the member, 0 = stop. Asks only when the statement created nothing.
+// 1 = go on replacing the member, 0 = stop. Asks when the statement created nothing, and with
+// setting 198 at 1 also when it asked for creation.
 uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName);
 
 // The statement's reply is the host's warning that the member exists ("IWS2036", "IWS2023").

@@ -8,12 +8,6 @@
 
 namespace vxfrpcs {
 
-namespace {
-
-inline constexpr uint16_t kTaskModalOk = 0x2000;  // MB_TASKMODAL | MB_OK
-
-}  // namespace
-
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
                              uint16_t length, uint16_t& lengthOut) {
     TranslateTextProc translate = client.asciiTranslation != 0 ? procedureTable.asciiToEbcdic

@@ -79,6 +79,50 @@ TEST(CommandLineTest, UsageErrorsGiveStatusTwo) {
     }
 }
 
+// A send with --fdf takes its PC file type and date and time options from the file: the same
+// options given on the command line would be overruled silently, so they are refused; values
+// of the profile are defaults that the file replaces.
+TEST(CommandLineTest, OptionsTheDescriptionFileSetsConflictWithFdf) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {{"--type", "tsv"}, "--type conflicts with --fdf: the description file's PCFT line sets the PC file type"},
+        {{"--send-type", "tsv"}, "--type conflicts with --fdf"},
+        {{"--date-format", "iso"}, "--date-format conflicts with --fdf: the description file's PCFO line"},
+        {{"--time-format", "iso"}, "--time-format conflicts with --fdf"},
+        {{"--time-separator", "colon"}, "--time-separator conflicts with --fdf"},
+        {{"--date-separator", "dash"}, "--date-separator conflicts with --fdf"},
+        {{"--set", "125=iso"}, "--set 125 conflicts with --fdf"},
+        {{"--set", "send-type=csv"}, "--set 119 conflicts with --fdf"},
+        {{"--decimal-separator", "comma"}, "--decimal-separator conflicts with --fdf"},
+        {{"--create", "file"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> args = {"send", "/dev/null", "DEMO/INBOX", "--fdf", "x.fdf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Invocation invocation;
+        ASSERT_EQ(Parse(args, invocation), -1) << c.args[0];
+        Profile profile;
+        profile.defaults = {{"send-type", "tsv"}, {"date-format", "iso"}};
+        Settings settings;
+        std::string error;
+        bool built = BuildSettings(invocation, profile, settings, error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(built) << c.args[0] << ": " << error;
+        } else {
+            EXPECT_FALSE(built) << c.args[0];
+            EXPECT_THAT(error, ::testing::StartsWith(c.error));
+        }
+    }
+    // Without --fdf the options are the send's own.
+    Invocation plain;
+    ASSERT_EQ(Parse({"send", "/dev/null", "DEMO/INBOX", "--source", "--type", "tsv"}, plain), -1);
+    Settings settings;
+    std::string error;
+    EXPECT_TRUE(BuildSettings(plain, Profile{}, settings, error)) << error;
+}
+
 TEST(CommandLineTest, HelpOfEachCommandIsStatusZero) {
     for (const char* command : {"list", "receive", "show", "send", "host", "settings"}) {
         Invocation invocation;

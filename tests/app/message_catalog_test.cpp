@@ -16,7 +16,7 @@ namespace {
 const std::set<uint16_t> kLibraryMessages = {
     2002, 3368, 4001, 4266, 4315, 4400, 4402, 4403, 4405, 4406, 4407, 4408, 4410, 4411, 4412, 4414, 4415,
     4416, 4417, 4418, 4419, 4420, 4421, 4422, 4423, 4424, 4425, 4426, 4427, 4428, 4429, 4430, 4431,
-    4432, 4433};
+    4432, 4433, 4434};
 const std::set<uint16_t> kLibraryTexts = {88, 350, 351, 354, 355, 370, 384, 386};
 
 // Ids written in the library's sources: named message, context and text constants, ids passed

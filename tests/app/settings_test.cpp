@@ -40,6 +40,15 @@ TEST(SettingsTest, ValuesByNameOrNumber) {
         {"count", "yes", true, 1},            {"receive-type", "cvs", false, 0},
         {"record-length", "12x", false, 0},   {"record-length", "", false, 0},
         {"record-length", "99999999999", false, 0},
+        // The library keeps 16 bits: a value outside the setting's range would arrive as another.
+        {"record-length", "32767", true, 32767}, {"record-length", "65628", false, 0},
+        {"record-length", "0", false, 0},        {"record-length", "-1", false, 0},
+        {"file-option", "65535", true, 65535},   {"file-option", "65536", false, 0},
+        {"receive-output", "5", false, 0},       {"receive-output", "1", true, 1},
+        {"receive-type", "6", false, 0},         {"send-type", "65538", false, 0},
+        {"authority", "4", false, 0},            {"count", "2", false, 0},
+        {"create", "3", false, 0},               {"decimal-separator", "4", false, 0},
+        {"date-format", "10", false, 0},         {"link-mode", "65539", false, 0},
     };
     for (const ValueCase& c : cases) {
         std::string error;
@@ -80,7 +89,7 @@ TEST(SettingsTest, LaterSourcesOverrideEarlierOnes) {
     invocation.pcFile = "out.csv";
     invocation.systemName = "PROD";
     invocation.options = {{"having", "Y"}, {"order-by", "B"}};
-    invocation.sets = {"137=C", "receive-output=0"};
+    invocation.sets = {"137=C", "receive-output=file"};
     Settings settings;
     std::string error;
     ASSERT_TRUE(BuildSettings(invocation, profile, settings, error)) << error;
@@ -94,7 +103,7 @@ TEST(SettingsTest, LaterSourcesOverrideEarlierOnes) {
         {135, "A > 2", SettingSource::System}, {139, "Y", SettingSource::Option},
         {137, "C", SettingSource::Set},        {40, "PROD", SettingSource::Option},
         {148, "LIB/F", SettingSource::Command}, {147, "out.csv", SettingSource::Command},
-        {131, "0", SettingSource::Set},        {136, "", SettingSource::Default},
+        {131, "1", SettingSource::Set},        {136, "", SettingSource::Default},
     };
     for (const Expect& e : expected) {
         EXPECT_EQ(settings.Text(e.number), e.text) << e.number;

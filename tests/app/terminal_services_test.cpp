@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "app_test_support.h"
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "session.h"
 #include "terminal_host.h"
 

@@ -15,6 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 constexpr uint16_t kReceive = 0;
 constexpr uint16_t kSend = 1;
@@ -216,6 +217,60 @@ TEST_F(TransferEntryPointsTest, LinkStartFailureStopsEveryExport) {
     std::vector<std::string> missing(3, "MessageByIdText(7, 256, 4400, 48, 1, \"EHNAPPC.DLL\")");
     EXPECT_THAT(host.Messages(), ElementsAreArray(missing));
     EXPECT_THAT(host.CallsTo({"StateSetValue", "CmdQueuePost", "FileCreate"}), IsEmpty());
+}
+
+// A name goes into the request text as given, so one that is not a host name could carry
+// clauses of its own: it is refused with 4450 before any request or PC file is made.
+TEST_F(TransferEntryPointsTest, NamesThatAreNotHostNamesStopBeforeAnyRequest) {
+    DELETEVXFRPCSCLIENT(handle);
+    host.Set(39, 1);
+    client = ClientWithLink();
+    ASSERT_NE(client, nullptr);
+    handle = ToHandle(client);
+    struct Case {
+        uint16_t direction;
+        uint16_t setting;
+        const char* value;
+    } cases[] = {
+        {kSend, 148, "DEMO/NEWF CRTFILE(YES) REFFILE(DEMO/CUSTOMERS) CRTMBR(YES)"},
+        {kSend, 151, "DEMO/CUSTOMERS) FILETEXT('x'"},
+        {kSend, 151, "DEMO/CUSTOMERS(MBR)"},
+        {kReceive, 148, "DEMO/CUSTOMERS where 1=1 --"},
+        {kReceive, 148, "DEMO/CUSTOMERSXX"},
+        {kReceive, 148, "DEMO/CUSTOMERS(A B)"},
+        {kReceive, 148, "1DEMO/CUSTOMERS"},
+        {kReceive, 148, ""},
+        {kReceive, 40, "PRODUCTION9"},
+        {kReceive, 40, "AS1) X"},
+    };
+    for (const Case& c : cases) {
+        host.Set(148, std::string("DEMO/CUSTOMERS"));
+        host.Set(151, std::string());
+        host.Set(40, std::string());
+        host.Set(c.setting, std::string(c.value));
+        host.ClearCalls();
+        stf.log.clear();
+        PCSTRANSFERFILE(handle, "", c.direction, 0, 0);
+        EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4450, 48, 1, \"" + std::string(c.value) + "\")"))
+            << c.value;
+        EXPECT_THAT(stf.log, IsEmpty()) << c.value;
+        EXPECT_THAT(host.CallsTo({"FileCreate", "ProgressCreate"}), IsEmpty()) << c.value;
+    }
+    HostFileNameRecord record{};
+    host.ClearCalls();
+    EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "", &record), 3);
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4450, 48, 1, \"AS1) X\")"));
+    EXPECT_THAT(stf.log, IsEmpty());
+    // Names of the host's syntax, in either case and with a member or *FIRST, pass.
+    for (const char* name : {"demo/customers", "CUSTOMERS", "DEMO/CUSTOMERS(*first)", "L_1/F2(M_3)"}) {
+        host.Set(148, std::string(name));
+        host.Set(40, std::string("as1"));
+        host.ClearCalls();
+        stf.log.clear();
+        stf.whenEmpty = {0x2003, {}, "no such file", {}, {}};
+        PCSTRANSFERFILE(handle, "", kReceive, 0, 0);
+        EXPECT_THAT(stf.log, Not(IsEmpty())) << name;
+    }
 }
 
 TEST_F(TransferEntryPointsTest, AHandleThatIsNoLiveClientIsRefused) {

@@ -28,6 +28,15 @@ TEST(VxfrCommandLineTest, HelpOfEveryCommand) {
         EXPECT_THAT(receive.out, HasSubstr(option));
 }
 
+// The version is the project's, on stdout, with status 0 and nothing else to do.
+TEST(VxfrCommandLineTest, VersionIsTheProjects) {
+    test::ScratchFolder folder;
+    RunResult run = RunVxfr({"--version"}, folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "vxfr " VXFRPCS_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(VxfrCommandLineTest, UsageErrorsAreOneLineAndStatusTwo) {
     test::ScratchFolder folder;
     folder.Write("bad.toml", "[defaults]\nreceive-type = \"excel\"\n");
@@ -47,6 +56,13 @@ TEST(VxfrCommandLineTest, UsageErrorsAreOneLineAndStatusTwo) {
         {{"settings", "--profile", "bad.toml"}, "invalid value 'excel' for receive-type"},
         {{"settings", "--profile", "nothere.toml"}, "nothere.toml"},
         {{"settings", "--file-text", std::string(51, 'x')}, "longer than 50 characters"},
+        // Numbers out of their range would wrap to another value in the library's 16 bits.
+        {{"send", "bad.toml", "SRC/QSRC", "--source", "--create", "file", "--record-length", "65628"},
+         "value 65628 is out of range for record-length (a number from 1 to 32767)"},
+        {{"receive", "DEMO/ITEMS", "x.csv", "--set", "131=5"}, "value 5 is out of range for receive-output"},
+        {{"receive", "DEMO/ITEMS", "x.csv", "--set", "120=65538"}, "out of range for receive-type"},
+        {{"settings", "--file-option", "70000"}, "out of range for file-option"},
+        {{"host", "create", "SRC/QSRC", "--source", "--record-length", "65628"}, "--record-length"},
     };
     for (const Case& c : cases) {
         RunResult run = RunVxfr(c.args, folder.path());
@@ -83,7 +99,7 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     EXPECT_THAT(line(" 39  link-mode"), testing::MatchesRegex(".*router +default"));
     // 197 given: the PC encoding stays empty, the ASCII or ANSI page decides.
     EXPECT_THAT(line("213  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
-    EXPECT_EQ(lines.size(), 38u);  // the profile line and every setting
+    EXPECT_EQ(lines.size(), 39u);  // the profile line and every setting
 }
 
 }  // namespace

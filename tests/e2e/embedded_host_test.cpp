@@ -10,6 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class VxfrEmbeddedHostTest : public ::testing::Test {
 protected:
@@ -23,6 +24,16 @@ protected:
     }
     test::ScratchFolder folder;
 };
+
+// The demo says what it made and leaves the listing to `vxfr list`.
+TEST(VxfrHostDemoTest, SaysWhereAndListsNothing) {
+    test::ScratchFolder folder;
+    std::string database = folder.File("host.db");
+    RunResult demo = RunVxfr({"--host-db", database, "host", "demo"}, folder.path());
+    EXPECT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.out, "");
+    EXPECT_THAT(demo.err, testing::EndsWith("vxfr: created the DEMO library in " + database + "\n"));
+}
 
 TEST_F(VxfrEmbeddedHostTest, ListsFilesAndFields) {
     RunResult files = Run({"list", "DEMO/"});
@@ -69,6 +80,157 @@ TEST_F(VxfrEmbeddedHostTest, ReplacingDataAsksFirst) {
     EXPECT_EQ(folder.Read("d.csv"), folder.Read("c.csv"));
 }
 
+// The description file sets the type and the date and time options of a send; naming them
+// as well used to be overruled without a word (the csv went in as csv, exit 0).
+TEST_F(VxfrEmbeddedHostTest, OptionsTheDescriptionFileSetsAreUsageErrorsWithFdf) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    for (std::vector<std::string> option : {std::vector<std::string>{"--type", "tsv"},
+                                            {"--date-format", "iso"}, {"--set", "127=slash"}}) {
+        std::vector<std::string> args = {"send", "c.csv", "DEMO/COPY", "--fdf", "c.fdf",
+                                         "--create", "file", "--reffile", "DEMO/CUSTOMERS"};
+        args.insert(args.end(), option.begin(), option.end());
+        RunResult run = Run(args);
+        EXPECT_EQ(run.status, 2) << option[0] << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr("conflicts with --fdf")) << option[0];
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    }
+    RunResult none = Run({"list", "DEMO/COPY"});
+    EXPECT_EQ(none.out, "");
+}
+
+// --create file or member meeting one that holds records used to replace them without a word.
+TEST_F(VxfrEmbeddedHostTest, CreatingOverRecordsAsksFirst) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    ASSERT_EQ(Run({"send", "c.csv", "DEMO/COPY", "--fdf", "c.fdf", "--create", "file",
+                   "--reffile", "DEMO/CUSTOMERS"}).status, 0);
+    const std::string all = folder.Read("c.csv");
+    folder.Write("one.csv", all.substr(0, all.find("\r\n") + 2));
+    for (const char* create : {"file", "member"}) {
+        SCOPED_TRACE(create);
+        RunResult declined = Run({"send", "one.csv", "DEMO/COPY", "--fdf", "c.fdf", "--create", create,
+                                  "--reffile", "DEMO/CUSTOMERS"});
+        EXPECT_EQ(declined.status, 1) << declined.err;
+        EXPECT_THAT(declined.err, HasSubstr("replace it? [2002] no"));
+        ASSERT_EQ(Run({"receive", "DEMO/COPY", "now.csv"}).status, 0);
+        EXPECT_EQ(folder.Read("now.csv"), folder.Read("c.csv"));
+    }
+    RunResult accepted = Run({"--yes", "send", "one.csv", "DEMO/COPY", "--fdf", "c.fdf", "--create",
+                              "member"});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    ASSERT_EQ(Run({"receive", "DEMO/COPY", "now.csv"}).status, 0);
+    EXPECT_EQ(folder.Read("now.csv"), folder.Read("one.csv") + "\x1A");
+}
+
+// A file created with --authority read or none used to refuse its creator's own records and
+// roll the creation back; the public authority is for everyone after.
+TEST_F(VxfrEmbeddedHostTest, TheCreatorFillsAFileWhosePublicAuthorityIsReadOrNone) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    struct Case {
+        const char* authority;
+        const char* file;
+        int receiveStatus;
+    } cases[] = {{"read", "DEMO/READONLY", 0}, {"none", "DEMO/PRIVATE", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.authority);
+        RunResult created = Run({"send", "c.csv", c.file, "--fdf", "c.fdf", "--create", "file",
+                                 "--reffile", "DEMO/CUSTOMERS", "--authority", c.authority});
+        EXPECT_EQ(created.status, 0) << created.err;
+        RunResult describe = Run({"host", "describe", c.file});
+        EXPECT_THAT(describe.out, HasSubstr(std::string("authority ") + (c.authority[0] == 'r' ? "READ" : "NONE")));
+        EXPECT_THAT(describe.out, HasSubstr("records"));
+        EXPECT_THAT(describe.out, Not(HasSubstr(" 0 records")));
+        RunResult replace = Run({"--yes", "send", "c.csv", c.file, "--fdf", "c.fdf"});
+        EXPECT_EQ(replace.status, 1);
+        EXPECT_THAT(replace.err, HasSubstr("0x2009"));
+        RunResult receive = Run({"receive", c.file, "back.csv"});
+        EXPECT_EQ(receive.status, c.receiveStatus) << receive.err;
+        if (c.receiveStatus == 0) EXPECT_EQ(folder.Read("back.csv"), folder.Read("c.csv"));
+    }
+}
+
+// The end of a transfer says what happened: how many records moved, or that it was cancelled.
+TEST_F(VxfrEmbeddedHostTest, TheLastLineSaysHowManyRecordsMoved) {
+    RunResult received = Run({"--progress", "receive", "DEMO/ITEMS", "i.csv", "--fdf", "i.fdf"});
+    EXPECT_EQ(received.status, 0) << received.err;
+    EXPECT_EQ(Lines(received.err).back(), "vxfr: 4 records received");
+    RunResult sent = Run({"--progress", "send", "i.csv", "DEMO/COPY", "--fdf", "i.fdf", "--create",
+                          "file", "--reffile", "DEMO/ITEMS"});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(Lines(sent.err).back(), "vxfr: 4 records sent");
+    RunResult counted = Run({"--progress", "receive", "DEMO/ITEMS", "-", "--count", "--where", "QTY > 1000"});
+    EXPECT_EQ(Lines(counted.err).back(), "vxfr: 2 records received");
+    // Without a terminal or --progress nothing is said of a clean end.
+    EXPECT_EQ(Run({"receive", "DEMO/ITEMS", "i.csv"}).err, "");
+}
+
+TEST_F(VxfrEmbeddedHostTest, CtrlCShowsTheCancelAndLeavesTheMember) {
+    ASSERT_EQ(Run({"receive", "DEMO/ITEMS", "i.csv", "--fdf", "i.fdf"}).status, 0);
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += "I" + std::to_string(1000000 + i) + ",5,.012,.15,0A1F\r\n";
+    folder.Write("big.csv", big);
+    RunResult cancelled = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "--yes", "send",
+                                   "big.csv", "DEMO/ITEMS", "--fdf", "i.fdf"},
+                                  folder.path(), "transferring");
+    EXPECT_EQ(cancelled.status, 130) << cancelled.err;
+    std::vector<std::string> lines = Lines(cancelled.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "vxfr: the transfer was cancelled [4315]");
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("cancelled"));
+    EXPECT_THAT(cancelled.err, Not(HasSubstr("finished")));
+    ASSERT_EQ(Run({"receive", "DEMO/ITEMS", "after.csv"}).status, 0);
+    EXPECT_EQ(folder.Read("after.csv"), folder.Read("i.csv"));
+}
+
+// A failed count used to be followed by 3368, "the query selects no records".
+TEST_F(VxfrEmbeddedHostTest, AFailedCountIsNotCalledEmpty) {
+    RunResult run = Run({"receive", "DEMO/ITEMS", "x.csv", "--count", "--where", "NOSUCH > 1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("[4408]"));
+    EXPECT_THAT(run.err, Not(HasSubstr("[3368]")));
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    RunResult empty = Run({"receive", "DEMO/ITEMS", "x.csv", "--count", "--where", "QTY > 999999"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_THAT(empty.err, HasSubstr("[3368]"));
+}
+
+// receive writes its PC file and show the screen: another receive-output would leave the PC file
+// unwritten (or, out of range, write nothing anywhere) and still exit 0.
+TEST_F(VxfrEmbeddedHostTest, TheOutputOfAReceiveIsItsCommands) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"receive", "DEMO/ITEMS", "x.csv", "--set", "131=0"},
+          {"receive", "DEMO/ITEMS", "x.csv", "--set", "receive-output=display"},
+          {"show", "DEMO/ITEMS", "--set", "131=1"}}) {
+        RunResult run = Run(args);
+        EXPECT_EQ(run.status, 2) << args.back() << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr("receive-output"));
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(folder.Listing(), "host.db ");
+}
+
+// A description file cut short used to be taken as far as it went, and the fields it no longer
+// named came back empty.
+TEST_F(VxfrEmbeddedHostTest, ADescriptionFileCutShortIsRefusedWithItsLine) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    const std::string fdf = folder.Read("c.fdf");
+    struct Case {
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {fdf.substr(0, fdf.size() - 5), ", line 8: the file ends inside this line;"},
+        {fdf.substr(0, fdf.rfind("PCFL")) + "PCFL SINCE\r\n", ", line 8: a field line reads PCFL NAME CODE LENGTH"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("cut.fdf", c.text);
+        RunResult run = Run({"send", "c.csv", "DEMO/COPY", "--fdf", "cut.fdf", "--create", "file",
+                             "--reffile", "DEMO/CUSTOMERS"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("vxfr: cut.fdf" + std::string(c.says)));
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(Run({"list", "DEMO/COPY"}).out, "");
+    }
+}
+
 TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     folder.Write("old.csv", "precious\n");
     RunResult run = Run({"receive", "DEMO/NOPE", "old.csv"});
@@ -78,6 +240,15 @@ TEST_F(VxfrEmbeddedHostTest, FailedReceiveLeavesTheOldFile) {
     EXPECT_EQ(Lines(run.err).size(), 1u);
     EXPECT_EQ(folder.Read("old.csv"), "precious\n");
     EXPECT_EQ(folder.Listing(), "host.db old.csv ");
+    // The same after two records were written: the query fails at the third.
+    RunResult late = Run({"receive", "DEMO/CUSTOMERS", "old.csv", "--where",
+                          "CUSTNO < 1003 or abs(-9223372036854775808) = 1"});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_THAT(late.err, HasSubstr("integer overflow. [4408]"));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+    EXPECT_EQ(folder.Listing(), "host.db old.csv ");
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "two.csv", "--where", "CUSTNO < 1003"}).status, 0);
+    EXPECT_EQ(Lines(folder.Read("two.csv")).size(), 3u) << "two records and the end mark";
 }
 
 TEST_F(VxfrEmbeddedHostTest, ErrorsOfTheLibraryAreStatusOne) {

@@ -176,7 +176,8 @@ TEST_F(VxfrEncodingsTest, AHostCharacterThePcEncodingLacksIsRefusedOrSubstituted
     EXPECT_EQ(folder.Read("old.csv"), "precious\n");
     RunResult substituted = Run({"receive", File(930), "old.csv", "--pc-encoding", "windows-1252", "--substitute"});
     EXPECT_EQ(substituted.status, 0) << substituted.err;
-    EXPECT_EQ(folder.Read("old.csv"), "ABC,1\r\n\x1A\x1A,2\r\n\x1A");
+    // Not 0x1A, the page's own substitute: it would end the text file where it stands.
+    EXPECT_EQ(folder.Read("old.csv"), "ABC,1\r\n??,2\r\n\x1A");
     EXPECT_THAT(substituted.err, HasSubstr("2 to the PC: characters without an equivalent were replaced"));
 }
 
@@ -185,8 +186,10 @@ TEST_F(VxfrEncodingsTest, SubstitutionOnSendIsCountedAndExitsZero) {
     RunResult sent = Run({"send", "euro.csv", File(37), "--fdf", "csv.fdf", "--pc-encoding", "utf-8", "--substitute"});
     EXPECT_EQ(sent.status, 0) << sent.err;
     EXPECT_THAT(sent.err, HasSubstr("2 to the host: characters without an equivalent were replaced"));
+    // The host holds its substitute 0x3F, the control character SUB, which no PC text file keeps.
     RunResult back = Run({"receive", File(37), "-", "--pc-encoding", "utf-8"});
-    EXPECT_EQ(back.out, "\x1A 5 \x1A,1\r\n\x1A");
+    EXPECT_EQ(back.status, 1);
+    EXPECT_THAT(back.err, HasSubstr("record 1, field NAME: \"\\x1A 5 \\x1A\" holds a line end"));
 }
 
 TEST_F(VxfrEncodingsTest, ByteOrderMarkIsWrittenOnRequestAndSkippedOnRead) {
@@ -206,8 +209,8 @@ TEST_F(VxfrEncodingsTest, AUtf8LineThatDoesNotFitItsBufferIsRefusedNotCut) {
         for (int i = 0; i < count; ++i) text += "ü";
         return text;
     };
-    // 1100 characters fit field A, but their 2200 bytes do not fit the send's line window.
-    folder.Write("long.csv", umlauts(1100) + ",x\r\n");
+    // 2100 characters fit field A, but their 4200 bytes do not fit the send's line window.
+    folder.Write("long.csv", umlauts(2100) + ",x\r\n");
     RunResult sent = Run({"send", "long.csv", "LIB/WIDE", "--fdf", "wide.fdf", "--pc-encoding", "utf-8"});
     EXPECT_EQ(sent.status, 1);
     EXPECT_THAT(sent.err, HasSubstr("[4410]"));

@@ -10,6 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(VxfrSampleHostTest, Listings) {
     test::ScratchFolder folder;
@@ -68,8 +69,9 @@ TEST(VxfrSampleHostTest, CtrlCCancels) {
                                   folder.path(), "transferring");
     EXPECT_EQ(cancelled.status, 130) << cancelled.err;
     EXPECT_THAT(cancelled.err, HasSubstr("vxfr: cancelling the transfer (Ctrl-C again aborts)"));
-    EXPECT_THAT(Lines(cancelled.err).back(), HasSubstr("finished"));
-    EXPECT_THAT(cancelled.err, HasSubstr("cancelled"));
+    // The progress line ends as "cancelled", and the cancel message follows it.
+    EXPECT_EQ(Lines(cancelled.err).back(), "vxfr: the transfer was cancelled [4315]");
+    EXPECT_THAT(cancelled.err, Not(HasSubstr("finished")));
     EXPECT_EQ(folder.Listing(), "");
 }
 

@@ -15,7 +15,8 @@ std::string VxfrBinary() { return std::string(VXFRPCS_BINARY_DIR) + "/app/vxfr";
 namespace {
 
 RunResult Run(const std::vector<std::string>& args, const std::string& folder,
-              const std::string& interruptAfter, int interrupts, const std::string& locale) {
+              const std::string& interruptAfter, int interrupts, int signal, int delayMs,
+              const std::string& locale) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -62,7 +63,8 @@ RunResult Run(const std::vector<std::string>& args, const std::string& folder,
             // Each further interrupt waits for the previous one's answer on stderr.
             if (i == 1 && !interruptAfter.empty() && sent < interrupts &&
                 result.err.find(sent == 0 ? interruptAfter : "Ctrl-C again") != std::string::npos) {
-                ::kill(pid, SIGINT);
+                if (delayMs > 0) ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+                ::kill(pid, signal);
                 ++sent;
             }
         }
@@ -76,13 +78,13 @@ RunResult Run(const std::vector<std::string>& args, const std::string& folder,
 }  // namespace
 
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter, int interrupts) {
-    return Run(args, folder, interruptAfter, interrupts, {});
+                  const std::string& interruptAfter, int interrupts, int signal, int delayMs) {
+    return Run(args, folder, interruptAfter, interrupts, signal, delayMs, {});
 }
 
 RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
                           const std::string& locale) {
-    return Run(args, folder, {}, 0, locale);
+    return Run(args, folder, {}, 0, SIGINT, 0, locale);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

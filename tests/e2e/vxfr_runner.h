@@ -17,8 +17,10 @@ std::string VxfrBinary();
 
 // Runs vxfr with `args` in `folder` (also its HOME). `interruptAfter`: when stderr first shows
 // this text, the process is sent SIGINT (once for each entry of `interrupts`).
+// `signal` is sent instead of SIGINT, `delayMs` after the text shows.
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter = {}, int interrupts = 1);
+                  const std::string& interruptAfter = {}, int interrupts = 1, int signal = 2,
+                  int delayMs = 0);
 // The same under the locale `locale` (LC_ALL), as a user's terminal would have it.
 RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
                           const std::string& locale);

@@ -134,7 +134,7 @@ TEST_P(HostRequestsTest, CreatedFileAndMemberKeepTheirTextsExactly) {
     EXPECT_EQ(info.members[1].text, "''' ) ('");
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkModes, HostRequestsTest, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(LinkModes, HostRequestsTest, EveryEngine());
 
 }  // namespace
 }  // namespace vxfrpcs::test
@@ -159,7 +159,7 @@ TEST_P(SampleHostTest, AnswersListingsAndTransfersWithoutTheHost) {
     EXPECT_TRUE(libraries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleHost, SampleHostTest, ::testing::Values(3));
+INSTANTIATE_TEST_SUITE_P(SampleHost, SampleHostTest, ::testing::Values(HostCase{"sqlite", 3}));
 
 }  // namespace
 }  // namespace vxfrpcs::test

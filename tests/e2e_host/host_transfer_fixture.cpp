@@ -7,21 +7,34 @@
 #include <cstring>
 #include <filesystem>
 
+#include "hostdb/host_engine.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
 #include "platform/platform.h"
 
 namespace vxfrpcs::test {
 
+std::ostream& operator<<(std::ostream& out, const HostCase& c) { return out << c.engine << "_mode" << c.linkMode; }
+
+::testing::internal::ParamGenerator<HostCase> EveryEngine() {
+    return ::testing::Values(HostCase{"sqlite", 1}, HostCase{"sqlite", 4}, HostCase{"postgresql", 1},
+                             HostCase{"postgresql", 4});
+}
+
 void HostTransferTest::SetUp() {
     char pattern[] = "/tmp/vxfrpcs-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
-    const std::string path = folder + "/host.db";
-    hostdb::HostError error = hostdb::HostDatabase::Create(path, database);
+    pcsupport::HostSystemConfig system{GetParam().engine, folder + "/host.db", ""};
+    if (postgres()) {
+        std::string reason;
+        ASSERT_TRUE(scratch.Create(reason)) << reason;
+        system.conninfo = scratch.conninfo();
+    }
+    hostdb::HostError error = hostdb::HostDatabase::Open({system.engine, system.database, system.conninfo}, true, database);
     ASSERT_FALSE(error) << error.text;
     std::string reason;
-    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", {"sqlite", path}, &reason)) << reason;
+    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", system, &reason)) << reason;
     pcsupport::RegisterPcSupportModules();
     pcsupport::SetPcTextIsAscii(false);
     InstallPlatform(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostdb/host_database.h"
+#include "support/postgres_server.h"
 #include "support/recording_host.h"
 #include "vxfrpcs/vxfrpcs.h"
 
@@ -50,7 +51,16 @@ inline TransferSettings Transfer(std::string pcFile, std::string hostFile, int32
     return settings;
 }
 
-class HostTransferTest : public ::testing::TestWithParam<int32_t> {
+// The engine of the host system and the link mode of the client.
+struct HostCase {
+    const char* engine;
+    int32_t linkMode;
+};
+std::ostream& operator<<(std::ostream& out, const HostCase& c);
+// Both engines, through the router (link mode 1) and a conversation kept open (4).
+::testing::internal::ParamGenerator<HostCase> EveryEngine();
+
+class HostTransferTest : public ::testing::TestWithParam<HostCase> {
 protected:
     static constexpr Handle kConnection = 7;
 
@@ -67,9 +77,11 @@ protected:
     void CreateFile(const std::string& reference, const std::string& fields,
                     const std::vector<hostdb::RowValues>& rows);
 
-    int32_t linkMode() const { return GetParam(); }
+    int32_t linkMode() const { return GetParam().linkMode; }
+    bool postgres() const { return std::string(GetParam().engine) == "postgresql"; }
 
     std::string folder;
+    ScratchDatabase scratch;  // the PostgreSQL cases' database
     std::unique_ptr<hostdb::HostDatabase> database;
     RecordingHost host;
     VxfrClient client = nullptr;

@@ -43,8 +43,10 @@ TEST_P(RefusalsTest, ReceivesTheHostRefusesShowItsText) {
         const char* hostFile;
         const char* where;
         std::string message;
+        std::string postgresMessage;  // where the database's own text differs
     } cases[] = {
-        {"LIB/A", "K >", HostRefusal("0x2001", "text 506", "The query is not valid: incomplete input.")},
+        {"LIB/A", "K >", HostRefusal("0x2001", "text 506", "The query is not valid: incomplete input."),
+         HostRefusal("0x2001", "text 506", "The query is not valid: syntax error at end of input.")},
         {"LIB/A", "MISSING = 1", HostRefusal("0x2005", "text 510", "Field MISSING is not in the file.")},
         {"LIB/NOPE", "", HostRefusal("0x2003", "text 508", "File NOPE not found in library LIB.")},
         {"NOLIB/A", "", HostRefusal("0x2002", "text 507", "Library NOLIB not found.")},
@@ -55,7 +57,7 @@ TEST_P(RefusalsTest, ReceivesTheHostRefusesShowItsText) {
         TransferSettings settings = Transfer("/pc/out.csv", c.hostFile);
         settings.where = c.where;
         Receive(settings);
-        EXPECT_THAT(host.Messages(), ElementsAre(c.message));
+        EXPECT_THAT(host.Messages(), ElementsAre(postgres() && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
         EXPECT_EQ(host.files["/pc/out.csv"], "precious");
     }
 }
@@ -65,21 +67,25 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
     auto notAllowed = [](const std::string& what) {
         return HostRefusal("0x2010", "text 514", "The query may read host files only: " + what + " is not allowed.");
     };
+    const std::string notValid = "MessageByIdCodeText(7, 256, 4408, 48, 1, 0x2001, \"text 506\", \"The query is not valid: ";
     struct Case {
         const char* columns;
         const char* where;
         std::string message;
+        std::string postgresMessage;  // where the escape is SQLite's own, PostgreSQL does not know it
     } cases[] = {
         {"", "K > 0; delete from LIB/A", oneStatement},
         {"", "1 = 1; attach database '/tmp/x.db' as x", oneStatement},
         {"", "1 = 1; pragma writable_schema = 1", oneStatement},
         {"", "K in (select cid from (pragma_table_info('hostdb_files')))",
-         HostRefusal("0x2010", "text 514", "The query may read host files only: only reading is allowed.")},
+         HostRefusal("0x2010", "text 514", "The query may read host files only: only reading is allowed."),
+         notValid + "syntax error at or near \\\")\\\".\")"},
         {"", "NAME in (select name from (sqlite_master))", notAllowed("reading sqlite_master")},
         {"", "K in (select id from (hostdb_files))", notAllowed("reading hostdb_files")},
         {"(select count(*) from (hostdb_members))", "", notAllowed("reading hostdb_members")},
-        {"load_extension('x')", "", notAllowed("function load_extension")},
-        {"", "1 = 1; update (hostdb_files) set name = 'X'", oneStatement},
+        {"load_extension('x')", "", notAllowed("function load_extension"),
+         notValid + "function load_extension(unknown) does not exist.\")"},
+        {"", "1 = 1; update (hostdb_files) set name = 'X'", notAllowed("reading hostdb_files")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.columns) + c.where);
@@ -87,7 +93,7 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         settings.columns = c.columns;
         settings.where = c.where;
         Receive(settings);
-        EXPECT_THAT(host.Messages(), ElementsAre(c.message));
+        EXPECT_THAT(host.Messages(), ElementsAre(postgres() && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
     }
     EXPECT_EQ(Rows("LIB/A"), kOld);
     EXPECT_EQ(Listing("LIB/"), std::vector<std::string>{"LIB/A"});
@@ -103,9 +109,11 @@ TEST_P(RefusalsTest, SendsThatFailKeepTheOldRecords) {
         std::string message;
     } cases[] = {
         {"value too large at line 3", "3,new\r\n4,new\r\n1000,new\r\n5,new\r\n",
-         "MessageByIdText(7, 256, 4418, 48, 1, \"K         \")"},
-        {"text too long at line 2", "3,new\r\n4,much too long\r\n", "MessageByIdText(7, 256, 4418, 48, 1, \"NAME      \")"},
-        {"not a number at line 2", "3,new\r\nx,new\r\n", "MessageByIdText(7, 256, 4418, 48, 1, \"K         \")"},
+         "MessageByIdText(7, 256, 4418, 48, 1, \"line 3, field K: \\\"1000\\\" cannot be converted to zoned(3,0)\")"},
+        {"text too long at line 2", "3,new\r\n4,much too long\r\n",
+         "MessageByIdText(7, 256, 4418, 48, 1, \"line 2, field NAME: \\\"much too long\\\" is longer than char(8)\")"},
+        {"not a number at line 2", "3,new\r\nx,new\r\n",
+         "MessageByIdText(7, 256, 4418, 48, 1, \"line 2, field K: \\\"x\\\" cannot be converted to zoned(3,0)\")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +171,7 @@ TEST_P(RefusalsTest, DeclinedReplaceKeepsTheOldRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkModes, RefusalsTest, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(LinkModes, RefusalsTest, EveryEngine());
 
 }  // namespace
 }  // namespace vxfrpcs::test

@@ -61,7 +61,7 @@ TEST_P(RoundTripTest, EveryPcFileTypeGoesBackByteIdentical) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, EveryEngine());
 
 }  // namespace
 }  // namespace vxfrpcs::test

@@ -9,7 +9,9 @@
 namespace vxfrpcs::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 class DescriptionFileTest : public LibraryTest {
@@ -218,11 +220,44 @@ TEST_F(DescriptionFileTest, SmallFileGivesNamesAndFileTypeAndLeavesOptions) {
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 
-TEST_F(DescriptionFileTest, LinesSplitAtEveryLineEndAndNamesNeedBothBlanks) {
-    ASSERT_EQ(Read("\n\nPCFDF\rPCFT 98\n\r\nPCFL A 1 2\rPCFL B\rPCFL C \rremark\nPCFL PCFT 1 3"),
+TEST_F(DescriptionFileTest, LinesSplitAtEveryLineEnd) {
+    ASSERT_EQ(Read("\n\nPCFDF\rPCFT 98\n\r\nPCFL A 1 2\rPCFL C -1 9/2\rremark\nPCFL PCFT 1 3\r\n"),
               1);
     EXPECT_EQ(client->sendFileType, 5);
     EXPECT_STREQ(names, "A,C,PCFT");  // a line with PCFL and PCFT is a field line
+}
+
+// A file cut short, or a field line not as the writer puts it, used to be read as far as it went
+// (a PCFL line without its code and length was skipped): the send then left fields empty.
+TEST_F(DescriptionFileTest, LinesTheReaderCannotHoldAreRefusedWithTheirLine) {
+    const std::string whole = "PCFDF\r\nPCFT 99\r\nPCFO 7,6,10,7,1\r\nPCFL ITEM 1 8\r\nPCFL WEIGHT 2 9/3\r\n";
+    struct Case {
+        std::string text;
+        const char* says;  // line and reason
+    } cases[] = {
+        {"PCFDF\r\nPCFT 1\r\nPCFL B\r\n", "line 3: a field line reads PCFL NAME CODE LENGTH"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL C \r\n", "line 3: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL N 1\r\n", "line 3: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL N x 5\r\n", "line 3: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5/\r\n", "line 3: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5 6\r\n", "line 3: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL  1 5\r\n", "line 3: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\n\r\nxPCFL N 1 5\r\n", "line 4: a field line reads"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5", "line 3: the file ends inside this line"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Read(c.text), 0) << c.text;
+        EXPECT_THAT(Shown(), ElementsAre(AllOf(HasSubstr("4434"), HasSubstr("/data/sales.fdf, line"),
+                                               HasSubstr(c.says))))
+            << c.text;
+    }
+    // Cut at any byte, the file is refused, except where the cut leaves only whole lines.
+    for (size_t cut = 1; cut < whole.size(); ++cut) {
+        std::string text = whole.substr(0, cut);
+        if (text.back() != '\n' && text.back() != '\r') EXPECT_EQ(Read(text), 0) << cut;
+    }
+    EXPECT_EQ(Read(whole), 1);
+    EXPECT_STREQ(names, "ITEM,WEIGHT");
 }
 
 TEST_F(DescriptionFileTest, FileTypeCodesAndOptionItems) {

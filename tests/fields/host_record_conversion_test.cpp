@@ -97,9 +97,13 @@ TEST_F(HostRecordConversionTest, CharacterFieldsInEveryTextType) {
         {"5 comma", {Char(10)}, comma, 5, 6, "A,B"},
         {"5 quote", {Char(10)}, quote, 5, 6, "\"say \"\"hi\"\"\""},
         {"1 plain", {Char(10)}, plain, 1, 6, "\"ABC\""},
-        {"1 quote not doubled", {Char(10)}, quote, 1, 6, "\"say \"hi\"\""},
+        {"1 quote doubled", {Char(10)}, quote, 1, 6, "\"say \"\"hi\"\"\""},
+        {"1 quote, comma, quote", {Char(10)}, Ebcdic("x\",\"y      "), 1, 6, "\"x\"\",\"\"y\""},
         {"0 keeps columns", {Char(10), Char(3)}, plain + Ebcdic("XYZ"), 0, 6, "ABC       XYZ"},
-        {"0 all blank", {Char(10), Char(10)}, blanks + blanks, 0, 6, ""},
+        // A send skips empty lines: a record of blanks keeps one.
+        {"0 all blank", {Char(10), Char(10)}, blanks + blanks, 0, 6, " "},
+        {"2 one blank field", {Char(10)}, blanks, 2, 6, " "},
+        {"5 one zero field", {Field(kFieldZoned, 3, 0)}, Bytes({0xF0, 0xF0, 0xF0}), 5, 6, " "},
         {"2 two blank fields", {Char(10), Char(10)}, blanks + blanks, 2, 6, ","},
         {"1 two blank fields", {Char(10), Char(10)}, blanks + blanks, 1, 6, "\"\",\"\""},
         {"5 two fields", {Char(10), Char(10)}, plain + comma, 5, 6, "ABC\tA,B"},
@@ -241,8 +245,48 @@ TEST_F(HostRecordConversionTest, FieldsBeyondTheRecordAreLeftOutAndAFieldCutShor
 
     EXPECT_EQ(Text(fields, Ebcdic("abcde"), 2), "<refused>");
     EXPECT_EQ(Fixed(fields, Ebcdic("abcde")), "<refused>");
-    const std::string refusal = "MessageByIdText(7, 256, 4418, 48, 1, \"SECOND_FIE\")";
+    const std::string refusal =
+        "MessageByIdText(7, 256, 4418, 48, 1, \"field SECOND_FIELD_NAME: is cut short by the end of "
+        "the record\")";
     EXPECT_THAT(host.Messages(), ElementsAre(refusal, refusal));
+    EXPECT_TRUE(host.liveBlocks.empty());
+}
+
+// A send cuts lines at CR, LF and 0x1A: a value holding one would come back as two records, so
+// the receive refuses it, naming the record, the field and the value.
+TEST_F(HostRecordConversionTest, LineEndInACharacterValueIsRefusedInEveryTextType) {
+    std::vector<FieldDescription> fields = {Char(5, "NOTE"), Field(kFieldZoned, 3, 0, "QTY")};
+    const std::string digits = Bytes({0xF1, 0xF2, 0xF3});
+    struct Case {
+        std::string value;  // EBCDIC
+        const char* shown;
+    } values[] = {
+        {Ebcdic("AB") + Bytes({0x0D}) + Ebcdic("CD"), "AB\\\\rCD"},  // EBCDIC CR
+        {Ebcdic("AB") + Bytes({0x25}) + Ebcdic("CD"), "AB\\\\nCD"},  // EBCDIC LF
+        {Ebcdic("AB") + Bytes({0x3F}) + Ebcdic("  "), "AB\\\\x1A"},  // EBCDIC SUB, the end mark
+    };
+    for (int type : {0, 1, 2, 5}) {
+        for (const Case& c : values) {
+            SCOPED_TRACE(std::to_string(type) + " " + c.shown);
+            host.ClearCalls();
+            client->receiveToFile = 1;
+            client->receiveFileType = static_cast<uint16_t>(type);
+            host.Set(130, 6);
+            std::string record = c.value + digits;
+            std::memcpy(client->transferBuffer, record.data(), record.size());
+            auto length = static_cast<uint16_t>(record.size());
+            EXPECT_EQ(ConvertRecordToText(*client, length, client->transferBuffer, Linked(fields), 3), 0);
+            EXPECT_EQ(std::string(client->transferBuffer, record.size()), record);
+            EXPECT_THAT(host.Messages(),
+                        ElementsAre(std::string("MessageByIdText(7, 256, 4418, 48, 1, \"record 3, field NOTE: \\\"") +
+                                    c.shown +
+                                    "\\\" holds a line end (CR, LF or 0x1A), which a PC text file cannot keep\")"));
+        }
+    }
+    // The display shows such a value: it is not read back.
+    host.ClearCalls();
+    EXPECT_NE(Text(fields, values[0].value + digits, kDisplay), "<refused>");
+    EXPECT_THAT(host.Messages(), IsEmpty());
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 

@@ -104,7 +104,7 @@ TEST_F(PcEncodingTest, AnUntranslatableCharacterIsNamedWithItsRecordAndField) {
     EXPECT_THAT(host.Messages(),
                 ElementsAre("MessageByIdText(7, 256, 4460, 48, 1, \"record 12, field NAME: character U+20AC has no equivalent in the PC encoding\")"));
     client->substituteUntranslatable = 1;
-    EXPECT_EQ(Received("\xC1\x9F", 2), "A\x1A,AB\r\n");
+    EXPECT_EQ(Received("\xC1\x9F", 2), "A?,AB\r\n");
     EXPECT_EQ(client->substitutedCount, 1u);
 }
 

@@ -14,7 +14,7 @@ void HostTest::SetUp() {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     path = MakeHost("host.db", host);
-    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", {"sqlite", path}));
+    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", {"sqlite", path, ""}));
 }
 
 void HostTest::TearDown() {

@@ -196,6 +196,36 @@ TEST_F(ReceiveTest, DateOutsideTwoDigitYearsIsRefusedWithItsField) {
     EXPECT_EQ(answer.data, "Field DUE: the value 1900-01-01 cannot be written in the date or time format in force.");
 }
 
+// The two-digit years stand for 1940 to 2039: each edge of the window is written or refused,
+// so that a date never comes back a century off.
+TEST_F(ReceiveTest, TwoDigitYearWindowEdges) {
+    struct Case {
+        const char* item;
+        const char* date;
+        const char* written;  // nullptr: refused
+    } cases[] = {
+        {"e1", "1939-12-31", nullptr},
+        {"e2", "1940-01-01", "01/01/40"},
+        {"e3", "2039-12-31", "12/31/39"},
+        {"e4", "2040-01-01", nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(host->InsertRows("DEMO/ITEMS(SPARE)", {{c.item, "0", "0", "0", "0", "0000", c.date, "", ""}}));
+    }
+    for (const Case& c : cases) {
+        ASSERT_EQ(Text("OPTIONS IGNDECERR(N) TIMFMT(DFT) TIMSEP(DFT) DATFMT(MDY) DATSEP(DFT) ").code, 0);
+        ASSERT_EQ(Text(std::string("select DUE from DEMO/ITEMS(SPARE) where NAME = '") + c.item + "'").code, 0);
+        StfAnswer answer = Stf(3);
+        if (c.written) {
+            EXPECT_EQ(answer.code, 0) << c.date << ": " << answer.data;
+            EXPECT_EQ(FromEbcdic(answer.data), c.written) << c.date;
+            ASSERT_EQ(Stf(4).code, 0);
+        } else {
+            EXPECT_EQ(answer.code, 0x2007) << c.date;
+        }
+    }
+}
+
 TEST_F(ReceiveTest, DecimalDataErrorFailsTheRecordOrBecomesZero) {
     // Host bytes that are no packed number, stored as they came.
     hostdb::Statement damage(host->handle(), "UPDATE hostdb_records_1 SET AMOUNT = x'00000000AA0C' WHERE QTY = '42'");

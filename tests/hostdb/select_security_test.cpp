@@ -56,6 +56,38 @@ TEST_F(SelectSecurityTest, EscapesAreRefused) {
     EXPECT_EQ(rows.size(), 2u);
 }
 
+// The record table of LIB/A also holds the records of its second member and their keys: only
+// the host's own rewriting of a file reference may read it, never a name in the query.
+TEST_F(SelectSecurityTest, InternalTablesAreRefusedHoweverSpelled) {
+    ASSERT_FALSE(host->CreateMember("LIB/A(SECRET)"));
+    ASSERT_FALSE(host->InsertRows("LIB/A(SECRET)", {{"9", "hidden"}}));
+    const char* queries[] = {
+        "select r.* from LIB/A a, (hostdb_records_1) r --",
+        "select * from LIB/A, (\"hostdb_records_1\")",
+        "select * from LIB/A, ([HOSTDB_RECORDS_1])",
+        "select * from LIB/A, (`Hostdb_Records_1` x)",
+        "select * from LIB/A where K in (select K from (main.hostdb_records_1))",
+        "select * from LIB/A a join (select * from (select hostdb_key, NAME from (hostdb_records_1))) r on 1 = 1",
+        "select * from LIB/A where K in (with r as (select K from (hostdb_records_1)) select K from r)",
+        "select * from LIB/A where NAME in (with recursive r(n) as (select NAME from (hostdb_records_1)) select n from r)",
+        "select (select group_concat(NAME) from (hostdb_records_1)) from LIB/A",
+        "select * from LIB/A, (sqlite_schema)",
+        "select * from LIB/A, (hostdb_files) f",
+    };
+    for (const char* query : queries) {
+        StfAnswer answer = Text(query);
+        EXPECT_EQ(answer.code, 0x2010) << query << ": " << answer.data;
+        EXPECT_THAT(answer.data, ::testing::StartsWith("The query may read host files only: ")) << query;
+        EXPECT_EQ(Stf(3).code, 0x2012) << query << ": nothing may stay open";
+    }
+    // The member named is read through the host's rewriting, the other member stays out.
+    StfAnswer answer = Text("select * from LIB/A a, LIB/A(SECRET) s where a.K = 1");
+    ASSERT_EQ(answer.code, 0) << answer.data;
+    EXPECT_EQ(DataUntilEnd().size(), 1u);
+    answer = Text("select hostdb_key from LIB/A");
+    EXPECT_EQ(answer.code, 0x2010) << answer.data;
+}
+
 TEST_F(SelectSecurityTest, QueryRefusalsNameTheirCause) {
     struct Case {
         const char* query;

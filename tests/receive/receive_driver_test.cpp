@@ -397,7 +397,8 @@ TEST_F(ReceiveDriverTest, EmptyCountEndsWithMessage3368AndTheEndRequest) {
                                         "ProgressSetStatus(209, 1)"));
 }
 
-TEST_F(ReceiveDriverTest, FailedCountIsReportedThenTakenAsEmpty) {
+// The failure's own message says why; 3368 ("selects no records") after it would mislead.
+TEST_F(ReceiveDriverTest, FailedCountIsReportedAndNotTakenAsEmpty) {
     ToFile(2);
     client->countRecords = 1;
     stf.Then({0x2001, {}, "NO FILE", {}, {}});
@@ -405,8 +406,12 @@ TEST_F(ReceiveDriverTest, FailedCountIsReportedThenTakenAsEmpty) {
     ReceiveFile(*client, 1);
 
     EXPECT_THAT(stf.Requests(), ElementsAre(kCount, kEndRequest));
-    EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr("MessageByIdCodeText(7, 256, 4408"),
-                                             "MessageById(7, 256, 3368, 48, 1)"));
+    EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr("MessageByIdCodeText(7, 256, 4408")));
+    // The data request of the count can fail as well.
+    host.ClearCalls();
+    stf.Then(Ok()).Then({0x2020, {}, "DB DOWN", {}, {}});
+    ReceiveFile(*client, 1);
+    EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr("MessageByIdCodeText(7, 256, 4408")));
 }
 
 // Only the text types end with the end-of-file mark. Type 3 takes its layout from the field

@@ -108,15 +108,18 @@ TEST_F(SampleHostTest, TheEndLeavesTheRecordUntouchedAndStaysTheEnd) {
     EXPECT_STREQ(record.name, "KEPT");
 }
 
-TEST_F(SampleHostTest, APatternLongerThanItsFieldIsCutForEveryName) {
-    std::string library = "L" + std::string(40, 'X') + "/";  // 42 characters
-    // Cut to 34 characters the slash is gone, so nothing is listed.
-    EXPECT_THAT(ListAll(0, library.c_str()), IsEmpty());
-    std::string file = "LIB/" + std::string(40, 'F');
+// A cut pattern would list names other than those asked for: one longer than the field is
+// refused with 4450, a pattern that fills it exactly still lists.
+TEST_F(SampleHostTest, APatternLongerThanItsFieldIsRefused) {
+    std::string file = "LIB/" + std::string(31, 'F');  // 35 characters
+    HostFileNameRecord record{};
+    std::snprintf(record.name, sizeof record.name, "KEPT");
+    EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, file.c_str(), &record), 3);
+    EXPECT_STREQ(record.name, "KEPT");
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4450, 48, 1, \"" + file + "\")"));
     std::string kept = file.substr(0, 34);
-    EXPECT_THAT(ListAll(0, file.c_str()),
+    EXPECT_THAT(ListAll(0, kept.c_str()),
                 ElementsAre(kept + "(FIRST)", kept + "(SECOND)", kept + "(THIRD)"));
-    EXPECT_EQ(client->sampleNamePattern[34], '\0');
 }
 
 TEST_F(SampleHostTest, RowsFollowTheHeadingColumns) {

@@ -130,6 +130,35 @@ TEST_F(LineToHostTest, NumberTextsPerFieldKind) {
         {2, FieldRecord(kFieldHex, 2, 0, "H"), "05af", Bytes({0x05, 0xAF})},
         {1, FieldRecord(kFieldHex, 2, 0, "H"), "\"05AF\"", Bytes({0x05, 0xAF})},
         {2, FieldRecord(kFieldHex, 2, 0, "H"), "05A", refused},
+        // A number's value decides whether it fits, not how many characters it has.
+        {2, zoned50, "0000000001", "00001"},
+        {2, FieldRecord(kFieldZoned, 3, 3, "AMOUNT"), "-0.123", Bytes({'1', '2', 0xB3})},
+        {2, FieldRecord(kFieldZoned, 3, 0, "AMOUNT"), "-0012", Bytes({'0', '1', 0xB2})},
+        {2, zoned52, "00123.45", "12345"},
+        {2, zoned52, "123.4500000", "12345"},
+        {2, packed30, "000000012345", Bytes({0x12, 0x34, 0x5C})},
+        {2, binary42, "0000000001.50", Bytes({150, 0, 0, 0})},
+        {2, binary42, "21474836.47", Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
+        {2, binary42, "21474836.48", refused},
+        // A trailing minus, whatever the places.
+        {2, zoned50, "12-", Bytes({'0', '0', '0', '1', 0xB2})},
+        {2, zoned52, "1.25-", Bytes({'0', '0', '1', '2', 0xB5})},
+        {2, binary42, "1.5-", Bytes({0x6A, 0xFF, 0xFF, 0xFF})},
+        {0, zoned52, "  1.25-", Bytes({'0', '0', '1', '2', 0xB5})},
+        // Texts that are no numbers.
+        {2, zoned52, "1.0.0", refused},
+        {2, zoned52, "5..0", refused},
+        {2, zoned52, "1 .0", refused},
+        {2, zoned52, "+", refused},
+        {2, zoned52, "-", refused},
+        {2, zoned52, ".", refused},
+        {2, zoned52, "-.", refused},
+        {2, zoned52, "-1-", refused},
+        {2, zoned52, "1,5", refused},  // the comma is no decimal character under the period
+        {2, binary42, "1.0.0", refused},
+        {2, binary42, "-", refused},
+        {2, binary42, "1,5", refused},
+        {2, packed30, "12x", refused},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.fileType) + " [" + c.text + "]");
@@ -147,6 +176,71 @@ TEST_F(LineToHostTest, BinaryDecimalsFollowTheDecimalCharacterOfSetting130) {
     EXPECT_EQ(Printable(Convert(2, 2, "3,50", fields)), Printable(Bytes({0x2C, 1, 0, 0}) + "50"));
 }
 
+TEST_F(LineToHostTest, UnderTheDecimalCommaAPeriodIsNoDecimalCharacter) {
+    host.Set(130, 2);
+    const std::string binary42 = FieldRecord(kFieldBinary, 4, 2, "RATE");
+    const std::string zoned52 = FieldRecord(kFieldZoned, 5, 2, "QTY");
+    const FieldCase cases[] = {
+        {5, binary42, "1,5", Bytes({150, 0, 0, 0})},
+        {5, binary42, "1.5", "<refused>"},
+        {5, zoned52, "1,5", "00150"},
+        {5, zoned52, "1.5", "<refused>"},
+        {0, binary42, "        1,50", Bytes({150, 0, 0, 0})},
+        {0, binary42, "        1.50", "<refused>"},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileType) + " [" + c.text + "]");
+        EXPECT_EQ(Printable(Convert(2, c.fileType, c.text, {c.field})), Printable(c.bytes));
+    }
+}
+
+// A fixed-column line cut inside a number has no value for it; cut only in the trailing
+// character fields, or before a number that is blank (zero), it keeps the blanks.
+TEST_F(LineToHostTest, ShortFixedColumnLines) {
+    const std::vector<std::string> fields = {FieldRecord(kFieldCharacter, 2, 0, "A"),
+                                             FieldRecord(kFieldZoned, 7, 2, "QTY"),
+                                             FieldRecord(kFieldCharacter, 3, 0, "B")};
+    EXPECT_EQ(Printable(Convert(2, 0, "ab  1520.75xyz", fields)), Printable("ab0152075xyz"));
+    EXPECT_EQ(Printable(Convert(2, 0, "ab  1520.75x", fields)), Printable("ab0152075x  "));
+    EXPECT_EQ(Printable(Convert(2, 0, "ab", fields)), Printable("ab0000000   "));
+    EXPECT_EQ(Printable(Convert(2, 0, "ab   ", fields)), Printable("ab0000000   "));
+    EXPECT_EQ(Convert(2, 0, "ab  1.", fields), "<refused>");
+    EXPECT_EQ(Convert(2, 0, "ab  1520.7", fields), "<refused>");
+}
+
+// The message names the line, the field and its text as the line has it.
+TEST_F(LineToHostTest, RefusalsNameLineFieldAndValue) {
+    const std::vector<std::string> fields = {FieldRecord(kFieldCharacter, 4, 0, "NAME"),
+                                             FieldRecord(kFieldBinary, 4, 0, "QTY")};
+    struct Case {
+        uint16_t fileType;
+        std::string line;
+        std::string text;
+    } cases[] = {
+        {2, "AB,12x", "line 3, field QTY: \\\"12x\\\" cannot be converted to binary(9,0)"},
+        {2, "ABCDE,1", "line 3, field NAME: \\\"ABCDE\\\" is longer than char(4)"},
+        {2, "AB", "line 3, field QTY: \\\"\\\" is missing: the line ends before it"},
+        {2, "AB,1,2,3", "line 3, field QTY: \\\",2,3\\\" follows the last field"},
+        {5, "AB\t1\t2", "line 3, field QTY: \\\"\\\\t2\\\" follows the last field"},
+        {1, "AB,1", "line 3, field NAME: \\\"AB\\\" is not in quotes, as quoted comma-separated text has it"},
+        {1, "\"AB,1", "line 3, field NAME: \\\"\\\\\\\"AB,1\\\" has no closing quote"},
+        {0, "AB          12x", "line 3, field QTY: \\\"        12x\\\" cannot be converted to binary(9,0)"},
+        {0, "AB    12", "line 3, field QTY: \\\"  12\\\" is cut short by the line end"},
+    };
+    Client(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.ClearCalls();
+        client_->sendFileType = c.fileType;
+        client_->hostFileType = 0;
+        FieldList list(fields);
+        EXPECT_EQ(SendTextLine(*client_, c.line.data(), static_cast<uint16_t>(c.line.size()), 8,
+                               list.head(), 3),
+                  0);
+        EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"" + c.text + "\")"));
+    }
+}
+
 TEST_F(LineToHostTest, CharacterFieldsPerTextType) {
     const std::vector<std::string> fields = {FieldRecord(kFieldCharacter, 5, 0, "A"),
                                              FieldRecord(kFieldCharacter, 3, 0, "B")};
@@ -159,14 +253,27 @@ TEST_F(LineToHostTest, CharacterFieldsPerTextType) {
         {2, "", "abcdef,xy", refused},       // cutting would lose f
         {2, "", "\"abcdef\",xy", refused},
         {2, "", "\"abcde\"x,xy", refused},
-        {2, "", "abc", "abc     "},  // missing fields are blank
+        {2, "", "abc", refused},     // a missing field is not made up
+        {2, "", "abc,", "abc     "},  // an empty one is blank
+        {2, "", "abc,xy,z", refused},  // a field the description does not have
+        {2, "", "abc,xy   ", "abc  xy "},  // blanks after the last field are no data
+        {2, "", "\"x\"\",\"\"y\",z", "x\",\"yz  "},  // doubled quotes around a separator
+        {2, "", "\"a\"b\",z", "a\"b  z  "},  // a lone quote before no separator is data
+        {2, "", "\"ab,z", refused},          // no closing quote
+        {5, "", "\"x\"\"\ty\"\tz", "x\"\ty z  "},
         {5, "", "a,b\txy", "a,b  xy "},
         {1, "", "\"a\"b\",\"xy\"", "a\"b  xy "},  // a quote not before a comma is data
+        {1, "", "\"x\"\",\"\"y\",\"z\"", "x\",\"yz  "},  // doubled quotes are one each
+        {1, "", "\"a\"\"\"\"\",\"z\"", "a\"\"  z  "},
+        {1, "", "\"ab\",\"xy\",\"z\"", refused},  // a field the description does not have
+        {1, "", "\"ab\"", refused},              // a missing field
         {1, "", "\"abcde\",\"xy\"", "abcdexy "},
         {1, "", "abc,\"xy\"", refused},  // without its quotes the first character would be lost
         {1, "", "\"abcdef\",\"xy\"", refused},
         {0, "", "abcdexyz", "abcdexyz"},
-        {0, "", "ab", "ab      "},
+        {0, "", "ab", "ab      "},  // trailing character fields cut by the line end are blank
+        {0, "", "abcdexyz   ", "abcdexyz"},
+        {0, "", "abcdexyzW", refused},  // text past the last column
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.fileType) + " [" + c.text + "]");
@@ -179,7 +286,8 @@ TEST_F(LineToHostTest, RefusalNamesTheFieldAndSendsNothing) {
     std::string record = Convert(2, 2, "APPLE,12.5,3.75,-7,0AFF0", kItemFields);
     EXPECT_EQ(record, "<refused>");
     EXPECT_TRUE(stf.log.empty());
-    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"CODE      \")"));
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"field CODE: "
+                                             "\\\"0AFF0\\\" cannot be converted to hex(2)\")"));
 }
 
 TEST_F(LineToHostTest, SourceMemberLinesAreTranslatedAndNeverCut) {
@@ -195,7 +303,8 @@ TEST_F(LineToHostTest, SourceMemberLinesAreTranslatedAndNeverCut) {
     EXPECT_EQ(Printable(stf.log.back().data), Printable(Bytes({0x40, 0x40, 0x40, 0x40})));
     ASSERT_EQ(SendTextLine(*client_, "ABCD  ", 6, 4, list.head()), 1);
     EXPECT_EQ(SendTextLine(*client_, "ABCDE", 5, 4, list.head()), 0);
-    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"SRCDTA    \")"));
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"field SRCDTA: "
+                                             "\\\"ABCD\\\" is longer than char(4)\")"));
 }
 
 TEST_F(LineToHostTest, EmptyDataLineSendsNothing) {

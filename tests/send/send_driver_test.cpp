@@ -49,7 +49,7 @@ protected:
     // A source member of one character field long enough for the longest line.
     void SourceSend(const std::string& contents) {
         Client(2, contents);
-        ScriptFields({FieldRecord(kFieldCharacter, 2100, 0, "SRCDTA")});
+        ScriptFields({FieldRecord(kFieldCharacter, 4096, 0, "SRCDTA")});
         SendFile(*client_, 1);
     }
 };
@@ -138,7 +138,8 @@ TEST_F(SendDriverTest, ShortLastRecordIsFilledWithBlanksOnlyInCharacterFields) {
     SendFile(*client_, 0);
     EXPECT_EQ(stf.log.back().Describe(), Abandon());
     EXPECT_EQ(stf.log.size(), 6u);  // options, statement, fields, end
-    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"QTY       \")"));
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"record 1, field QTY: "
+                                             "is cut short by the end of the file\")"));
 }
 
 TEST_F(SendDriverTest, CancelPoints) {
@@ -153,13 +154,13 @@ TEST_F(SendDriverTest, CancelPoints) {
         {"before options", 0, {}, {"23", "26"}},
         {"during options", 1, {1, 4}, {"23", "26", "1"}},
         {"during statement", 2, {1, 1, 4}, {"23", "26", "27", "1"}},
-        // Lines: the whole window is sent first.
+        // Lines: the lines of the whole read buffer are sent first.
         {"during first line", 5, {1, 1, 2, 2, 6, 4}, {"23", "26", "27", "28", "29", "0", "1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Client(2, std::string(2000, 'A') + "\r\n" + std::string(100, 'B') + "\r\n");
-        ScriptFields({FieldRecord(kFieldCharacter, 2100, 0, "SRCDTA")});
+        Client(2, std::string(3000, 'A') + "\r\n" + std::string(3000, 'B') + "\r\n");
+        ScriptFields({FieldRecord(kFieldCharacter, 3000, 0, "SRCDTA")});
         client_->cancelRequested = c.cancelAtRequest == 0 ? 1 : 0;
         int count = 0;
         stf.onRequest = [&](const StfRequestLog&) {
@@ -191,6 +192,7 @@ TEST_F(SendDriverTest, ReadWindows) {
     const std::string a2042(2042, 'a');
     const std::string a2045(2045, 'a');
     const std::string a2046(2046, 'a');
+    const std::string a4096(4096, 'a');
     struct Case {
         const char* name;
         std::string contents;
@@ -198,8 +200,13 @@ TEST_F(SendDriverTest, ReadWindows) {
     };
     const Case cases[] = {
         {"CR LF split between windows", "AB\r\n" + a2042 + "\r\nCD\r\n", {"AB", a2042, "CD"}},
-        {"longest accepted line", a2045 + "\r\nZ", {a2045, "Z"}},
+        {"lines longer than the seed's window", a2045 + "\r\nZ", {a2045, "Z"}},
         {"last line of a window's size less one", a2046, {a2046}},
+        // A line is as long as the transfer buffer holds.
+        {"longest accepted line", a4096 + "\r\nZ\r\n" + a4096 + "\r\n", {a4096, "Z", a4096}},
+        {"longest last line without line end", "Z\r\n" + a4096, {"Z", a4096}},
+        {"CR LF split at the end of the read buffer", "AB\r\n" + std::string(4093, 'a') + "\r\nCD\r\n",
+         {"AB", std::string(4093, 'a'), "CD"}},
         {"LF LF is one line end", "A\n\nB\n", {"A", "B"}},
         {"CR CR gives an empty line", "A\r\rB\r", {"A", "", "B"}},
         {"26 ends a line and reading goes on", "A\x1a" "B\r\n", {"A", "B"}},
@@ -208,35 +215,44 @@ TEST_F(SendDriverTest, ReadWindows) {
         {"last line ending in LF", "A\r\nB\n", {"A", "B"}},
         {"empty file", "", {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SourceSend(c.contents);
-        EXPECT_THAT(SentLines(), ElementsAreArray(c.lines));
-        EXPECT_EQ(stf.log.back().Describe(), End());
-        EXPECT_THAT(host.Messages(), IsEmpty());
-        std::vector<std::string> statuses = Statuses();
-        ASSERT_GE(statuses.size(), 2u);
-        EXPECT_EQ(statuses[statuses.size() - 2], "4");
+    // A pipe gives what it has: in pieces of any size, the same lines.
+    for (size_t piece : {size_t{0}, size_t{1}, size_t{7}, size_t{2047}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            host.readPiece = piece;
+            SourceSend(c.contents);
+            EXPECT_THAT(SentLines(), ElementsAreArray(c.lines));
+            EXPECT_EQ(stf.log.back().Describe(), End());
+            EXPECT_THAT(host.Messages(), IsEmpty());
+            EXPECT_THAT(host.CallsTo({"FileSeek"}), IsEmpty());
+            std::vector<std::string> statuses = Statuses();
+            ASSERT_GE(statuses.size(), 2u);
+            EXPECT_EQ(statuses[statuses.size() - 2], "4");
+        }
     }
+    host.readPiece = 0;
 }
 
-TEST_F(SendDriverTest, WindowRereadsTheUnfinishedLine) {
-    SourceSend("AB\r\n" + std::string(2042, 'a') + "\r\nCD\r\n");
+TEST_F(SendDriverTest, TheUnfinishedLineStaysInMemory) {
+    // The CR of the a-line's end is the read buffer's last byte: it waits there for its LF.
+    SourceSend("AB\r\n" + std::string(4093, 'a') + "\r\nCD\r\n");
     EXPECT_THAT(host.CallsTo({"FileRead", "FileSeek", "ProgressSetDone"}),
-                ElementsAre("FileRead(512, 2047)", "FileSeek(512, 4)", "ProgressSetDone(209, 4)",
-                            // The CR of CD's line end is this window's last byte: read again.
-                            "FileRead(512, 2047)", "FileSeek(512, 2048)",
-                            "ProgressSetDone(209, 2048)", "FileRead(512, 2047)",
-                            "ProgressSetDone(209, 2052)"));
+                ElementsAre("FileRead(512, 4098)", "ProgressSetDone(209, 4098)",
+                            // 4094 bytes kept: the a-line and its CR.
+                            "FileRead(512, 4)", "ProgressSetDone(209, 4102)",
+                            "FileRead(512, 4095)", "FileRead(512, 4098)",
+                            "ProgressSetDone(209, 4103)"));
 }
 
-TEST_F(SendDriverTest, LineLongerThanTheWindowStopsWith4410) {
-    SourceSend(std::string(2046, 'a') + "\r\nB\r\n");
-    EXPECT_THAT(SentLines(), IsEmpty());
-    EXPECT_EQ(stf.log.back().Describe(), Abandon());
-    EXPECT_THAT(host.CallsTo({"ProgressHide", "MessageById"}),
-                ElementsAre("ProgressHide(209)", "MessageById(7, 256, 4410, 48, 1)"));
-    EXPECT_THAT(Statuses(), ElementsAre("23", "26", "27", "28", "29", "0", "1"));
+TEST_F(SendDriverTest, LineLongerThanTheTransferBufferStopsWith4410) {
+    for (const std::string& contents : {std::string(4097, 'a') + "\r\nB\r\n", std::string(4097, 'a')}) {
+        SourceSend(contents);
+        EXPECT_THAT(SentLines(), IsEmpty());
+        EXPECT_EQ(stf.log.back().Describe(), Abandon());
+        EXPECT_THAT(host.CallsTo({"ProgressHide", "MessageById"}),
+                    ElementsAre("ProgressHide(209)", "MessageById(7, 256, 4410, 48, 1)"));
+        EXPECT_THAT(Statuses(), ElementsAre("23", "26", "27", "28", "29", "0", "1"));
+    }
 }
 
 TEST_F(SendDriverTest, ReplaceConfirmationByCreateMode) {
@@ -246,18 +262,23 @@ TEST_F(SendDriverTest, ReplaceConfirmationByCreateMode) {
         std::deque<uint16_t> answers;
         bool asked;
         bool goesOn;
+        int32_t askAlways = 0;  // setting 198: an embedder that wants the question also here
     };
     const Case cases[] = {
         {0, "IWS2036 member exists", {}, false, true},
         {1, "IWS2023 member exists", {}, false, true},
         {2, "IWS2036 member exists", {10}, true, true},
         {2, "IWS2023 member exists", {6}, true, false},
+        {0, "IWS2023 member exists", {6}, true, false, 1},
+        {1, "IWS2023 member exists", {10}, true, true, 1},
+        {0, "IWS2023 member exists", {}, false, true, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.createMode);
+        SCOPED_TRACE(std::to_string(c.createMode) + " ask " + std::to_string(c.askAlways));
         Client(2, "A\r\n");
         client_->createMode = c.createMode;
         host.Set(150, c.createMode);
+        host.Set(198, c.askAlways);
         host.questionAnswers = c.answers;
         ScriptFields({FieldRecord(kFieldCharacter, 10, 0, "SRCDTA")}, 0x0400, c.warning);
         SendFile(*client_, 1);
@@ -308,13 +329,14 @@ TEST_F(SendDriverTest, RecordsThatDoNotFitTheBuffersAreRefused) {
     SendFile(*client_, 0);
     EXPECT_THAT(SentLines(), IsEmpty());
     EXPECT_EQ(stf.log.back().Describe(), Abandon());
-    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"\")"));
+    EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"the host file describes "
+                                             "no field to take a line\")"));
 
-    // A fixed record longer than the read buffer.
-    Client(2, std::string(3000, 'x'));
+    // A record longer than the transfer buffer.
+    Client(2, std::string(5000, 'x'));
     client_->hostFileType = 0;
     DescribedBy(6, {"DATA"});
-    ScriptFields({FieldRecord(kFieldCharacter, 2049, 0, "DATA")});
+    ScriptFields({FieldRecord(kFieldCharacter, 4097, 0, "DATA")});
     SendFile(*client_, 0);
     EXPECT_THAT(SentLines(), IsEmpty());
     EXPECT_EQ(stf.log.back().Describe(), Abandon());

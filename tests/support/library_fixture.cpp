@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "client/client_registry.h"
-#include "client/host.h"
+#include "core/host.h"
 #include "link/link_start.h"
 #include "link/procedure_table.h"
 #include "link/stf_requests.h"

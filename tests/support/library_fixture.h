@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/transfer_client.h"
+#include "core/transfer_client.h"
 #include "support/platform_double.h"
 #include "support/recording_host.h"
 #include "support/scripted_stf.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "client/host.h"
+#include "core/host.h"
 
 namespace vxfrpcs::test {
 

@@ -241,6 +241,7 @@ int16_t RecordingHost::FileRead(Handle file, void* buffer, int32_t count) {
     size_t available = contents.size() - std::min(contents.size(), found->second.position);
     size_t length = std::min<size_t>(available, static_cast<size_t>(std::max(count, 0)));
     length = std::min<size_t>(length, 32767);
+    if (readPiece != 0) length = std::min(length, readPiece);
     std::memcpy(buffer, contents.data() + found->second.position, length);
     found->second.position += length;
     return static_cast<int16_t>(length);

@@ -67,6 +67,8 @@ public:
         size_t position = 0;
     };
     std::map<Handle, FileObject> fileObjects;
+    // A read gives at most this many bytes, as a pipe gives what it has (0: all that is asked).
+    size_t readPiece = 0;
 
     // Text displays: handle -> the text appended.
     std::map<Handle, std::string> displays;

@@ -1,5 +1,7 @@
 // The one installed HostServices of the process.
-#include "client/host.h"
+#include "core/host.h"
+
+#include "platform/platform.h"
 
 namespace vxfrpcs {
 
@@ -7,7 +9,10 @@ namespace {
 HostServices* installedHost = nullptr;
 }
 
-void InstallHostServices(HostServices* services) { installedHost = services; }
+void InstallHostServices(HostServices* services) {
+    installedHost = services;
+    InstallWindowHost(services);
+}
 
 HostServices* InstalledHost() { return installedHost; }
 

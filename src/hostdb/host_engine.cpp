@@ -1,0 +1,26 @@
+// The choice of a host system's engine.
+#include "hostdb/host_engine.h"
+
+#include "hostdb/postgres_engine.h"
+#include "hostdb/sqlite_engine.h"
+
+namespace vxfrpcs::hostdb {
+
+HostError OpenEngine(const EngineConfig& config, bool create, std::unique_ptr<HostEngine>& engine) {
+    engine.reset();
+    if (config.engine == "sqlite") {
+        std::unique_ptr<SqliteEngine> sqlite;
+        if (HostError error = SqliteEngine::Open(config.database, create, sqlite)) return error;
+        engine = std::move(sqlite);
+        return {};
+    }
+    if (config.engine == "postgresql") {
+        std::unique_ptr<PostgresEngine> postgres;
+        if (HostError error = PostgresEngine::Open(config.conninfo, create, postgres)) return error;
+        engine = std::move(postgres);
+        return {};
+    }
+    return Refuse(kHostSystemError, "Host system engine \"" + config.engine + "\" is not available.");
+}
+
+}  // namespace vxfrpcs::hostdb

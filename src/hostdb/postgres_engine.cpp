@@ -1,0 +1,1039 @@
+// The PostgreSQL engine. Every SQL text here is our own: names reach it only quoted as
+// identifiers (PQescapeIdentifier rules) and values only as parameters; a select's text is the
+// host's rewrite, run read-only in a transaction of its own under a statement timeout.
+#include "hostdb/postgres_engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "hostdb/postgres_types.h"
+#include "hostdb/select_statement.h"
+#include "hostdb/stored_values.h"
+
+namespace vxfrpcs::hostdb {
+namespace {
+
+constexpr const char* kCatalogSchema = "hostdb_catalog";
+constexpr const char* kMemberColumn = "hostdb_member";
+constexpr const char* kRecordColumn = "hostdb_rrn";
+constexpr const char* kStatementTimeout = "300s";
+constexpr int kFetchRows = 4096;
+constexpr size_t kCopyChunk = 256 * 1024;
+// The member of a table the host did not create.
+constexpr int64_t kOnlyMember = 1;
+
+constexpr const char* kCatalog = R"sql(
+CREATE SCHEMA hostdb_catalog;
+CREATE TABLE hostdb_catalog.files(table_oid oid PRIMARY KEY, type integer NOT NULL,
+                                  text text NOT NULL DEFAULT '');
+CREATE TABLE hostdb_catalog.fields(table_oid oid NOT NULL, position integer NOT NULL, name text NOT NULL,
+                                   kind integer NOT NULL, length integer NOT NULL, decimals integer NOT NULL,
+                                   PRIMARY KEY(table_oid, position));
+CREATE TABLE hostdb_catalog.members(id serial PRIMARY KEY, table_oid oid NOT NULL, name text NOT NULL,
+                                    text text NOT NULL DEFAULT '', UNIQUE(table_oid, name));
+CREATE TABLE hostdb_catalog.file_ccsids(table_oid oid PRIMARY KEY, ccsid integer NOT NULL);
+GRANT USAGE ON SCHEMA hostdb_catalog TO PUBLIC;
+GRANT SELECT ON hostdb_catalog.files, hostdb_catalog.fields, hostdb_catalog.file_ccsids TO PUBLIC;
+GRANT SELECT, INSERT, DELETE ON hostdb_catalog.members TO PUBLIC;
+GRANT USAGE ON SEQUENCE hostdb_catalog.members_id_seq TO PUBLIC;
+)sql";
+
+// Catalogs made before files had a CCSID of their own lack the table until a file is given one;
+// their files take the host system's CCSID.
+constexpr const char* kFileCcsids =
+    "CREATE TABLE IF NOT EXISTS hostdb_catalog.file_ccsids(table_oid oid PRIMARY KEY, ccsid integer NOT NULL); "
+    "GRANT SELECT ON hostdb_catalog.file_ccsids TO PUBLIC";
+
+// Schemas that are never libraries.
+constexpr const char* kLibrarySchemas =
+    "n.nspname !~ '^pg_' AND n.nspname NOT IN ('information_schema', 'hostdb_catalog')";
+
+struct Result {
+    PGresult* result = nullptr;
+    explicit Result(PGresult* r = nullptr) : result(r) {}
+    ~Result() { PQclear(result); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ExecStatusType status() const { return result ? PQresultStatus(result) : PGRES_FATAL_ERROR; }
+    bool ok() const { return status() == PGRES_COMMAND_OK || status() == PGRES_TUPLES_OK; }
+    int rows() const { return PQntuples(result); }
+    std::string text(int row, int column) const { return PQgetvalue(result, row, column); }
+    bool null(int row, int column) const { return PQgetisnull(result, row, column) != 0; }
+    int64_t number(int row, int column) const { return std::stoll(PQgetvalue(result, row, column)); }
+    std::string state() const {
+        const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        return code ? code : "";
+    }
+    std::string message() const {
+        const char* text = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        return text ? text : "no answer from the server";
+    }
+};
+
+std::string Quote(std::string_view name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+HostError Failure(const Result& result, std::string_view what) {
+    return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
+}
+
+Result Run(PGconn* connection, const std::string& sql, std::initializer_list<std::string> parameters = {}) {
+    std::vector<const char*> values;
+    for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
+    return Result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0));
+}
+
+HostError Execute(PGconn* connection, const std::string& sql, std::string_view what) {
+    Result result(PQexec(connection, sql.c_str()));
+    return result.ok() ? HostError{} : Failure(result, what);
+}
+
+// The library of a schema name, or empty when the name is not a host name.
+std::string LibraryName(const std::string& schema) {
+    std::string name;
+    return NormalizeName(schema, name) ? name : std::string();
+}
+
+// Ends a COPY FROM STDIN that did not finish: the server discards what it took.
+void AbandonCopy(PGconn* connection) {
+    PQputCopyEnd(connection, "the send did not end");
+    while (PGresult* result = PQgetResult(connection)) PQclear(result);
+}
+
+class PostgresWriter : public RecordWriter {
+public:
+    PostgresWriter(PGconn* connection, std::vector<HostField> fields, int64_t memberId, int64_t firstRecord,
+                   bool created, bool numberSource, bool dateSource)
+        : connection_(connection), fields_(std::move(fields)), memberId_(memberId), record_(firstRecord),
+          created_(created), numberSource_(numberSource), dateSource_(dateSource) {}
+    ~PostgresWriter() override {
+        if (open_) AbandonCopy(connection_);
+    }
+
+    HostError Start(const std::string& copy) {
+        Result result(PQexec(connection_, copy.c_str()));
+        if (result.status() != PGRES_COPY_IN) return Failure(result, "replace");
+        open_ = true;
+        size_t scratch = 0;
+        for (const HostField& field : fields_) scratch += DecodeScratchLength(field, DateTimeOptions{}) + 64;
+        scratch_.assign(scratch, '\0');
+        return values_.Prepare(fields_.size());
+    }
+
+    HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
+        values_.Reset();
+        size_t position = 0, scratchPosition = 0;
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const HostField& field = fields_[i];
+            if (scratchPosition + DecodeScratchLength(field, options.dateTime) > scratch_.size()) {
+                scratch_.resize(scratchPosition + DecodeScratchLength(field, options.dateTime));
+            }
+            if (HostError error = DecodeHostField(record + position, field, options, values_.statement(),
+                                                  static_cast<int>(i) + 1, scratch_.data() + scratchPosition)) {
+                return error;
+            }
+            position += HostByteLength(field, options.dateTime);
+            scratchPosition += DecodeScratchLength(field, options.dateTime);
+        }
+        return Line(sequence);
+    }
+
+    HostError WriteTexts(const RowValues& row, size_t rowNumber) {
+        values_.Reset();
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (HostError error = BindTextValue(values_.statement(), static_cast<int>(i) + 1, fields_[i], row[i])) {
+                error.text = "Row " + std::to_string(rowNumber) + ": " + error.text;
+                return error;
+            }
+        }
+        return Line(0);
+    }
+
+    HostError Finish() override {
+        if (!open_) return {};
+        if (HostError error = Flush()) return error;
+        open_ = false;
+        if (PQputCopyEnd(connection_, nullptr) != 1) {
+            return Refuse(kHostSystemError, std::string("The host database failed (replace): ") + PQerrorMessage(connection_));
+        }
+        HostError error;
+        while (PGresult* raw = PQgetResult(connection_)) {
+            Result result(raw);
+            if (!result.ok() && !error) error = Failure(result, "replace");
+        }
+        return error;
+    }
+
+private:
+    HostError Line(int64_t sequence) {
+        if (HostError error = values_.Step()) return error;
+        if (created_) {
+            buffer_ += std::to_string(memberId_);
+            buffer_ += '\t';
+            buffer_ += std::to_string(++record_);
+            buffer_ += '\t';
+        }
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            if (i) buffer_ += '\t';
+            values_.AppendCopyValue(static_cast<int>(i), buffer_);
+        }
+        if (numberSource_) buffer_ += "\t" + std::to_string(sequence) + ".00";
+        if (dateSource_) buffer_ += "\t0";
+        buffer_ += '\n';
+        return buffer_.size() >= kCopyChunk ? Flush() : HostError{};
+    }
+    HostError Flush() {
+        if (!buffer_.empty() && PQputCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) {
+            return Refuse(kHostSystemError, std::string("The host database failed (replace): ") + PQerrorMessage(connection_));
+        }
+        buffer_.clear();
+        return {};
+    }
+
+    PGconn* connection_;
+    std::vector<HostField> fields_;
+    int64_t memberId_;
+    int64_t record_;
+    bool created_, numberSource_, dateSource_;
+    bool open_ = false;
+    StoredValues values_;
+    std::vector<char> scratch_;
+    std::string buffer_;
+};
+
+class PostgresCursor : public RecordCursor {
+public:
+    PostgresCursor(PGconn* connection, std::vector<HostField> fields, bool* inTransaction)
+        : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction) {}
+    ~PostgresCursor() override { End(); }
+
+    HostError Prepare() { return values_.Prepare(fields_.size()); }
+
+    HostError Next(bool& row) override {
+        row = false;
+        if (ended_) return {};
+        if (!batch_ || next_ >= batch_->rows()) {
+            if (batch_ && batch_->rows() < kFetchRows) {
+                End();
+                return {};
+            }
+            batch_ = std::make_unique<Result>(PQexec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
+            next_ = 0;
+            if (!batch_->ok()) {
+                HostError error = QueryFailure(*batch_);
+                End();
+                return error;
+            }
+            if (batch_->rows() == 0) {
+                End();
+                return {};
+            }
+        }
+        values_.Reset();
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const int column = static_cast<int>(i);
+            const bool null = PQgetisnull(batch_->result, next_, column);
+            if (HostError error = values_.BindText(column + 1, fields_[i], null ? nullptr : PQgetvalue(batch_->result, next_, column),
+                                                   static_cast<size_t>(PQgetlength(batch_->result, next_, column)))) {
+                return error;
+            }
+        }
+        ++next_;
+        if (HostError error = values_.Step()) return error;
+        row = true;
+        return {};
+    }
+
+    HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) override {
+        return EncodeHostField(values_.statement(), static_cast<int>(column), field, options, out);
+    }
+
+    static HostError QueryFailure(const Result& result) {
+        const std::string state = result.state();
+        if (state == "57014") return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
+        return Refuse(kHostMalformed, "The query failed: " + result.message() + ".");
+    }
+
+private:
+    void End() {
+        batch_.reset();
+        if (!ended_ && *inTransaction_) {
+            Result(PQexec(connection_, "ROLLBACK"));
+            *inTransaction_ = false;
+        }
+        ended_ = true;
+    }
+
+    PGconn* connection_;
+    std::vector<HostField> fields_;
+    bool* inTransaction_;
+    std::unique_ptr<Result> batch_;
+    int next_ = 0;
+    bool ended_ = false;
+    StoredValues values_;
+};
+
+// The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
+std::set<std::string> PlannedRelations(const std::string& plan) {
+    std::set<std::string> relations;
+    auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
+        size_t at = plan.find(key, from);
+        if (at == std::string::npos) return {};
+        size_t open = plan.find('"', at + std::strlen(key));
+        size_t close = open == std::string::npos ? open : plan.find('"', open + 1);
+        if (close == std::string::npos) return {};
+        end = close;
+        return plan.substr(open + 1, close - open - 1);
+    };
+    size_t at = 0;
+    while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
+        size_t end = at;
+        std::string name = value(at, "\"Relation Name\":", end);
+        size_t schemaEnd = at;
+        // VERBOSE puts "Schema" right after "Relation Name" in the same node.
+        std::string schema = value(end, "\"Schema\":", schemaEnd);
+        relations.insert(schema + "." + name);
+        at = end + 1;
+    }
+    return relations;
+}
+
+}  // namespace
+
+std::string MaskedConninfo(const std::string& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return "(a connection string that cannot be read)";
+    }
+    std::string shown;
+    for (PQconninfoOption* option = options; option->keyword; ++option) {
+        if (!option->val) continue;
+        if (!shown.empty()) shown += ' ';
+        const bool secret = std::strcmp(option->keyword, "password") == 0 || option->dispchar[0] == '*';
+        shown += std::string(option->keyword) + "=" + (secret ? "****" : option->val);
+    }
+    PQconninfoFree(options);
+    return shown;
+}
+
+HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::unique_ptr<PostgresEngine>& engine) {
+    engine.reset();
+    PGconn* connection = PQconnectdb(conninfo.c_str());
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        std::string reason = connection ? PQerrorMessage(connection) : "out of memory";
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+        PQfinish(connection);
+        return Refuse(kHostSystemError, "Cannot connect to the PostgreSQL host system (" + MaskedConninfo(conninfo) +
+                                            "): " + reason);
+    }
+    std::unique_ptr<PostgresEngine> opened(new PostgresEngine(connection));
+    // Names are always qualified, so no schema of the search path can stand in for pg_catalog.
+    if (HostError error = Execute(connection,
+                                  "SET search_path = pg_catalog; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                                  "SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3; SET bytea_output = 'hex'",
+                                  "session")) {
+        return error;
+    }
+    Result catalog = Run(connection, "SELECT to_regnamespace('hostdb_catalog') IS NOT NULL, "
+                                     "to_regclass('hostdb_catalog.file_ccsids') IS NOT NULL");
+    if (!catalog.ok()) return Failure(catalog, "catalog");
+    opened->fileCcsids_ = catalog.text(0, 1) == "t";
+    if (catalog.text(0, 0) != "t") {
+        opened->fileCcsids_ = true;
+        Result made(PQexec(connection, (std::string("BEGIN;") + kCatalog + "COMMIT;").c_str()));
+        if (!made.ok()) {
+            Result(PQexec(connection, "ROLLBACK"));
+            return Refuse(kHostSystemError, std::string("The database has no host catalog") +
+                                                (create ? "" : " (vxfr host init makes it)") + " and it cannot be made: " +
+                                                made.message() + ".");
+        }
+    }
+    engine = std::move(opened);
+    return {};
+}
+
+PostgresEngine::~PostgresEngine() {
+    Rollback();
+    PQfinish(connection_);
+}
+
+HostError PostgresEngine::Begin() {
+    if (HostError error = Execute(connection_, "BEGIN", "transaction")) return error;
+    inTransaction_ = true;
+    return {};
+}
+
+HostError PostgresEngine::Commit() {
+    Result result(PQexec(connection_, "COMMIT"));
+    inTransaction_ = false;
+    // A transaction that failed answers COMMIT with a rollback.
+    if (!result.ok() || std::strcmp(PQcmdStatus(result.result), "ROLLBACK") == 0) {
+        return Refuse(kHostSystemError, "The host database failed (commit): " +
+                                            (result.ok() ? std::string("the transaction had failed") : result.message()) + ".");
+    }
+    return {};
+}
+
+void PostgresEngine::Rollback() {
+    if (!inTransaction_) return;
+    Result(PQexec(connection_, "ROLLBACK"));
+    inTransaction_ = false;
+}
+
+HostError PostgresEngine::UseSortSequence(SortSequence sequence) {
+    if (sequence != SortSequence::Hex) {
+        return Refuse(kHostUnsupportedOption, "A PostgreSQL host system compares characters by their code only (SRTSEQ(*HEX)).");
+    }
+    return {};
+}
+
+HostError PostgresEngine::Comment(const std::string& object, std::string_view text) {
+    if (text.empty()) return {};
+    char* literal = PQescapeLiteral(connection_, text.data(), text.size());
+    if (!literal) return Refuse(kHostSystemError, "The text cannot be stored.");
+    HostError error = Execute(connection_, "COMMENT ON " + object + " IS " + literal, "text");
+    PQfreemem(literal);
+    return error;
+}
+
+std::string PostgresEngine::QualifiedName(const Table& table) const { return Quote(table.schema) + "." + Quote(table.name); }
+
+HostError PostgresEngine::FindLibrary(std::string_view library) {
+    Result schemas = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
+                         {std::string(library)});
+    if (!schemas.ok()) return Failure(schemas, "catalog");
+    for (int i = 0; i < schemas.rows(); ++i) {
+        if (LibraryName(schemas.text(i, 0)) == library) return {};
+    }
+    return Refuse(kHostNoLibrary, "Library " + std::string(library) + " not found.");
+}
+
+HostError PostgresEngine::FindFile(const FileReference& reference, FileInfo& info, int64_t* memberId, bool countRecords) {
+    if (!reference.library.empty()) {
+        if (HostError error = FindLibrary(reference.library)) return error;
+    }
+    Result found = Run(connection_,
+                       std::string("SELECT c.oid, n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition AND upper(c.relname) = $1 AND ") +
+                           kLibrarySchemas + (reference.library.empty() ? "" : " AND upper(n.nspname) = $2") + " ORDER BY n.nspname",
+                       reference.library.empty() ? std::initializer_list<std::string>{reference.file}
+                                                 : std::initializer_list<std::string>{reference.file, reference.library});
+    if (!found.ok()) return Failure(found, "catalog");
+    int64_t oid = 0;
+    std::string library;
+    int matches = 0;
+    for (int i = 0; i < found.rows(); ++i) {
+        std::string schema = LibraryName(found.text(i, 1)), name;
+        if (schema.empty() || !NormalizeName(found.text(i, 2), name) || name != reference.file) continue;
+        ++matches;
+        oid = found.number(i, 0);
+        library = schema;
+    }
+    if (matches == 0) {
+        return Refuse(kHostNoFile, reference.library.empty() ? "File " + reference.file + " not found."
+                                                             : "File " + reference.file + " not found in library " + reference.library + ".");
+    }
+    if (matches > 1) {
+        return Refuse(kHostNoFile, "File " + reference.file + " is in more than one library; name its library.");
+    }
+    if (HostError error = LoadTable(static_cast<uint32_t>(oid), library, info, countRecords)) return error;
+    if (memberId) {
+        *memberId = 0;
+        const Table& table = tables_[info.id];
+        if (!table.created) {
+            if (reference.member.empty() || reference.member == info.name) *memberId = kOnlyMember;
+        } else {
+            Result member = reference.member.empty()
+                                ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id LIMIT 1",
+                                      {std::to_string(oid)})
+                                : Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
+                                      {std::to_string(oid), reference.member});
+            if (!member.ok()) return Failure(member, "catalog");
+            if (member.rows() > 0) *memberId = member.number(0, 0);
+        }
+    }
+    return {};
+}
+
+HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, FileInfo& info, bool countRecords) {
+    const std::string id = std::to_string(oid);
+    Result table = Run(connection_,
+                       std::string("SELECT n.nspname, c.relname, c.relkind, f.type, f.text, coalesce(obj_description(c.oid, 'pg_class'), ''), "
+                                   "has_table_privilege(c.oid, 'SELECT'), has_table_privilege(c.oid, 'INSERT') AND "
+                                   "has_table_privilege(c.oid, 'DELETE') AND c.relkind IN ('r', 'p'), ") +
+                           (fileCcsids_ ? "(SELECT x.ccsid FROM hostdb_catalog.file_ccsids x WHERE x.table_oid = c.oid) " : "NULL ") +
+                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid WHERE c.oid = $1",
+                       {id});
+    if (!table.ok() || table.rows() != 1) return Failure(table, "catalog");
+    Table found;
+    found.schema = table.text(0, 0);
+    found.name = table.text(0, 1);
+    found.view = table.text(0, 2) == "v" || table.text(0, 2) == "m";
+    found.created = !table.null(0, 3);
+    info = FileInfo{};
+    info.id = oid;
+    info.library = library;
+    NormalizeName(found.name, info.name);
+    info.type = found.created && table.number(0, 3) == 1 ? FileType::Source : FileType::Data;
+    info.text = found.created ? table.text(0, 4) : table.text(0, 5);
+    const bool read = table.text(0, 6) == "t", write = table.text(0, 7) == "t";
+    info.authority = !read ? PublicAuthority::None : write ? PublicAuthority::All : PublicAuthority::Read;
+    info.ccsid = table.null(0, 8) ? 0 : static_cast<uint16_t>(table.number(0, 8));
+    Result columns = Run(connection_,
+                         "SELECT a.attname, a.attnum, a.atttypid, a.atttypmod FROM pg_attribute a "
+                         "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                         {id});
+    if (!columns.ok()) return Failure(columns, "catalog");
+    if (found.created) {
+        Result fields = Run(connection_,
+                            "SELECT name, kind, length, decimals FROM hostdb_catalog.fields WHERE table_oid = $1 ORDER BY position", {id});
+        if (!fields.ok()) return Failure(fields, "catalog");
+        for (int i = 0; i < fields.rows(); ++i) {
+            HostField field{fields.text(i, 0), static_cast<FieldKind>(fields.number(i, 1)),
+                            static_cast<uint16_t>(fields.number(i, 2)), static_cast<uint8_t>(fields.number(i, 3))};
+            int attribute = 0;
+            for (int k = 0; k < columns.rows(); ++k) {
+                if (columns.text(k, 0) == Lower(field.name)) attribute = static_cast<int>(columns.number(k, 1));
+            }
+            if (attribute == 0) return Refuse(kHostSystemError, "Field " + field.name + " of file " + info.library + "/" + info.name + " has no column.");
+            found.columns.push_back(Lower(field.name));
+            found.attributes.push_back(attribute);
+            info.fields.push_back(field);
+        }
+        Result members = Run(connection_, "SELECT id, name, text FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id", {id});
+        if (!members.ok()) return Failure(members, "catalog");
+        for (int i = 0; i < members.rows(); ++i) info.members.push_back({members.text(i, 1), members.text(i, 2), 0});
+        if (countRecords) {
+            for (int i = 0; i < members.rows(); ++i) {
+                Result count = Run(connection_, "SELECT count(*) FROM " + QualifiedName(found) + " WHERE " + kMemberColumn + " = $1",
+                                   {members.text(i, 0)});
+                if (!count.ok()) return Failure(count, "count records");
+                info.members[static_cast<size_t>(i)].records = count.number(0, 0);
+            }
+        }
+    } else {
+        // The longest values of the columns whose length they decide, in one pass.
+        std::string longest;
+        for (int k = 0; k < columns.rows(); ++k) {
+            const auto type = static_cast<uint32_t>(columns.number(k, 2));
+            if (!LengthFromValues(type, static_cast<int32_t>(columns.number(k, 3)))) continue;
+            longest += std::string(longest.empty() ? "" : ", ") + "max(octet_length(" + Quote(columns.text(k, 0)) + "))";
+        }
+        std::unique_ptr<Result> lengths;
+        if (!longest.empty() && read) {
+            lengths = std::make_unique<Result>(PQexec(connection_, ("SELECT " + longest + " FROM " + QualifiedName(found)).c_str()));
+            if (!lengths->ok()) return Failure(*lengths, "catalog");
+        }
+        int measured = 0;
+        std::set<std::string> names;
+        for (int k = 0; k < columns.rows(); ++k) {
+            HostField field;
+            const std::string column = columns.text(k, 0);
+            if (!NormalizeName(column, field.name) || !names.insert(field.name).second) {
+                return Refuse(kHostNoField, "Column \"" + column + "\" of table " + found.schema + "." + found.name +
+                                                " has no host field name (1 to 10 letters, digits or _, a letter first).");
+            }
+            const auto type = static_cast<uint32_t>(columns.number(k, 2));
+            const auto typmod = static_cast<int32_t>(columns.number(k, 3));
+            std::optional<size_t> length;
+            if (LengthFromValues(type, typmod)) {
+                if (lengths && !lengths->null(0, measured)) length = static_cast<size_t>(lengths->number(0, measured));
+                ++measured;
+            }
+            if (HostError error = MapPostgresColumn(type, typmod, length, field)) {
+                error.text = "File " + info.library + "/" + info.name + ": " + error.text;
+                return error;
+            }
+            found.columns.push_back(column);
+            found.attributes.push_back(static_cast<int>(columns.number(k, 1)));
+            info.fields.push_back(field);
+        }
+        MemberInfo member{info.name, "", 0};
+        if (countRecords && read) {
+            Result count(PQexec(connection_, ("SELECT count(*) FROM " + QualifiedName(found)).c_str()));
+            if (!count.ok()) return Failure(count, "count records");
+            member.records = count.number(0, 0);
+        }
+        info.members.push_back(member);
+        if (found.view) info.authority = read ? PublicAuthority::Read : PublicAuthority::None;
+    }
+    tables_[info.id] = std::move(found);
+    return {};
+}
+
+HostError PostgresEngine::MemberName(const FileInfo& file, int64_t memberId, std::string& name) {
+    const Table& table = tables_[file.id];
+    if (!table.created) {
+        name = file.name;
+        return {};
+    }
+    Result member = Run(connection_, "SELECT name FROM hostdb_catalog.members WHERE id = $1", {std::to_string(memberId)});
+    if (!member.ok() || member.rows() != 1) return Failure(member, "member");
+    name = member.text(0, 0);
+    return {};
+}
+
+HostError PostgresEngine::ListCatalog(bool members, std::vector<CatalogEntry>& entries) {
+    entries.clear();
+    Result listed(PQexec(connection_, (std::string("SELECT n.nspname, c.relname, f.table_oid IS NOT NULL, m.name "
+                                                   "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                   "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid ") +
+                                       (members ? "LEFT JOIN hostdb_catalog.members m ON m.table_oid = c.oid "
+                                                : "LEFT JOIN (SELECT NULL::text AS name, NULL::integer AS id) m ON false ") +
+                                       "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND NOT c.relispartition AND " + kLibrarySchemas +
+                                       " ORDER BY upper(n.nspname), upper(c.relname), m.id")
+                                          .c_str()));
+    if (!listed.ok()) return Failure(listed, "listing");
+    for (int i = 0; i < listed.rows(); ++i) {
+        CatalogEntry entry{LibraryName(listed.text(i, 0)), "", ""};
+        if (entry.library.empty() || !NormalizeName(listed.text(i, 1), entry.file)) continue;
+        if (members) {
+            const bool created = listed.text(i, 2) == "t";
+            if (created && listed.null(i, 3)) continue;  // a file without members
+            entry.member = created ? listed.text(i, 3) : entry.file;
+        }
+        entries.push_back(entry);
+    }
+    return {};
+}
+
+HostError PostgresEngine::ListLibraries(std::vector<std::string>& libraries) {
+    libraries.clear();
+    Result schemas(PQexec(connection_, (std::string("SELECT n.nspname FROM pg_namespace n WHERE ") + kLibrarySchemas).c_str()));
+    if (!schemas.ok()) return Failure(schemas, "catalog");
+    for (int i = 0; i < schemas.rows(); ++i) {
+        std::string name = LibraryName(schemas.text(i, 0));
+        if (!name.empty()) libraries.push_back(name);
+    }
+    std::sort(libraries.begin(), libraries.end());
+    return {};
+}
+
+HostError PostgresEngine::ListFiles(std::string_view library, std::vector<std::string>& files) {
+    files.clear();
+    if (HostError error = FindLibrary(library)) return error;
+    std::vector<CatalogEntry> entries;
+    if (HostError error = ListCatalog(false, entries)) return error;
+    for (const CatalogEntry& entry : entries) {
+        if (entry.library == library) files.push_back(entry.file);
+    }
+    return {};
+}
+
+HostError PostgresEngine::CreateLibrary(const std::string& library, std::string_view text) {
+    if (!FindLibrary(library)) return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
+    Result made(PQexec(connection_, ("CREATE SCHEMA " + Quote(Lower(library))).c_str()));
+    if (made.state() == "42P06") return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
+    if (!made.ok()) return Failure(made, "create library");
+    return Comment("SCHEMA " + Quote(Lower(library)), text);
+}
+
+HostError PostgresEngine::CreateFile(const std::string& library, const std::string& file, FileType type,
+                                     const std::vector<HostField>& fields, PublicAuthority authority, std::string_view text,
+                                     uint16_t ccsid, int64_t& fileId) {
+    Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
+                        {library});
+    if (!schema.ok() || schema.rows() == 0) return Refuse(kHostNoLibrary, "Library " + library + " not found.");
+    Table table{schema.text(0, 0), Lower(file), true, false, {}, {}};
+    std::string sql = "CREATE TABLE " + QualifiedName(table) + "(" + kMemberColumn + " integer NOT NULL, " + kRecordColumn +
+                      " bigint NOT NULL";
+    for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
+    sql += std::string(", PRIMARY KEY(") + kMemberColumn + ", " + kRecordColumn + "))";
+    Result made(PQexec(connection_, sql.c_str()));
+    if (made.state() == "42P07") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
+    if (!made.ok()) return Failure(made, "create file");
+    Result oid = Run(connection_, "SELECT $1::regclass::oid", {QualifiedName(table)});
+    if (!oid.ok()) return Failure(oid, "create file");
+    fileId = oid.number(0, 0);
+    const std::string id = std::to_string(fileId);
+    Result entry = Run(connection_, "INSERT INTO hostdb_catalog.files(table_oid, type, text) VALUES ($1, $2, $3)",
+                       {id, std::to_string(static_cast<int>(type)), std::string(text)});
+    if (!entry.ok()) return Failure(entry, "create file");
+    int position = 0;
+    for (const HostField& field : fields) {
+        Result column = Run(connection_,
+                            "INSERT INTO hostdb_catalog.fields(table_oid, position, name, kind, length, decimals) VALUES ($1, $2, $3, $4, $5, $6)",
+                            {id, std::to_string(++position), field.name, std::to_string(static_cast<int>(field.kind)),
+                             std::to_string(field.length), std::to_string(field.decimals)});
+        if (!column.ok()) return Failure(column, "create file");
+    }
+    if (ccsid != 0) {
+        if (!fileCcsids_) {
+            if (HostError error = Execute(connection_, kFileCcsids, "create file")) return error;
+            fileCcsids_ = true;
+        }
+        Result kept = Run(connection_, "INSERT INTO hostdb_catalog.file_ccsids(table_oid, ccsid) VALUES ($1, $2)",
+                          {id, std::to_string(ccsid)});
+        if (!kept.ok()) return Failure(kept, "create file");
+    }
+    // The file's public authority becomes the grants to PUBLIC.
+    const char* grant = authority == PublicAuthority::Read ? "SELECT"
+                        : authority == PublicAuthority::None ? nullptr
+                                                             : "SELECT, INSERT, DELETE";
+    if (grant) {
+        if (HostError error = Execute(connection_, std::string("GRANT ") + grant + " ON " + QualifiedName(table) + " TO PUBLIC", "create file")) {
+            return error;
+        }
+    }
+    return Comment("TABLE " + QualifiedName(table), text);
+}
+
+HostError PostgresEngine::CreateMember(const FileInfo& file, const std::string& member, std::string_view text, int64_t& memberId) {
+    if (!tables_[file.id].created) {
+        return Refuse(kHostCannotCreate, "File " + file.library + "/" + file.name + " was not created by the host; it has one member.");
+    }
+    Result made = Run(connection_, "INSERT INTO hostdb_catalog.members(table_oid, name, text) VALUES ($1, $2, $3) RETURNING id",
+                      {std::to_string(file.id), member, std::string(text)});
+    if (made.state() == "23505") return Refuse(kHostAlreadyExists, "Member " + member + " already exists.");
+    if (!made.ok()) return Failure(made, "create member");
+    memberId = made.number(0, 0);
+    return {};
+}
+
+HostError PostgresEngine::Drop(std::string_view text) {
+    if (HostError error = Begin()) return error;
+    auto run = [&]() -> HostError {
+        if (text.find('/') == std::string_view::npos && text.find('(') == std::string_view::npos) {
+            std::string library;
+            if (!NormalizeName(text, library)) return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name.");
+            if (HostError error = FindLibrary(library)) return error;
+            Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
+                                {library});
+            if (!schema.ok() || schema.rows() == 0) return Failure(schema, "drop");
+            const std::string name = schema.text(0, 0);
+            for (const char* table : {"fields", "members", "files", "file_ccsids"}) {
+                if (!fileCcsids_ && std::string_view(table) == "file_ccsids") continue;
+                Result removed = Run(connection_, std::string("DELETE FROM hostdb_catalog.") + table +
+                                                      " WHERE table_oid IN (SELECT c.oid FROM pg_class c WHERE c.relnamespace = $1::regnamespace)",
+                                     {Quote(name)});
+                if (!removed.ok()) return Failure(removed, "drop");
+            }
+            return Execute(connection_, "DROP SCHEMA " + Quote(name) + " CASCADE", "drop");
+        }
+        FileReference reference;
+        if (HostError error = ParseFileReference(text, reference)) return error;
+        FileInfo info;
+        int64_t memberId = 0;
+        if (HostError error = FindFile(reference, info, &memberId)) return error;
+        const Table table = tables_[info.id];
+        const std::string id = std::to_string(info.id);
+        if (!reference.member.empty()) {
+            if (memberId == 0) return Refuse(kHostNoMember, "Member " + reference.member + " not found.");
+            if (!table.created) return Refuse(kHostCannotCreate, "The one member of a table the host did not create cannot be dropped.");
+            if (HostError error = ClearMember(info, memberId)) return error;
+            Result removed = Run(connection_, "DELETE FROM hostdb_catalog.members WHERE id = $1", {std::to_string(memberId)});
+            return removed.ok() ? HostError{} : Failure(removed, "drop");
+        }
+        for (const char* catalog : {"fields", "members", "files", "file_ccsids"}) {
+            if (!fileCcsids_ && std::string_view(catalog) == "file_ccsids") continue;
+            Result removed = Run(connection_, std::string("DELETE FROM hostdb_catalog.") + catalog + " WHERE table_oid = $1", {id});
+            if (!removed.ok()) return Failure(removed, "drop");
+        }
+        return Execute(connection_, std::string(table.view ? "DROP VIEW " : "DROP TABLE ") + QualifiedName(table), "drop");
+    };
+    if (HostError error = run()) {
+        Rollback();
+        return error;
+    }
+    return Commit();
+}
+
+HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) {
+    const Table& table = tables_[file.id];
+    Result counted = table.created ? Run(connection_, "SELECT count(*) FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
+                                         {std::to_string(memberId)})
+                                   : Result(PQexec(connection_, ("SELECT count(*) FROM " + QualifiedName(table)).c_str()));
+    if (!counted.ok()) return Failure(counted, "count records");
+    count = counted.number(0, 0);
+    return {};
+}
+
+HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
+    const Table& table = tables_[file.id];
+    // One replace of a member at a time: the next waits here until this one ends, and then
+    // removes the records that this one left.
+    Result locked = Run(connection_, "SELECT pg_advisory_xact_lock($1::oid::integer, $2::integer)",
+                        {std::to_string(file.id), std::to_string(memberId)});
+    if (!locked.ok()) return Failure(locked, "replace");
+    Result removed = table.created ? Run(connection_, "DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
+                                         {std::to_string(memberId)})
+                                   : Result(PQexec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
+    if (removed.state() == "42501") {
+        return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + file.library + "/" + file.name + ".");
+    }
+    return removed.ok() ? HostError{} : Failure(removed, "replace");
+}
+
+HostError PostgresEngine::WriteRecords(const FileInfo& file, int64_t memberId, const std::vector<RowValues>* rows,
+                                       const WriteTarget* target, std::unique_ptr<RecordWriter>& writer) {
+    const Table& table = tables_[file.id];
+    const std::vector<HostField>& fields = target ? target->fields : file.fields;
+    int64_t last = 0;
+    if (table.created && rows) {
+        Result max = Run(connection_, "SELECT coalesce(max(" + std::string(kRecordColumn) + "), 0) FROM " + QualifiedName(table) +
+                                          " WHERE " + kMemberColumn + " = $1",
+                         {std::to_string(memberId)});
+        if (!max.ok()) return Failure(max, "insert");
+        last = max.number(0, 0);
+    }
+    std::string copy = "COPY " + QualifiedName(table) + "(";
+    if (table.created) copy += std::string(kMemberColumn) + ", " + kRecordColumn + ", ";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        size_t position = 0;
+        while (position < file.fields.size() && file.fields[position].name != fields[i].name) ++position;
+        copy += (i ? ", " : "") + Quote(table.columns[position]);
+    }
+    const bool numberSource = target && target->numberSource, dateSource = target && target->dateSource;
+    if (numberSource) copy += ", srcseq";
+    if (dateSource) copy += ", srcdat";
+    copy += ") FROM STDIN";
+    auto opened = std::make_unique<PostgresWriter>(connection_, fields, memberId, last, table.created, numberSource, dateSource);
+    if (HostError error = opened->Start(copy)) return error;
+    if (rows) {
+        size_t number = 0;
+        for (const RowValues& row : *rows) {
+            if (HostError error = opened->WriteTexts(row, ++number)) return error;
+        }
+        return opened->Finish();
+    }
+    writer = std::move(opened);
+    return {};
+}
+
+HostError PostgresEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) {
+    return WriteRecords(target.file, target.memberId, nullptr, &target, writer);
+}
+
+HostError PostgresEngine::InsertRows(const FileInfo& file, int64_t memberId, const std::vector<RowValues>& rows) {
+    std::unique_ptr<RecordWriter> unused;
+    return WriteRecords(file, memberId, &rows, nullptr, unused);
+}
+
+std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberId, std::string& tableName) {
+    const Table& table = tables_[file.id];
+    tableName = table.schema + "." + table.name;
+    std::string sql = "(SELECT ";
+    for (size_t i = 0; i < file.fields.size(); ++i) {
+        sql += (i ? ", " : "") + Quote(table.columns[i]) + " AS " + Quote(Lower(file.fields[i].name));
+    }
+    sql += " FROM " + QualifiedName(table);
+    if (table.created) {
+        sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
+    }
+    return sql + ")";
+}
+
+HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
+                                     const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
+                                     std::unique_ptr<RecordCursor>& cursor) {
+    columns.clear();
+    Rollback();
+    // The statement of the previous select (prepared statements outlive transactions).
+    if (HostError error = Execute(connection_, "DEALLOCATE ALL", "select")) return error;
+    // A snapshot of its own that cannot write, bounded in time.
+    if (HostError error = Execute(connection_, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", "select")) return error;
+    inTransaction_ = true;
+    auto fail = [&](HostError error) {
+        Rollback();
+        return error;
+    };
+    if (HostError error = Execute(connection_, std::string("SET LOCAL statement_timeout = '") + kStatementTimeout + "'", "select")) {
+        return fail(error);
+    }
+    // The extended protocol takes one statement only; this says so before a syntax error would.
+    if (HoldsSecondStatement(sql)) return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
+    Result prepared(PQprepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr));
+    if (!prepared.ok()) {
+        const std::string state = prepared.state(), message = prepared.message();
+        if (state == "42703") {
+            // column "x" does not exist
+            size_t open = message.find('"'), close = message.find('"', open + 1);
+            std::string name = open == std::string::npos || close == std::string::npos ? message : message.substr(open + 1, close - open - 1);
+            if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+            return fail(Refuse(kHostNoField, "Field " + Upper(name) + " is not in the file."));
+        }
+        if (state == "42601" && message.find("multiple commands") != std::string::npos) {
+            return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
+        }
+        if (state == "42501") return fail(Refuse(kHostNotAuthorized, "Not authorized: " + message + "."));
+        return fail(Refuse(kHostMalformed, "The query is not valid: " + message + "."));
+    }
+    Result described(PQdescribePrepared(connection_, "hostdb_query"));
+    if (!described.ok()) return fail(Failure(described, "select"));
+    if (PQnparams(described.result) != 0) return fail(Refuse(kHostMalformed, "The query may not hold parameters."));
+    // The guard: the plan reads the tables of the host files that the statement names, nothing else.
+    Result plan(PQexec(connection_, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE hostdb_query"));
+    if (!plan.ok()) return fail(Refuse(kHostMalformed, "The query is not valid: " + plan.message() + "."));
+    std::string planText;
+    for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
+    for (const std::string& relation : PlannedRelations(planText)) {
+        if (!tables.count(relation)) {
+            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed."));
+        }
+    }
+    if (planText.find("\"Function Name\":") != std::string::npos) {
+        return fail(Refuse(kHostNotAllowed, "The query may read host files only: a function in the from list is not allowed."));
+    }
+    // Result columns: a file's field where the column reads one.
+    std::map<int64_t, const FileInfo*> byOid;
+    for (const auto& [table, file] : files) byOid[file.id] = &file;
+    std::vector<int> expressions;
+    const int count = PQnfields(described.result);
+    for (int i = 0; i < count; ++i) {
+        ResultColumn column;
+        column.label = PQfname(described.result, i);
+        const Oid origin = PQftable(described.result, i);
+        const int attribute = PQftablecol(described.result, i);
+        if (auto file = byOid.find(origin); origin != InvalidOid && file != byOid.end()) {
+            const Table& table = tables_[file->first];
+            for (size_t k = 0; k < table.attributes.size(); ++k) {
+                if (table.attributes[k] == attribute) {
+                    column.field = file->second->fields[k];
+                    column.fileField = true;
+                }
+            }
+        }
+        if (!column.fileField) expressions.push_back(i);
+        columns.push_back(column);
+    }
+    const bool typing = !expressions.empty();
+    // Through the extended protocol again, which takes one statement only.
+    Result declared = Run(connection_, "DECLARE hostdb_select " + std::string(typing ? "SCROLL" : "NO SCROLL") + " CURSOR FOR " + sql);
+    if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
+    // Expressions take their type from the column's type, and where that has no length or scale,
+    // from the values: one pass over the result, then the cursor starts again.
+    struct Seen {
+        size_t longest = 0;
+        int scale = 0, digits = 0;
+        bool wide = false;
+    };
+    std::vector<Seen> seen(expressions.size());
+    auto needsValues = [&](size_t k) {
+        const int i = expressions[k];
+        const Oid type = PQftype(described.result, i);
+        const int typmod = PQfmod(described.result, i);
+        return type == kPgInt8 || type == kPgFloat4 || type == kPgFloat8 || (type == kPgNumeric && typmod < 4) ||
+               LengthFromValues(type, typmod);
+    };
+    bool pass = false;
+    for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
+    if (pass) {
+        while (true) {
+            Result batch(PQexec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
+            if (!batch.ok()) return fail(PostgresCursor::QueryFailure(batch));
+            for (int r = 0; r < batch.rows(); ++r) {
+                for (size_t k = 0; k < expressions.size(); ++k) {
+                    const int i = expressions[k];
+                    if (batch.null(r, i)) continue;
+                    const char* value = PQgetvalue(batch.result, r, i);
+                    const size_t length = static_cast<size_t>(PQgetlength(batch.result, r, i));
+                    const Oid type = PQftype(described.result, i);
+                    if (type == kPgBytea) {
+                        seen[k].longest = std::max(seen[k].longest, (length - 2) / 2);
+                    } else if (LengthFromValues(type, PQfmod(described.result, i))) {
+                        seen[k].longest = std::max(seen[k].longest, HostCharset::CharacterCount({value, length}));
+                    } else if (type == kPgInt8) {
+                        const long long number = std::strtoll(value, nullptr, 10);
+                        if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) seen[k].wide = true;
+                    } else {
+                        std::string_view text(value, length);
+                        size_t dot = text.find('.');
+                        int scale = dot == std::string_view::npos ? 0 : static_cast<int>(length - dot - 1);
+                        int whole = static_cast<int>(dot == std::string_view::npos ? length : dot) - (text[0] == '-' ? 1 : 0);
+                        seen[k].scale = std::max(seen[k].scale, scale);
+                        seen[k].digits = std::max(seen[k].digits, whole);
+                        if (type == kPgFloat4 || type == kPgFloat8) seen[k].wide = true;
+                    }
+                }
+            }
+            if (batch.rows() < kFetchRows) break;
+        }
+        if (HostError error = Execute(connection_, "MOVE ABSOLUTE 0 FROM hostdb_select", "select")) return fail(error);
+    }
+    for (size_t k = 0; k < expressions.size(); ++k) {
+        const int i = expressions[k];
+        HostField& field = columns[static_cast<size_t>(i)].field;
+        field.name = Upper(columns[static_cast<size_t>(i)].label);
+        const Oid type = PQftype(described.result, i);
+        const int typmod = PQfmod(described.result, i);
+        if (type == kPgInt8) {
+            field.kind = seen[k].wide ? FieldKind::Packed : FieldKind::Binary;
+            field.length = seen[k].wide ? 19 : 10;
+            field.decimals = 0;
+        } else if (type == kPgInt2 || type == kPgInt4) {
+            field.kind = FieldKind::Binary;
+            field.length = 10;
+            field.decimals = 0;
+        } else if (type == kPgFloat4 || type == kPgFloat8) {
+            field.kind = FieldKind::Packed;
+            field.length = 31;
+            field.decimals = 9;
+        } else if (type == kPgNumeric && typmod < 4) {
+            if (seen[k].digits + seen[k].scale > 31) {
+                return fail(Refuse(kHostValueDoesNotFit, "Column " + field.name + ": a result value has more than 31 digits."));
+            }
+            field.kind = FieldKind::Packed;
+            field.length = 31;
+            field.decimals = static_cast<uint8_t>(seen[k].scale);
+        } else if (HostError error = MapPostgresColumn(type, typmod, seen[k].longest, field)) {
+            return fail(error);
+        }
+    }
+    std::vector<HostField> fields;
+    for (const ResultColumn& column : columns) fields.push_back(column.field);
+    auto opened = std::make_unique<PostgresCursor>(connection_, std::move(fields), &inTransaction_);
+    if (HostError error = opened->Prepare()) return fail(error);
+    cursor = std::move(opened);
+    return {};
+}
+
+HostError PostgresEngine::ReadRows(const FileInfo& file, int64_t memberId, std::vector<RowValues>& rows) {
+    const Table& table = tables_[file.id];
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + Quote(table.columns[i]);
+    sql += " FROM " + QualifiedName(table);
+    if (table.created) sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
+    Result read(PQexec(connection_, sql.c_str()));
+    if (!read.ok()) return Failure(read, "read rows");
+    StoredValues values;
+    if (HostError error = values.Prepare(file.fields.size())) return error;
+    for (int r = 0; r < read.rows(); ++r) {
+        values.Reset();
+        for (size_t i = 0; i < file.fields.size(); ++i) {
+            const int column = static_cast<int>(i);
+            if (HostError error = values.BindText(column + 1, file.fields[i], read.null(r, column) ? nullptr : PQgetvalue(read.result, r, column),
+                                                  static_cast<size_t>(PQgetlength(read.result, r, column)))) {
+                return error;
+            }
+        }
+        if (HostError error = values.Step()) return error;
+        RowValues row;
+        for (size_t i = 0; i < file.fields.size(); ++i) row.push_back(StoredValueText(values.statement(), static_cast<int>(i), file.fields[i]));
+        rows.push_back(std::move(row));
+    }
+    return {};
+}
+
+}  // namespace vxfrpcs::hostdb

@@ -1,0 +1,49 @@
+// The bounds of a host system's queries: a time limit, a limit on the memory one result value
+// may take, and a cancel that the host checks while SQLite works (a progress handler), so a
+// query that would run or grow without end stops with a host message.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "hostdb/host_error.h"
+
+struct sqlite3;
+
+namespace vxfrpcs::hostdb {
+
+struct QueryLimits {
+    // Defaults that a normal receive never meets.
+    double timeSeconds = 3600;                 // working time of one select, all its requests
+    int64_t memoryBytes = int64_t{512} << 20;  // the largest text or blob a query may build
+    // Asked every tenth of a second while a query works; true stops it (the user cancelled).
+    bool (*cancelled)() = nullptr;
+};
+
+// Lives with an SQLite connection (the engine's); the conversation starts it with each select
+// and times each request of it. A query it stopped fails in SQLite with SQLITE_INTERRUPT;
+// Stopped() then says why.
+class QueryGuard {
+public:
+    void Attach(sqlite3* db);
+    void SetLimits(const QueryLimits& limits);
+    void StartQuery();              // a new select: its time starts at zero
+    void EnterRequest();            // a request of the conversation begins
+    void LeaveRequest();            // ... and ends
+    // The refusal for a query that the guard stopped or that passed the memory limit (SQLite's
+    // "string or blob too big"), else no error.
+    HostError Stopped() const;
+
+private:
+    static int OnProgress(void* guard);
+    using Clock = std::chrono::steady_clock;
+    sqlite3* db_ = nullptr;
+    QueryLimits limits_;
+    Clock::time_point entered_{};
+    Clock::time_point lastCheck_{};
+    double spent_ = 0;  // seconds of the select's earlier requests
+    bool inRequest_ = false;
+    enum class Reason { None, Cancelled, Time } reason_ = Reason::None;
+};
+
+}  // namespace vxfrpcs::hostdb

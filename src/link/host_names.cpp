@@ -1,0 +1,80 @@
+// The host's name syntax on the library's side of the link.
+#include "link/host_names.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/host.h"
+#include "link/report.h"
+
+namespace vxfrpcs {
+namespace {
+
+constexpr size_t kObjectNameLength = 10;
+constexpr size_t kSystemNameLength = 8;
+constexpr uint16_t kSettingSystemName = 40;
+
+bool IsName(std::string_view name, size_t maxLength) {
+    if (name.empty() || name.size() > maxLength) return false;
+    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || !(std::isalnum(u) || c == '_')) return false;
+    }
+    return true;
+}
+
+bool IsFirstMember(std::string_view member) {
+    constexpr std::string_view kFirst = "*FIRST";
+    if (member.size() != kFirst.size()) return false;
+    for (size_t i = 0; i < member.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(member[i])) != kFirst[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsHostObjectName(std::string_view name) { return IsName(name, kObjectNameLength); }
+
+bool IsHostFileReference(std::string_view text, bool memberAllowed) {
+    if (size_t open = text.find('('); open != std::string_view::npos) {
+        if (!memberAllowed || text.back() != ')') return false;
+        std::string_view member = text.substr(open + 1, text.size() - open - 2);
+        if (!IsHostObjectName(member) && !IsFirstMember(member)) return false;
+        text = text.substr(0, open);
+    }
+    if (size_t slash = text.find('/'); slash != std::string_view::npos) {
+        if (!IsHostObjectName(text.substr(0, slash))) return false;
+        text = text.substr(slash + 1);
+    }
+    return IsHostObjectName(text);
+}
+
+bool IsHostSystemName(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return IsName(name, kSystemNameLength);
+}
+
+uint16_t CheckSystemName(TransferClient& client) {
+    char name[sizeof client.systemClause] = {};
+    Host().StateGetString(client.hState, kSettingSystemName, name, sizeof name);
+    if (name[0] == '\0' || IsHostSystemName(name)) return 1;
+    ReportMessageText(client, kMessageNotHostName, client.hwndFrame, name);
+    return 0;
+}
+
+uint16_t CheckTransferNames(TransferClient& client, bool send) {
+    if (!CheckSystemName(client)) return 0;
+    const char* refused = nullptr;
+    if (!IsHostFileReference(client.hostFileName, true)) {
+        refused = client.hostFileName;
+    } else if (send && client.referenceFile[0] != '\0' && !IsHostFileReference(client.referenceFile, false)) {
+        refused = client.referenceFile;
+    }
+    if (!refused) return 1;
+    ReportMessageText(client, kMessageNotHostName, client.hwndFrame, refused);
+    return 0;
+}
+
+}  // namespace vxfrpcs

@@ -1,0 +1,171 @@
+// vxfr against the embedded host where outside input meets it: names that would carry clauses
+// into a request, queries that would not end, signals, awkward PC file targets and a host
+// database that cannot be written.
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/app_test_support.h"
+#include "vxfr_runner.h"
+
+namespace vxfr::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class VxfrHardeningTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunResult demo = Run({"host", "demo"});
+        ASSERT_EQ(demo.status, 0) << demo.err;
+    }
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--host-db", folder.File("host.db")});
+        return RunVxfr(args, folder.path());
+    }
+    test::ScratchFolder folder;
+};
+
+// A name that is not a host name would carry clauses of its own into the request: a usage
+// error before anything is sent, and nothing is created.
+TEST_F(VxfrHardeningTest, NamesThatAreNotHostNamesAreUsageErrors) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--yes", "send", "c.csv", "DEMO/NEWF CRTFILE(YES) REFFILE(DEMO/CUSTOMERS) CRTMBR(YES)", "--fdf", "c.fdf",
+          "--create", "none"},
+         "DEMO/NEWF CRTFILE(YES)"},
+        {{"--yes", "send", "c.csv", "DEMO/NEWG", "--fdf", "c.fdf", "--create", "file", "--reffile",
+          "DEMO/CUSTOMERS) FILETEXT('x'"},
+         "DEMO/CUSTOMERS) FILETEXT('x'"},
+        {{"receive", "DEMO/CUSTOMERS c, DEMO/ITEMS", "x.csv"}, "DEMO/CUSTOMERS c, DEMO/ITEMS"},
+        {{"receive", "DEMO/CUSTOMERS", "x.csv", "--set", "40=PRODUCTION9"}, "PRODUCTION9"},
+        {{"list", "--set", "40=AS1) X"}, "AS1) X"},
+        {{"--link-mode", "sample", "list", "LIB/" + std::string(31, 'F')}, "FFFFF"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.says << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.says));
+        EXPECT_THAT(run.err, HasSubstr("not a host"));
+    }
+    RunResult files = Run({"list", "DEMO/"});
+    EXPECT_EQ(files.out, "DEMO/CUSTOMERS\nDEMO/EVENTS\nDEMO/INBOX\nDEMO/ITEMS\n");
+    EXPECT_EQ(folder.Listing(), "c.csv c.fdf host.db ");
+}
+
+// A where clause whose subquery takes seconds before the first record: the receive has its
+// temporary file open while it waits.
+constexpr const char* kSlowWhere =
+    "1 = (select count(*) from (with recursive c(n) as (select 1 union all select n+1 from (c) "
+    "where n < 20000000) select n from (c)) where n = 1)";
+
+TEST_F(VxfrHardeningTest, EveryEndingSignalLeavesTheOldPcFileAndNoTemporary) {
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(signal);
+        folder.Write("old.csv", "precious\n");
+        RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "receive", "DEMO/CUSTOMERS",
+                                 "old.csv", "--where", kSlowWhere},
+                                folder.path(), "transferring", 1, signal, 300);
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+        EXPECT_THAT(folder.Listing(), Not(HasSubstr(".vxfr-")));
+    }
+}
+
+TEST_F(VxfrHardeningTest, ASendEndedByASignalLeavesTheMemberAsItWas) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    std::string lines = folder.Read("c.csv");
+    lines = lines.substr(0, lines.find('\x1A'));
+    std::string big;
+    while (big.size() < 40'000'000) big += lines;
+    folder.Write("big.csv", big);
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--yes", "--progress", "send", "big.csv",
+                                 "DEMO/CUSTOMERS", "--fdf", "c.fdf"},
+                                folder.path(), "transferring", 1, signal, 200);
+        EXPECT_EQ(run.status, 128 + signal) << run.err;
+        ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
+        EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
+    }
+}
+
+// A query that would not end: the first Ctrl-C stops it (without a second one), and a
+// profile's time limit refuses it with a host message.
+TEST_F(VxfrHardeningTest, EndlessQueriesStopAtTheFirstCtrlCOrTheTimeLimit) {
+    const std::string endless =
+        "1 = (select count(*) from (with recursive c(n) as (select 1 union all select n+1 from (c) "
+        "where n < 4000000000) select n from (c)) where n = 1)";
+    folder.Write("old.csv", "precious\n");
+    RunResult cancelled = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "receive", "DEMO/CUSTOMERS",
+                                   "old.csv", "--where", endless},
+                                  folder.path(), "transferring", 1, SIGINT, 200);
+    EXPECT_EQ(cancelled.status, 130) << cancelled.err;
+    EXPECT_THAT(cancelled.err, HasSubstr("The query was cancelled."));
+    EXPECT_THAT(cancelled.err, Not(HasSubstr("aborted")));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+
+    folder.Write("profile.toml", "query-time-limit = 1\n");
+    RunResult limited = Run({"--profile", folder.File("profile.toml"), "receive", "DEMO/CUSTOMERS", "old.csv",
+                             "--where", endless});
+    EXPECT_EQ(limited.status, 1) << limited.err;
+    EXPECT_THAT(limited.err, HasSubstr("The query ran longer than the host system's limit of 1 seconds."));
+    EXPECT_EQ(folder.Read("old.csv"), "precious\n");
+}
+
+// Only a regular file that may be written is replaced by a renamed temporary; what is not a
+// regular file is written in place, a symbolic link is written through, keeping the link.
+TEST_F(VxfrHardeningTest, TheReceiveTargetIsWrittenAsTheShellWouldWriteIt) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "expected.csv"}).status, 0);
+    const std::string expected = folder.Read("expected.csv");
+
+    folder.Write("target.csv", "old\n");
+    ASSERT_EQ(::symlink("target.csv", folder.File("link.csv").c_str()), 0);
+    RunResult linked = Run({"receive", "DEMO/CUSTOMERS", "link.csv"});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.File("link.csv").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(folder.Read("target.csv"), expected);
+
+    folder.Write("readonly.csv", "old\n");
+    ASSERT_EQ(::chmod(folder.File("readonly.csv").c_str(), 0444), 0);
+    RunResult refused = Run({"receive", "DEMO/CUSTOMERS", "readonly.csv"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("cannot write"));
+    EXPECT_EQ(folder.Read("readonly.csv"), "old\n");
+    ASSERT_EQ(::stat(folder.File("readonly.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+
+    // The reader is there before vxfr opens the FIFO; what vxfr writes waits in the pipe.
+    ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    int reader = ::open(folder.File("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RunResult fifo = Run({"receive", "DEMO/CUSTOMERS", "fifo"});
+    std::string fromFifo;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0;) fromFifo.append(chunk, static_cast<size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_EQ(fromFifo, expected);
+    ASSERT_EQ(::lstat(folder.File("fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A character device, reached through a link so that a fault replaces the link, not it.
+    ASSERT_EQ(::symlink("/dev/null", folder.File("null").c_str()), 0);
+    RunResult device = Run({"receive", "DEMO/CUSTOMERS", "null"});
+    EXPECT_EQ(device.status, 0) << device.err;
+    ASSERT_EQ(::lstat(folder.File("null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_THAT(folder.Listing(), Not(HasSubstr(".vxfr-")));
+}
+
+}  // namespace
+}  // namespace vxfr::e2e
