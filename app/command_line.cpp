@@ -16,6 +16,10 @@ constexpr std::initializer_list<uint16_t> kReceiveSettings = {
     118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196, 214};
 constexpr std::initializer_list<uint16_t> kSendSettings = {
     117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
+// The text form of PC files (settings beyond the seed's), by direction.
+constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209};
+constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211};
+constexpr uint16_t kErrorLimit = 212;
 
 bool IsYesNo(const SettingDef& def) {
     return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&
@@ -156,6 +160,10 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf)")->type_name("NAME");
     for (uint16_t number : kReceiveSettings)
         if (number != 120) AddSettingOption(*receive, *FindSetting(number), invocation);
+    AddSettings(*receive, kReceiveFormSettings, invocation);
+    receive->add_flag_function("--eof-mark,!--no-eof-mark", [&invocation](int64_t count) {
+        invocation.options.emplace_back("eof-mark", count > 0 ? "mark" : "none");
+    }, "end received text with a 0x1A byte (the default), or not [210]")->group("Settings");
     AddSetOption(*receive, invocation);
 
     CLI::App* show = app.add_subcommand("show", "show the rows of a host file query, page by page");
@@ -166,7 +174,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     AddSetOption(*show, invocation);
 
     CLI::App* send = app.add_subcommand("send", "send a PC file into a host file member");
-    send->add_option("PCFILE", invocation.pcFile, "PC file to read")->required()->check(CLI::ExistingFile);
+    send->add_option("PCFILE", invocation.pcFile, "PC file to read; - reads standard input")
+        ->required()
+        ->check(CLI::ExistingFile | CLI::IsMember({"-"}));
     send->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
     AddSettingOption(*send, *FindSetting(119), invocation, "--type,--send-type");
     send->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
@@ -178,6 +188,15 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     }, "the host file is a source file");
     for (uint16_t number : kSendSettings)
         if (number != 119) AddSettingOption(*send, *FindSetting(number), invocation);
+    AddSettings(*send, kSendFormSettings, invocation);
+    send->add_option("--errors", invocation.errorsFile,
+                     "send the good lines and write each refused line's number, field and reason to FILE")
+        ->type_name("FILE");
+    send->add_option("--max-errors", invocation.maxErrors,
+                     "with --errors: stop, adding nothing, after more than N refused lines (default 65535)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 65535))
+        ->needs("--errors");
     AddSetOption(*send, invocation);
 
     CLI::App* host = app.add_subcommand("host", "manage the embedded host system");
@@ -270,6 +289,8 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         }
     }
     if (!ApplyAssignments(invocation.options, SettingSource::Option, settings, error)) return false;
+    if (!invocation.errorsFile.empty())
+        settings.SetNumber(kErrorLimit, invocation.maxErrors, SettingSource::Option);
     std::vector<SettingAssignment> sets;
     for (const std::string& text : invocation.sets) {
         SettingAssignment assignment;

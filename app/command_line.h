@@ -35,6 +35,8 @@ struct Invocation {
     bool sourceFile = false;
     int recordLength = 92;
     int fileCcsid = 0;      // host create --ccsid (0: the host system's)
+    std::string errorsFile;  // send --errors
+    int maxErrors = 65535;   // send --max-errors
 };
 
 // Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help or the version was

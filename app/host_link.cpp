@@ -13,11 +13,15 @@ namespace vxfr {
 namespace {
 TerminalHost* watched = nullptr;
 bool WatchedCancel() { return watched && watched->PollCancel(); }
+void WatchedWait(bool waiting) {
+    if (watched) watched->ShowHostWaiting(waiting);
+}
 }  // namespace
 
 void WatchForCancel(TerminalHost* host) {
     watched = host;
     vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
+    vxfrpcs::pcsupport::SetWaitNotice(host ? WatchedWait : nullptr);
 }
 
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
@@ -29,6 +33,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
     auto limited = [](pcs::HostSystemConfig& config, const QueryLimitEntry& limits) {
         config.queryTimeLimit = static_cast<double>(limits.timeSeconds);
         config.queryMemoryLimit = limits.memoryMegabytes << 20;
+        config.lockWaitLimit = static_cast<double>(limits.lockWaitSeconds);
     };
     // What the user types reaches the host as the same characters, whatever the PC file's
     // encoding; the host's messages come back in it.

@@ -1,5 +1,8 @@
 // vxfr: parse the command line, build the settings, run the command, exit with its status.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <exception>
 #include <filesystem>
 #include <unistd.h>
@@ -62,6 +65,16 @@ int Run(int argc, const char* const* argv) {
     options.forceProgress = invocation.progress;
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+    std::unique_ptr<FILE, int (*)(FILE*)> refusedLines(nullptr, std::fclose);
+    if (!invocation.errorsFile.empty()) {
+        refusedLines.reset(std::fopen(invocation.errorsFile.c_str(), "w"));
+        if (!refusedLines) {
+            std::fprintf(stderr, "vxfr: cannot write the error file %s: %s\n",
+                         invocation.errorsFile.c_str(), std::strerror(errno));
+            return kExitError;
+        }
+        options.refusedLines = refusedLines.get();
+    }
     InstallInterruptHandler();
     Session session(settings, options);
     if (!session.Start(profile, hostDb, error)) {

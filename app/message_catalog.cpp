@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 41> kMessages = {{
+constexpr std::array<Entry, 44> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -48,8 +48,11 @@ constexpr std::array<Entry, 41> kMessages = {{
     {4430, "{text}: a second PCFDF header"},
     {4431, "{text}: a second PCFO line"},
     {4432, "the host system failed (return code 0x9999); the transfer stopped"},
-    {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period or another --type)"},
+    {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period, another --field-delimiter or another --type)"},
     {4434, "{text}; the description file is cut short or not as a receive writes it"},
+    {4440, "the header line: {text} is not a field name"},
+    {4441, "line {text} was refused and not sent"},
+    {4442, "{text}"},
     {4450, "{text} is not a host name (library, file and member: 1 to 10 letters, digits or _, the first a letter; a system: 1 to 8; a sample-host pattern: at most 34 characters)"},
     {4460, "{text} (--substitute replaces such characters)"},
     {4461, "the PC encoding {text} is not known to PC Support"},

@@ -32,5 +32,7 @@ std::span<const uint16_t> CatalogMessageIds();
 std::span<const uint16_t> CatalogTextIds();
 
 inline constexpr uint16_t kMessageCancelled = 4315;
+inline constexpr uint16_t kMessageFieldRefused = 4418;
+inline constexpr uint16_t kMessageLineRefused = 4441;
 
 }  // namespace vxfr

@@ -57,6 +57,16 @@ bool TerminalHost::AskYesNo(const std::string& question) {
 
 uint16_t TerminalHost::ShowMessage(uint16_t messageId, uint16_t style, const MessageArgs& args) {
     std::string line = FormatMessageLine(messageId, args);
+    // A refused line is reported as its field's refusal (which names the line), then as the line
+    // passed over; the error file keeps the refusal.
+    if (options_.refusedLines != nullptr) {
+        if (messageId == kMessageFieldRefused) lastRefusal_ = RenderMessage(messageId, args);
+        if (messageId == kMessageLineRefused) {
+            if (lastRefusal_.empty()) lastRefusal_ = RenderMessage(messageId, args);
+            std::fprintf(options_.refusedLines, "%s\n", lastRefusal_.c_str());
+            lastRefusal_.clear();
+        }
+    }
     if (style == kStyleQuestion) {
         if (AskYesNo(line)) return kAnswerYes;
         ++outcome_.declined;

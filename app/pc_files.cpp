@@ -2,7 +2,8 @@
 // folder and renamed into place only when the application says the transfer ended well
 // (FinishPcFiles); otherwise the temporary is removed and an existing file stays untouched.
 // Only a regular file that may be written is replaced so; a symbolic link is written through to
-// its file, a FIFO or a device is written in place, and "-" writes to standard output.
+// its file, a FIFO or a device is written in place, and "-" writes to standard output or reads
+// standard input.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -161,6 +162,13 @@ uint16_t TerminalHost::FileOpen(Handle file) {
 uint16_t TerminalHost::FileOpenRead(Handle file) {
     PcFile* f = FindFile(file);
     if (!f || f->stream) return 0;
+    if (f->name == "-") {
+        f->stream = stdin;
+        f->standardStream = true;
+        f->writing = false;
+        f->fullName = "-";
+        return 1;
+    }
     struct stat info {};
     f->stream = f->name.empty() ? (errno = ENOENT, nullptr) : std::fopen(f->name.c_str(), "rb");
     if (f->stream && (::fstat(::fileno(f->stream), &info) != 0 || S_ISDIR(info.st_mode))) {

@@ -50,10 +50,11 @@ const SettingDef* Resolve(const std::string& key) {
     return nullptr;
 }
 
-// query-time-limit and query-memory-limit of a table, positive whole numbers.
+// query-time-limit, query-memory-limit and lock-wait-limit of a table, positive whole numbers.
 bool ReadLimits(const toml::table& table, const std::string& where, QueryLimitEntry& limits, std::string& error) {
     for (auto [key, target] : {std::pair<const char*, int64_t*>{"query-time-limit", &limits.timeSeconds},
-                               {"query-memory-limit", &limits.memoryMegabytes}}) {
+                               {"query-memory-limit", &limits.memoryMegabytes},
+                               {"lock-wait-limit", &limits.lockWaitSeconds}}) {
         const toml::node* node = table.get(key);
         if (!node) continue;
         auto value = node->value<int64_t>();
@@ -94,7 +95,7 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
     if (!ReadLimits(root, "profile " + path, profile.limits, error)) return false;
     for (const auto& [key, node] : root) {
         std::string name(key.str());
-        if (name == "query-time-limit" || name == "query-memory-limit") continue;
+        if (name == "query-time-limit" || name == "query-memory-limit" || name == "lock-wait-limit") continue;
         if (name == "host-db") {
             auto value = node.value<std::string>();
             if (!value) {
@@ -137,13 +138,13 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 }
                 if (!ReadAssignments(table, where, entry.settings, error,
                                      {"engine", "database", "conninfo", "ccsid", "query-time-limit",
-                                      "query-memory-limit"}))
+                                      "query-memory-limit", "lock-wait-limit"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }
         } else {
             error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, [defaults] or [systems.NAME])";
+                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, lock-wait-limit, [defaults] or [systems.NAME])";
             return false;
         }
     }

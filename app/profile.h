@@ -19,6 +19,7 @@ using SettingAssignment = std::pair<std::string, std::string>;
 struct QueryLimitEntry {
     int64_t timeSeconds = 3600;   // query-time-limit
     int64_t memoryMegabytes = 512;  // query-memory-limit: the largest value a query builds
+    int64_t lockWaitSeconds = 600;  // lock-wait-limit: the wait for a host file another transfer holds
 };
 
 struct HostSystemEntry {

@@ -63,7 +63,7 @@ const char* ProgressStatusText(uint16_t status) {
 }
 
 std::string FormatProgressLine(const ProgressDialog& dialog, double elapsedSeconds, size_t width) {
-    std::string line = ProgressStatusText(dialog.status);
+    std::string line = dialog.waitingForHost ? "waiting for the host file" : ProgressStatusText(dialog.status);
     const char* unit = dialog.unit == 2 ? "bytes" : "records";
     if (dialog.total > 0) {
         double fraction = std::min(1.0, std::max(0.0, double(dialog.done) / double(dialog.total)));
@@ -127,6 +127,13 @@ Handle TerminalHost::ProgressCreate(Handle, uint16_t direction, uint16_t, uint16
     dialog.started = std::chrono::steady_clock::now();
     dialogs_[handle] = dialog;
     return handle;
+}
+
+void TerminalHost::ShowHostWaiting(bool waiting) {
+    for (auto& [handle, dialog] : dialogs_) {
+        dialog.waitingForHost = waiting;
+        DrawProgress(dialog, true);
+    }
 }
 
 void TerminalHost::ProgressSetStatus(Handle handle, uint16_t status) {

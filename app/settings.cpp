@@ -33,12 +33,24 @@ constexpr std::array<SettingChoice, 3> kCreateModes = {{{"file", 0}, {"member", 
 constexpr std::array<SettingChoice, 2> kTranslations = {{{"ansi", 0}, {"ascii", 1}}};
 // vxfr never replaces records without the question or --yes: the setting has no other value.
 constexpr std::array<SettingChoice, 1> kAlwaysYes = {{{"yes", 1}}};
+// Settings beyond the seed's: 0 is the seed's form in each.
+constexpr std::array<SettingChoice, 5> kFieldDelimiters = {{
+    {"type", 0}, {"tab", 9}, {"comma", 44}, {"semicolon", 59}, {"pipe", 124}}};
+constexpr std::array<SettingChoice, 2> kStringDelimiters = {{{"type", 0}, {"none", 0xFFFF}}};
+constexpr std::array<SettingChoice, 3> kQuoteModes = {{{"type", 0}, {"needed", 1}, {"always", 2}}};
+constexpr std::array<SettingChoice, 5> kTrimModes = {{
+    {"type", 0}, {"trailing", 1}, {"leading", 2}, {"both", 3}, {"none", 4}}};
+constexpr std::array<SettingChoice, 2> kNumberForms = {{{"short", 0}, {"full", 1}}};
+constexpr std::array<SettingChoice, 2> kLineEnds = {{{"crlf", 0}, {"lf", 1}}};
+constexpr std::array<SettingChoice, 2> kEndOfFileMarks = {{{"mark", 0}, {"none", 1}}};
+constexpr std::array<SettingChoice, 2> kSendFields = {{{"description", 0}, {"host", 1}}};
 
 constexpr SettingKind N = SettingKind::Number;
 constexpr SettingKind S = SettingKind::Text;
+constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 38> kTable = {{
+const std::array<SettingDef, 50> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -74,6 +86,18 @@ const std::array<SettingDef, 38> kTable = {{
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
     {198, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
+    {201, "header", N, 0, 0, "", kYesNo, "a header row of field names: written first by a receive, read first by a send"},
+    {202, "skip-lines", N, 0, 0, "", kAny, "lines a send passes over unread before the data (and the header)", 0, 65535},
+    {203, "append", N, 0, 0, "", kYesNo, "a send adds its records after the member's own instead of replacing them"},
+    {204, "field-delimiter", C, 0, 0, "", kFieldDelimiters, "field separator of delimited text: one character, or type (the type's own)"},
+    {205, "string-delimiter", C, 0, 0, "", kStringDelimiters, "quote of character fields: one character, none, or type (\")"},
+    {206, "quote", N, 0, 0, "", kQuoteModes, "which character fields are quoted: needed, always, or type (the type's own)"},
+    {207, "trim", N, 0, 0, "", kTrimModes, "blanks removed from received character fields of delimited text"},
+    {208, "numbers", N, 0, 0, "", kNumberForms, "number form of delimited text: short (98000. .15) or full (98000.00 0.15)"},
+    {209, "eol", N, 0, 0, "", kLineEnds, "line end of received text: crlf or lf"},
+    {210, "eof-mark", N, 0, 0, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
+    {211, "send-fields", N, 0, 1, "", kSendFields, "fields of a send without --fdf: host (the host file's own) or description (needs --fdf)"},
+    {212, "error-limit", N, 0, 0, "", kAny, "refused lines a send passes over (0: the first refused line stops it)", 0, 65535},
     {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
     {214, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
     {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
@@ -120,6 +144,8 @@ const SettingDef* FindSetting(std::string_view name) {
 std::string DescribeNumber(const SettingDef& def, int32_t value) {
     for (const SettingChoice& choice : def.choices)
         if (choice.value == value) return choice.name;
+    if (def.kind == SettingKind::Character && value > 32 && value < 127)
+        return std::string(1, static_cast<char>(value));
     return std::to_string(value);
 }
 
@@ -138,6 +164,11 @@ const char* SourceName(SettingSource source) {
 std::optional<SettingValue> ParseSettingValue(const SettingDef& def, std::string_view text,
                                               std::string& error) {
     SettingValue value;
+    // One character stands for itself; names and numbers as for any number.
+    if (def.kind == SettingKind::Character && text.size() == 1) {
+        value.number = static_cast<uint8_t>(text[0]);
+        return value;
+    }
     if (def.kind == SettingKind::Text) {
         // The library reads at most size-1 characters; a longer text would be cut silently.
         if (text.size() >= def.size) {
@@ -213,7 +244,7 @@ std::string Settings::Text(uint16_t number) const {
     const SettingValue* value = Find(number);
     if (!value) return {};
     const SettingDef* def = FindSetting(number);
-    if (def && def->kind == SettingKind::Number) return std::to_string(value->number);
+    if (def && def->kind != SettingKind::Text) return std::to_string(value->number);
     return value->text;
 }
 

@@ -12,7 +12,8 @@
 
 namespace vxfr {
 
-enum class SettingKind { Number, Text };
+// Character: a number that may also be given as the one character it is the code of.
+enum class SettingKind { Number, Text, Character };
 
 // A named value of a numeric setting ("csv" = 2).
 struct SettingChoice {

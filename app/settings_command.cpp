@@ -9,7 +9,7 @@ int RunSettings(const Settings& settings, const Profile& profile) {
     if (!profile.path.empty()) std::printf("# profile %s\n", profile.path.c_str());
     for (const SettingDef& def : SettingTable()) {
         const SettingValue* value = settings.Find(def.number);
-        std::string text = def.kind == SettingKind::Number
+        std::string text = def.kind != SettingKind::Text
                                ? DescribeNumber(def, value ? value->number : 0)
                                : "\"" + (value ? value->text : std::string()) + "\"";
         std::printf("%3u  %-22s %-24s %s\n", unsigned(def.number), def.name, text.c_str(),

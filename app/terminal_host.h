@@ -28,6 +28,7 @@ struct TerminalOptions {
     FILE* out = stdout;            // data: rows of the display
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read
+    FILE* refusedLines = nullptr;  // send --errors: each refused line's number, field and reason
 };
 
 // What the library reported during one transfer, for the exit status and the PC files.
@@ -69,6 +70,7 @@ struct ProgressDialog {
     uint16_t unit = 0;
     int32_t done = 0;
     bool hidden = false;
+    bool waitingForHost = false;  // the host waits for a host file that another transfer holds
     bool drawn = false;  // the bar occupies the current line of stderr
     std::string pcName;
     std::string hostName;
@@ -132,6 +134,8 @@ public:
     void SetClient(VxfrClient client) { client_ = client; }
     // Runs what a yield would (a Ctrl-C becomes the cancel of the transfer); true once the
     // transfer is cancelled. The host asks this while a query works.
+    // The host waits for a locked host file (true) or goes on: the progress line says so.
+    void ShowHostWaiting(bool waiting);
     bool PollCancel() {
         RunPendingWork();
         return outcome_.cancelled;
@@ -249,6 +253,7 @@ private:
     TerminalOptions options_;
     VxfrClient client_ = nullptr;
     TransferOutcome outcome_;
+    std::string lastRefusal_;  // the field refusal of the line being reported
     // State
     std::vector<StateWatch> watches_;
     // Command queue

@@ -89,7 +89,7 @@ struct Workload {
                       charset->Encode(order.name, out + 13, 30) &&
                       charset->Encode(order.city, out + 43, 20) &&
                       codec::EncodePacked(order.amount, 11, 2, out + 63) &&
-                      codec::EncodeBinary(order.qty, 0, out + 69) &&
+                      codec::EncodeBinary(order.qty, 0, 4, out + 69) &&
                       codec::EncodeZoned(order.price, 9, 2, out + 73) &&
                       charset->Encode(order.status, out + 82, 1) &&
                       charset->Encode(order.orddate, out + 83, 10) &&

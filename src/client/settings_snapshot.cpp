@@ -43,6 +43,21 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.createMode = Number(client, 150);
     client.countRecords = Number(client, 196);
     client.asciiTranslation = Number(client, 197);
+    client.headerRow = Flag(client, 201);
+    client.skipLines = Number(client, 202);
+    client.appendRecords = Flag(client, 203);
+    client.fieldDelimiter = Number(client, 204);
+    client.stringDelimiter = Number(client, 205);
+    client.quoteMode = Number(client, 206);
+    client.trimMode = Number(client, 207);
+    client.numberForm = Number(client, 208);
+    client.lineEnd = Number(client, 209);
+    client.endOfFileMark = Number(client, 210);
+    client.sendHostFields = Flag(client, 211);
+    client.errorLimit = Number(client, 212);
+    client.refusedLines = 0;
+    client.leadingLines = 0;
+    client.sentLines = 0;
     Text(client, 132, client.fileText);
     Text(client, 133, client.memberText);
     Text(client, 134, client.selectColumns);
@@ -56,7 +71,6 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.pcEncoding = 0;
     client.pcEncodingMaxBytes = 1;
     client.substitutedCount = 0;
-    client.recordNumber = 0;
 }
 
 }  // namespace vxfrpcs

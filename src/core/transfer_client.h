@@ -64,6 +64,22 @@ struct TransferClient {
     uint16_t createMode;
     uint16_t asciiTranslation;
     uint16_t countRecords;
+    // Settings beyond the seed's: the text form (fields/text_format.h) and a send's lines.
+    uint16_t headerRow;
+    uint16_t skipLines;
+    uint16_t appendRecords;
+    uint16_t fieldDelimiter;
+    uint16_t stringDelimiter;
+    uint16_t quoteMode;
+    uint16_t trimMode;
+    uint16_t numberForm;
+    uint16_t lineEnd;
+    uint16_t endOfFileMark;
+    uint16_t sendHostFields;  // without a description file, the host file's own fields
+    uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
+    uint32_t refusedLines;    // of the running send
+    uint32_t leadingLines;    // lines a send read before its data: skipped and the header
+    uint32_t sentLines;
     // PC encodings beyond the ASCII and ANSI pages: the name of setting 213 (empty: setting 197
     // decides), the byte-order mark of setting 214 and the substitution of setting 215; the
     // encoding's number and widest character as our PC Support gave them (0: none chosen).
@@ -73,7 +89,6 @@ struct TransferClient {
     uint16_t pcEncoding;
     uint16_t pcEncodingMaxBytes;
     uint32_t substitutedCount;  // characters substituted in this transfer
-    uint32_t recordNumber;      // the line or record being converted, from 1
     // Sample host listing.
     uint16_t sampleListPosition;
     char sampleNamePattern[35];

@@ -92,7 +92,7 @@ uint16_t FieldDisplayWidth(const FieldDescription& field, int16_t& decimals) {
         return static_cast<uint16_t>(2 * Length16(field));
     case kFieldBinary:
         decimals = places;
-        return 11;
+        return BinaryTextWidth(length);
     case kFieldZoned:
         decimals = places;
         return static_cast<uint16_t>(length + 1 + point);
@@ -104,5 +104,7 @@ uint16_t FieldDisplayWidth(const FieldDescription& field, int16_t& decimals) {
         return Length16(field);
     }
 }
+
+uint16_t BinaryTextWidth(uint16_t byteLength) { return byteLength > 4 ? 20 : 11; }
 
 }  // namespace vxfrpcs

@@ -68,5 +68,8 @@ uint16_t FieldListRecordLength(TransferClient& client, const FieldDescription* l
 uint16_t FieldByteLength(const FieldDescription& field, int16_t& decimals);
 // Characters of the field's text form (sign, digits and decimal separator; two per hex byte).
 uint16_t FieldDisplayWidth(const FieldDescription& field, int16_t& decimals);
+// Characters of a binary field's fixed-column text without decimal places: a sign and ten
+// digits for a halfword or a word, a sign and nineteen digits for a doubleword (8 bytes).
+uint16_t BinaryTextWidth(uint16_t byteLength);
 
 }  // namespace vxfrpcs

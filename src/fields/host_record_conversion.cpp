@@ -11,6 +11,7 @@
 #include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/pc_encoding.h"
+#include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
@@ -26,19 +27,14 @@ struct LineStyle {
     uint16_t fileType;
     bool delimited;
     char separator;  // 0: none
+    TextFormat form;
 };
 
 LineStyle StyleOf(const TransferClient& client) {
-    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0};
-    if (style.display) {
-        style.separator = ' ';
-    } else if (style.fileType == 1 || style.fileType == 2) {
-        style.delimited = true;
-        style.separator = ',';
-    } else if (style.fileType == 5) {
-        style.delimited = true;
-        style.separator = '\t';
-    }
+    LineStyle style{client.receiveToFile == 0, client.receiveFileType, false, 0,
+                    ReceiveTextFormat(client)};
+    style.separator = style.form.fieldSeparator;
+    style.delimited = !style.display && style.separator != 0;
     return style;
 }
 
@@ -67,7 +63,7 @@ uint32_t NumericTextRoom(const FieldDescription& field) {
     int16_t decimals = 0;
     uint32_t width = FieldDisplayWidth(field, decimals);
     if (FieldType(field) == kFieldHex) return 2u * FieldByteLength(field, decimals) + 3u;
-    if (FieldType(field) == kFieldBinary) return 16u + field.description[2];
+    if (FieldType(field) == kFieldBinary) return 24u + field.description[2];
     return width + 1u;
 }
 
@@ -125,9 +121,9 @@ bool ContainsEither(const char* text, uint32_t length, char a, char b) {
 }
 
 // Doubles every quotation mark of the `length` characters at `text`; returns the new length.
-uint32_t DoubleQuotes(char* text, uint32_t length) {
+uint32_t DoubleQuotes(char* text, uint32_t length, char quote) {
     for (uint32_t i = 0; i < length; ++i) {
-        if (text[i] != '"') continue;
+        if (text[i] != quote) continue;
         std::memmove(text + i + 1, text + i, length - i);
         ++length;
         ++i;
@@ -149,11 +145,11 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
 // The host text of a character field at the line's end, through the chosen PC encoding or the
 // ASCII or ANSI translation of setting 197; `length` in, the length of the PC text out.
 bool TranslateField(TransferClient& client, const FieldDescription& field, const char* source,
-                    LineArea& line, uint16_t& length) {
+                    LineArea& line, uint16_t& length, const ValuePlace& place) {
     char* target = line.text + line.used;
-    if (!UsesPcEncoding(client)) return TranslateFromHost(client, source, target, length) == 0;
+    if (!UsesPcEncoding(client)) return TranslateFromHost(client, source, target, length, place, FieldName(field)) == 0;
     auto room = static_cast<uint16_t>(std::min<uint32_t>(line.size - line.used - 1, 0xFFFF));
-    return FieldTextFromHost(client, field, source, length, target, room, length) != 0;
+    return FieldTextFromHost(client, field, source, length, target, room, length, place) != 0;
 }
 
 // Writes one character field at the line's end. False when the translation failed or the value
@@ -161,41 +157,53 @@ bool TranslateField(TransferClient& client, const FieldDescription& field, const
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
                           const char* source, const FieldDescription& field, uint16_t byteLength,
                           bool sourceColumn, uint32_t recordNumber) {
-    bool quoteAll = !style.display && style.fileType == 1;
+    const bool quoteAll = !style.display && style.form.quoteAll;
+    const char quote = style.form.quote;
+    const ValuePlace place{"record", recordNumber};
     auto keepsLines = [&](const char* text, uint32_t length) {
         if (style.display || !HoldsLineEnd(text, length)) return true;
-        ReportValueRefused(client, {"record", recordNumber}, &field, text,
+        ReportValueRefused(client, place, &field, text,
                            TrimTrailingBlanks(text, length),
                            "holds a line end (CR, LF or 0x1A), which a PC text file cannot keep");
         return false;
     };
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
-        if (!TranslateField(client, field, source, line, length)) return false;
+        if (!TranslateField(client, field, source, line, length, place)) return false;
         if (!keepsLines(line.text + line.used, length)) return false;
         line.used += length;
         return true;
     }
-    if (quoteAll) line.text[line.used++] = '"';
+    if (quoteAll) line.text[line.used++] = quote;
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
-    if (!TranslateField(client, field, source, line, translated)) return false;
+    if (!TranslateField(client, field, source, line, translated, place)) return false;
     if (!keepsLines(text, translated)) return false;
     if (style.delimited) {
         uint32_t length = translated;
+        if (style.form.trimTrailing) length = TrimTrailingBlanks(text, length);
+        if (style.form.trimLeading) {
+            uint32_t blanks = 0;
+            while (blanks < length && text[blanks] == ' ') ++blanks;
+            std::memmove(text, text + blanks, length - blanks);
+            length -= blanks;
+        }
         if (quoteAll) {
             // Every quote inside doubled, so that the text reads back whatever it holds.
-            length = DoubleQuotes(text, TrimTrailingBlanks(text, length));
-            text[length++] = '"';
-        } else {
-            // Neither the separator nor the quote is a blank, so the padding need not be looked at.
-            length = TrimTrailingBlanks(text, length);
-            if (ContainsEither(text, length, style.separator, '"')) {
-                std::memmove(text + 1, text, length);
-                text[0] = '"';
-                length = 1 + DoubleQuotes(text + 1, length);
-                text[length++] = '"';
+            length = DoubleQuotes(text, length, quote);
+            text[length++] = quote;
+        } else if (quote == 0) {
+            // Without a string delimiter a separator in the value would split it in two.
+            if (std::memchr(text, style.separator, length) != nullptr) {
+                ReportValueRefused(client, {"record", recordNumber}, &field, text, length,
+                                   "holds the field delimiter, which text without a string delimiter cannot keep");
+                return false;
             }
+        } else if (ContainsEither(text, length, style.separator, quote)) {
+            std::memmove(text + 1, text, length);
+            text[0] = quote;
+            length = 1 + DoubleQuotes(text + 1, length, quote);
+            text[length++] = quote;
         }
         line.used += length;
         return true;
@@ -216,6 +224,9 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
     char* text = line.text + line.used;
     auto capacity = static_cast<uint16_t>(line.size - line.used - 1);
     uint16_t length = FormatNumericField(client, separator, text, capacity, source, field);
+    if (style.form.fullNumbers && style.delimited && FieldType(field) != kFieldHex) {
+        length = WriteFullNumber(text, length, capacity, field.description[2], separator);
+    }
     if (style.display && field.columnWidth > length) {
         uint16_t pad = static_cast<uint16_t>(field.columnWidth - length);
         std::memmove(text + pad, text, length);
@@ -263,7 +274,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
             break;
         }
         uint32_t need = std::max<uint32_t>(field->columnWidth + 2u, 4u * byteLength);
-        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field));
+        if (decimals >= 0) need = std::max(need, NumericTextRoom(*field) + 2u);  // full form
         if (!Reserve(client, line, need + 1)) {
             ok = false;
             break;
@@ -281,7 +292,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         read += byteLength;
     }
     if (ok) {
-        line.used = TrimTrailingBlanks(line.text, line.used);
+        if (!style.delimited || style.form.trimTrailing) {
+            line.used = TrimTrailingBlanks(line.text, line.used);
+        }
         // A send skips empty lines; a record of blanks and zeros keeps one blank, which reads
         // back as the same record in every text type.
         if (line.used == 0 && !style.display && read > 0) line.text[line.used++] = ' ';
@@ -292,9 +305,9 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
     }
     if (ok) {
         std::memcpy(buffer, line.text, line.used);
-        buffer[line.used] = '\r';
-        buffer[line.used + 1] = '\n';
-        length = static_cast<uint16_t>(line.used + 2);
+        length = static_cast<uint16_t>(line.used);
+        if (!style.form.lineFeedOnly) buffer[length++] = '\r';
+        buffer[length++] = '\n';
     }
     Host().MemFree(line.text);
     return ok ? 1 : 0;
@@ -325,9 +338,11 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         case kFieldCharacter: {
             // A single-byte page only here: fixed records take setting 197's for a multi-byte one.
             uint16_t translated = byteLength;
+            const ValuePlace place{"record", recordNumber};
             if (UsesPcEncoding(client) ? FieldTextFromHost(client, *field, source, byteLength, target,
-                                                           byteLength, translated) == 0
-                                       : TranslateFromHost(client, source, target, translated) != 0) {
+                                                           byteLength, translated, place) == 0
+                                       : TranslateFromHost(client, source, target, translated, place,
+                                                           FieldName(*field)) != 0) {
                 Host().MemFree(area);
                 return 0;
             }

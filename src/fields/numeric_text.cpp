@@ -50,36 +50,37 @@ uint16_t FormatHex(const TransferClient& client, char* text, uint16_t capacity,
     return static_cast<uint16_t>(size);
 }
 
-// A binary field is a signed big-endian integer; a field shorter than four bytes is read as
-// the integer of its own bytes, so that nothing past the field is taken.
-int32_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
-    uint16_t count = byteLength < 4 ? byteLength : 4;
+// A binary field is a signed big-endian integer of 2, 4 or 8 bytes; a field of another length
+// is read as the integer of its own bytes (at most 8), so that nothing past the field is taken.
+int64_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
+    uint16_t count = byteLength < 8 ? byteLength : 8;
     if (count == 0) return 0;
-    uint32_t value = (source[0] & 0x80) ? 0xFFFFFFFFu : 0u;
+    uint64_t value = (source[0] & 0x80) ? ~uint64_t{0} : 0u;
     for (uint16_t i = 0; i < count; ++i) value = (value << 8) | source[i];
-    return static_cast<int32_t>(value);
+    return static_cast<int64_t>(value);
 }
 
 uint16_t FormatBinary(bool delimited, char separator, char* text, uint16_t capacity,
                       const uint8_t* source, uint16_t byteLength, uint8_t places) {
-    int32_t value = BinaryValue(source, byteLength);
+    int64_t value = BinaryValue(source, byteLength);
     bool negative = value < 0;
-    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     // The magnitude's digits, written from the right by a digit loop.
-    char digitArea[10];
+    char digitArea[20];
     size_t count = 0;
     do {
         digitArea[sizeof digitArea - 1 - count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     const char* digits = digitArea + sizeof digitArea - count;
+    const uint16_t width = BinaryTextWidth(byteLength);
     // Sign, up to 255 places of zeros and digits, separator.
     char number[2 + 255 + sizeof digitArea];
     size_t size = 0;
     if (negative) number[size++] = '-';
     if (places == 0) {
         std::memcpy(number + size, digits, count);
-        return Place(number, size + count, delimited ? 0 : 11, text, capacity);
+        return Place(number, size + count, delimited ? 0 : width, text, capacity);
     }
     // The separator stands where exactly `places` digits follow it; no leading zero before it.
     if (count == 1 && digits[0] == '0') count = 0;
@@ -89,7 +90,7 @@ uint16_t FormatBinary(bool delimited, char separator, char* text, uint16_t capac
         if (i == whole) number[size++] = separator;
         number[size++] = i < zeros ? '0' : digits[i - zeros];
     }
-    if (!delimited) return Place(number, size, 12, text, capacity);
+    if (!delimited) return Place(number, size, width + 1u, text, capacity);
     while (size > 1 && number[size - 1] == '0') --size;
     if (size == 1 && number[0] == separator) number[0] = '0';
     return Place(number, size, 0, text, capacity);

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/host.h"
 #include "core/link_modes.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
+#include "fields/value_refusal.h"
 #include "link/link_start.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
@@ -18,12 +20,6 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr uint16_t kNoticeStyle = 64;  // information, not an error
-
-void FieldName(const FieldDescription& field, char (&name)[11]) {
-    std::memcpy(name, field.description + kFieldNameOffset, 10);
-    name[10] = '\0';
-    for (int i = 9; i >= 0 && name[i] == ' '; --i) name[i] = '\0';
-}
 
 // "U+20AC", or "X'3F'" / "X'4A4B'" for host bytes that are no character at all.
 void CharacterText(uint32_t fault, char (&text)[16]) {
@@ -35,24 +31,24 @@ void CharacterText(uint32_t fault, char (&text)[16]) {
     }
 }
 
-void ReportRefusal(TransferClient& client, bool send, const FieldDescription& field, uint16_t result,
-                   uint32_t fault, uint16_t length, uint16_t hostLength) {
-    char name[11];
-    FieldName(field, name);
-    char character[16];
-    CharacterText(fault, character);
-    char text[200];
-    const char* where = send ? "line" : "record";
+// "line 3, field NAME: character U+20AC has no equivalent in the host's CCSID" (4460), or that
+// the text does not fit whole (4462).
+void ReportRefusal(TransferClient& client, bool send, const FieldDescription& field, const ValuePlace& place,
+                   uint16_t result, uint32_t fault, uint16_t length, uint16_t hostLength) {
+    std::string text = PlaceText(place, FieldName(field)) + ": ";
+    char detail[120];
     if (result == kTranslateTooLong) {
-        std::snprintf(text, sizeof text, "%s %u, field %s: the text takes more than the field's %u bytes in the host's CCSID (%u bytes of PC text)",
-                      where, client.recordNumber, name, hostLength, length);
-        ReportMessageText(client, kMessageNotWhole, client.hwndFrame, text);
+        std::snprintf(detail, sizeof detail, "the text takes more than the field's %u bytes in the host's CCSID (%u bytes of PC text)",
+                      hostLength, length);
+        ReportMessageText(client, kMessageNotWhole, client.hwndFrame, (text + detail).c_str());
         return;
     }
-    std::snprintf(text, sizeof text, send ? "%s %u, field %s: character %s has no equivalent in the host's CCSID"
-                                          : "%s %u, field %s: character %s has no equivalent in the PC encoding",
-                  where, client.recordNumber, name, character);
-    ReportMessageText(client, kMessageUntranslatable, client.hwndFrame, text);
+    char character[16];
+    CharacterText(fault, character);
+    std::snprintf(detail, sizeof detail, send ? "character %s has no equivalent in the host's CCSID"
+                                              : "character %s has no equivalent in the PC encoding",
+                  character);
+    ReportMessageText(client, kMessageUntranslatable, client.hwndFrame, (text + detail).c_str());
 }
 
 bool IsFixedText(const TransferClient& client) {
@@ -112,7 +108,8 @@ uint16_t ChoosePcEncoding(TransferClient& client, bool send) {
 }
 
 uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field, const char* source,
-                           uint16_t length, char* target, uint16_t room, uint16_t& written) {
+                           uint16_t length, char* target, uint16_t room, uint16_t& written,
+                           const ValuePlace& place) {
     uint32_t substituted = 0;
     uint32_t fault = 0;
     written = 0;
@@ -120,7 +117,7 @@ uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field
                                                 source, length, target, room, &written, &substituted, &fault);
     client.substitutedCount += substituted;
     if (result != 0 || written > room) {
-        ReportRefusal(client, false, field, result == 0 ? kTranslateTooLong : result, fault, length, length);
+        ReportRefusal(client, false, field, place, result == 0 ? kTranslateTooLong : result, fault, length, length);
         return 0;
     }
     // A column of fixed text is as many characters wide as its field has bytes (a double-byte
@@ -137,7 +134,7 @@ uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field
 }
 
 uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
-                         uint16_t length, char* target, uint16_t hostLength) {
+                         uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place) {
     uint32_t substituted = 0;
     uint32_t fault = 0;
     uint16_t written = 0;
@@ -146,7 +143,7 @@ uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, 
     client.substitutedCount += substituted;
     if (result != 0) {
         while (length > 0 && source[length - 1] == ' ') --length;  // the text, not its padding
-        ReportRefusal(client, true, field, result, fault, length, hostLength);
+        ReportRefusal(client, true, field, place, result, fault, length, hostLength);
         return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/value_place.h"
 
 namespace vxfrpcs {
 
@@ -26,13 +27,15 @@ inline bool IsMultiByteEncoding(const TransferClient& client) {
 
 // Host text of one field (`length` bytes) to PC text at `target` (room for `room` bytes);
 // `written` receives its length. Fixed text pads it to as many characters as the field has
-// bytes. 0 after reporting the record, field and character.
+// bytes. 0 after reporting the place (the record), field and character.
 uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field, const char* source,
-                           uint16_t length, char* target, uint16_t room, uint16_t& written);
+                           uint16_t length, char* target, uint16_t room, uint16_t& written,
+                           const ValuePlace& place);
 // PC text of one field (`length` bytes) to the field's `hostLength` bytes, blank-padded. 0 after
-// reporting the line, field and character, or that the text does not fit whole.
+// reporting the place (the line or record), field and character, or that the text does not fit
+// whole.
 uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
-                         uint16_t length, char* target, uint16_t hostLength);
+                         uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place);
 
 // The bytes of the first `characters` characters of a UTF-8 text (all of it when shorter); in a
 // single-byte encoding simply `characters`, bounded by the length.

@@ -13,13 +13,6 @@ namespace {
 // A value longer than this is shown by its start: the message stays one readable line.
 inline constexpr size_t kShownValue = 60;
 
-std::string FieldName(const FieldDescription& field) {
-    std::string name(reinterpret_cast<const char*>(field.description + kFieldNameOffset),
-                     kFieldNameSize);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
 // Digits a binary field of `bytes` bytes holds, as the host's own descriptions count them.
 int BinaryDigits(int bytes) { return bytes <= 2 ? 4 : bytes <= 4 ? 9 : 18; }
 
@@ -51,6 +44,13 @@ void AppendQuoted(std::string& text, const char* value, size_t length) {
 
 }  // namespace
 
+std::string_view FieldName(const FieldDescription& field) {
+    std::string_view name(reinterpret_cast<const char*>(field.description + kFieldNameOffset),
+                          kFieldNameSize);
+    size_t end = name.find_last_not_of(' ');
+    return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 std::string FieldTypeText(const FieldDescription& field) {
     int16_t decimals = 0;
     int length = FieldByteLength(field, decimals);
@@ -71,12 +71,7 @@ std::string FieldTypeText(const FieldDescription& field) {
 
 std::string ValueRefusalText(const ValuePlace& place, const FieldDescription* field,
                              const char* value, size_t valueLength, const char* reason) {
-    std::string text;
-    if (place.number != 0) text = std::string(place.unit) + " " + std::to_string(place.number);
-    if (field != nullptr) {
-        if (!text.empty()) text += ", ";
-        text += "field " + FieldName(*field);
-    }
+    std::string text = PlaceText(place, field != nullptr ? FieldName(*field) : std::string_view{});
     if (!text.empty()) text += ": ";
     if (value != nullptr) {
         AppendQuoted(text, value, valueLength);

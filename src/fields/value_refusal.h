@@ -6,17 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/value_place.h"
 
 namespace vxfrpcs {
 
-// Where a refused value stands: "line" or "record" and its number from 1 (0: not known).
-struct ValuePlace {
-    const char* unit;
-    uint32_t number;
-};
+// The field's name without its padding blanks (a view into the description).
+std::string_view FieldName(const FieldDescription& field);
 
 // The field's host form as a user writes it: char(8), zoned(5,2), packed(7,2), binary(9,2),
 // hex(2).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "hostdb/decimal_arithmetic.h"
 #include "hostdb/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -101,7 +102,12 @@ std::string ColumnDeclaration(const HostField& field) {
     }
 }
 
+HostError ReadOnlyRefusal() {
+    return Refuse(kHostSystemError, "The host database is read-only: nothing can be written to it.");
+}
+
 HostError SqliteFailure(sqlite3* db, std::string_view what) {
+    if (db && (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_READONLY) return ReadOnlyRefusal();
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " +
                                         (db ? sqlite3_errmsg(db) : "no connection"));
 }
@@ -111,9 +117,16 @@ HostError Execute(sqlite3* db, const std::string& sql) {
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         std::string text = message ? message : "unknown error";
         sqlite3_free(message);
+        if ((sqlite3_extended_errcode(db) & 0xFF) == SQLITE_READONLY) return ReadOnlyRefusal();
         return Refuse(kHostSystemError, "The host database failed: " + text);
     }
     return {};
+}
+
+HostError BeginWrite(sqlite3* db) {
+    // A read-only connection takes BEGIN IMMEDIATE and fails only at the first write.
+    if (sqlite3_db_readonly(db, "main") == 1) return ReadOnlyRefusal();
+    return Execute(db, "BEGIN IMMEDIATE");
 }
 
 HostError PrepareConnection(sqlite3* db, const SortSequence* sequence) {
@@ -124,6 +137,7 @@ HostError PrepareConnection(sqlite3* db, const SortSequence* sequence) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
     if (RegisterCollations(db, sequence) != SQLITE_OK) return SqliteFailure(db, "collations");
+    if (RegisterDecimalFunctions(db) != SQLITE_OK) return SqliteFailure(db, "decimal functions");
     return Execute(db, "PRAGMA foreign_keys = ON");
 }
 
@@ -290,7 +304,7 @@ Transaction::~Transaction() {
     if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 HostError Transaction::Begin() {
-    if (HostError error = Execute(db_, "BEGIN IMMEDIATE")) return error;
+    if (HostError error = BeginWrite(db_)) return error;
     open_ = true;
     return {};
 }

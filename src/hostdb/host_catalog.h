@@ -61,6 +61,8 @@ HostError DeleteRecords(sqlite3* db, int64_t fileId, int64_t memberId);
 
 // Runs a statement without results; the text is our own, never request text.
 HostError Execute(sqlite3* db, const std::string& sql);
+// BEGIN IMMEDIATE: the write lock, or the refusal of a database that cannot be written.
+HostError BeginWrite(sqlite3* db);
 
 class Transaction {
 public:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hostdb/decimal_expressions.h"
 #include "hostdb/select_statement.h"
 
 namespace vxfrpcs::hostdb {
@@ -260,9 +261,35 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
         selectFiles_[table] = std::move(file);
         return {};
     };
-    if (HostError error = RewriteSelect(text, resolve, sql, tables)) return error;
+    // Arithmetic on decimal fields is made exact first; that needs the fields of the files named.
+    std::vector<FileInfo> named;
+    auto collect = [this, &named](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
+        FileInfo file;
+        if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
+        table = replacement = "T" + std::to_string(named.size());
+        named.push_back(std::move(file));
+        return {};
+    };
+    if (HostError error = RewriteSelect(text, collect, sql, tables)) return error;
+    auto lookup = [&named](std::string_view qualifier, std::string_view name) -> const HostField* {
+        const HostField* any = nullptr;
+        for (const FileInfo& file : named) {
+            for (const HostField& field : file.fields) {
+                if (field.name != name) continue;
+                if (qualifier == file.name) return &field;
+                if (!any) any = &field;
+            }
+        }
+        return any;
+    };
+    std::string exact;
+    std::vector<TypedColumn> typed;
+    if (HostError error = RewriteDecimalArithmetic(text, lookup, engine_->Arithmetic(), exact, typed)) return error;
+    sql.clear();
+    tables.clear();
+    if (HostError error = RewriteSelect(exact, resolve, sql, tables)) return error;
     std::vector<ResultColumn> results;
-    if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, results, select_)) return error;
+    if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, typed, results, select_)) return error;
     for (size_t i = 0; i < results.size(); ++i) {
         HostField column = results[i].field;
         std::string name;
@@ -356,9 +383,13 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                 if (!source || field.name == "SRCDTA") state.fields.push_back(field);
             }
         } else {
-            for (const std::string& name : request.fields) {
+            for (size_t i = 0; i < request.fields.size(); ++i) {
+                const std::string& name = request.fields[i];
                 const HostField* field = FindField(state.file, name);
-                if (!field) return Refuse(kHostNoField, "Field " + name + " is not in file " + FileName(state.file) + ".");
+                if (!field) {
+                    return Refuse(kHostNoField, "Field " + name + " (column " + std::to_string(i + 1) +
+                                                    " of the field list) is not in file " + FileName(state.file) + ".");
+                }
                 state.fields.push_back(*field);
             }
         }
@@ -374,9 +405,17 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
         }
         state.recordLength = static_cast<uint16_t>(recordLength);
         WriteTarget write{state.file, state.memberId, state.fields, state.sourceSequence,
-                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime};
-        if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
-        if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime, request.add};
+        if (request.add) {
+            // Added records follow the member's own, in record number and in source sequence.
+            if (HostError error = engine_->ReserveMember(state.file, state.memberId)) return error;
+            if (state.sourceSequence) {
+                if (HostError error = engine_->LastSourceSequence(state.file, state.memberId, state.sequence)) return error;
+            }
+        } else {
+            if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
+            if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+        }
         if (HostError error = engine_->MemberName(state.file, state.memberId, memberName)) return error;
         return engine_->OpenWriter(write, state.writer);  // the last step: records follow
     };
@@ -466,13 +505,11 @@ ConversationReply HostConversation::Data(uint8_t* buffer, uint16_t bufferSize, c
         reply.code = kHostEndOfData;
         return reply;
     }
-    const RecordOptions options = Options(pages);
+    RecordOptions options = Options(pages);
+    options.recordNumber = ++selectedRecords_;
     size_t position = 0;
-    ++selectedRecords_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (HostError error = select_->Encode(i, columns_[i], options, buffer + position)) {
-            // A text that the file's CCSID cannot hold is named with its record.
-            if (columns_[i].kind == FieldKind::Character) error.text = "Record " + std::to_string(selectedRecords_) + ": " + error.text;
             EndActive();
             return Fail(error);
         }
@@ -498,6 +535,7 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
                                                     std::to_string(replace_.recordLength) + "."));
     }
     RecordOptions options = Options(pages);
+    options.recordNumber = ++replace_.records;
     if (flag == 1) {
         if (!recordPc_) {
             return failed(Refuse(kHostValueDoesNotFit, "Records in PC form cannot carry the text of CCSID " +

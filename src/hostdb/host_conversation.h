@@ -94,6 +94,7 @@ private:
         uint16_t recordLength = 0;
         bool sourceSequence = false;    // the host numbers SRCSEQ and dates SRCDAT
         int64_t sequence = 0;
+        int64_t records = 0;            // taken so far, for the refusals that name a record
         std::unique_ptr<RecordWriter> writer;
         bool accepted = false;          // field descriptions were asked for after the statement
         bool failed = false;

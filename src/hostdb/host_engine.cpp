@@ -6,6 +6,12 @@
 
 namespace vxfrpcs::hostdb {
 
+HostError RefuseFloatingPoint(size_t column) {
+    // A double holds few decimal values exactly; writing one at a scale would round it.
+    return Refuse(kHostMalformed, "Column " + std::to_string(column + 1) +
+                                      " of the query is computed in floating point, so its values would not be exact.");
+}
+
 HostError OpenEngine(const EngineConfig& config, bool create, std::unique_ptr<HostEngine>& engine) {
     engine.reset();
     if (config.engine == "sqlite") {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hostdb/decimal_expressions.h"
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
@@ -63,6 +64,7 @@ struct WriteTarget {
     bool numberSource = false;
     bool dateSource = false;
     DateTimeOptions dateTime;  // the record form of date and time fields
+    bool add = false;          // the records follow the member's own, numbered after its last
 };
 
 class HostEngine {
@@ -107,20 +109,31 @@ public:
     virtual HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) = 0;
     // Inside a transaction: waits for any other replace of the member, then removes its records.
     virtual HostError ClearMember(const FileInfo& file, int64_t memberId) = 0;
+    // Inside a transaction: waits for any other replace of the member, which keeps its records.
+    virtual HostError ReserveMember(const FileInfo& file, int64_t memberId) = 0;
+    // The highest SRCSEQ of a source member's records, whole; 0 when it has none.
+    virtual HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) = 0;
     virtual HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) = 0;
 
     // The SQL that stands for a member of a file in a select's from list, and the table it reads.
     virtual std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) = 0;
+    // How a select's decimal arithmetic is written so that this engine computes it exactly.
+    virtual ArithmeticSpelling Arithmetic() const = 0;
     // Runs a rewritten select read-only under the guard: `tables` are the tables it may read,
-    // `files` their host files (by table).
+    // `files` their host files (by table); an expression column that `typed` names takes that
+    // type (the exact arithmetic's), the others are typed from the result.
     virtual HostError OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                 const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                                 std::unique_ptr<RecordCursor>& cursor) = 0;
+                                 const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                 std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) = 0;
 
     // Host commands: rows as texts (host_database.h).
     virtual HostError InsertRows(const FileInfo& file, int64_t memberId, const std::vector<RowValues>& rows) = 0;
     virtual HostError ReadRows(const FileInfo& file, int64_t memberId, std::vector<RowValues>& rows) = 0;
 };
+
+// The refusal of a result column computed in floating point (`column` from 0), which no decimal
+// type would hold exactly.
+HostError RefuseFloatingPoint(size_t column);
 
 // Where a host system is kept: engine "sqlite" with its database file, or "postgresql" with a
 // libpq connection string (empty: the PG* environment and ~/.pgpass decide).

@@ -143,8 +143,8 @@ HostError ValidateField(const HostField& field) {
             if (field.decimals != 0) return Refuse(kHostMalformed, prefix + "no decimals for this type.");
             return {};
         case FieldKind::Binary:
-            if (field.length < 1 || field.length > codec::kBinaryDigits || field.decimals > field.length) {
-                return Refuse(kHostMalformed, prefix + "binary takes 1 to 10 digits, decimals not above them.");
+            if (field.length < 1 || field.length > codec::kMaxBinaryDigits || field.decimals > field.length) {
+                return Refuse(kHostMalformed, prefix + "binary takes 1 to 18 digits, decimals not above them.");
             }
             return {};
         case FieldKind::Zoned:

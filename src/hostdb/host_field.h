@@ -28,7 +28,8 @@ struct HostField {
     std::string name;  // upper case, at most 10 characters
     FieldKind kind = FieldKind::Character;
     // Character and hex: bytes. Zoned and packed: digits (1..31). Binary: digits of the value
-    // (1..10; the field is always 4 bytes). Date, time, timestamp: 0 (the options decide).
+    // (1..18; 2 bytes for 1-4 digits, 4 for 5-9, 8 for 10-18). Date, time, timestamp: 0 (the
+    // options decide).
     uint16_t length = 0;
     uint8_t decimals = 0;  // zoned, packed, binary only
 };

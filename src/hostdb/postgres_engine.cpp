@@ -770,13 +770,27 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
     return {};
 }
 
-HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
-    const Table& table = tables_[file.id];
-    // One replace of a member at a time: the next waits here until this one ends, and then
-    // removes the records that this one left.
+HostError PostgresEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
+    // One replace of a member at a time: the next waits here until this one ends.
     Result locked = Run(connection_, "SELECT pg_advisory_xact_lock($1::oid::integer, $2::integer)",
                         {std::to_string(file.id), std::to_string(memberId)});
-    if (!locked.ok()) return Failure(locked, "replace");
+    return locked.ok() ? HostError{} : Failure(locked, "replace");
+}
+
+HostError PostgresEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
+    const Table& table = tables_[file.id];
+    std::string sql = "SELECT floor(coalesce(max(srcseq), 0))::bigint FROM " + QualifiedName(table);
+    Result last = table.created ? Run(connection_, sql + " WHERE " + kMemberColumn + " = $1", {std::to_string(memberId)})
+                                : Result(PQexec(connection_, sql.c_str()));
+    if (!last.ok()) return Failure(last, "source sequence");
+    sequence = last.number(0, 0);
+    return {};
+}
+
+HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
+    const Table& table = tables_[file.id];
+    // After the replace before it ends, the records that one left are removed.
+    if (HostError error = ReserveMember(file, memberId)) return error;
     Result removed = table.created ? Run(connection_, "DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
                                    : Result(PQexec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
@@ -791,7 +805,7 @@ HostError PostgresEngine::WriteRecords(const FileInfo& file, int64_t memberId, c
     const Table& table = tables_[file.id];
     const std::vector<HostField>& fields = target ? target->fields : file.fields;
     int64_t last = 0;
-    if (table.created && rows) {
+    if (table.created && (rows || (target && target->add))) {
         Result max = Run(connection_, "SELECT coalesce(max(" + std::string(kRecordColumn) + "), 0) FROM " + QualifiedName(table) +
                                           " WHERE " + kMemberColumn + " = $1",
                          {std::to_string(memberId)});
@@ -846,8 +860,8 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
 }
 
 HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                     const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                                     std::unique_ptr<RecordCursor>& cursor) {
+                                     const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                     std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
     columns.clear();
     Rollback();
     // The statement of the previous select (prepared statements outlive transactions).
@@ -915,7 +929,14 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
                 }
             }
         }
-        if (!column.fileField) expressions.push_back(i);
+        if (!column.fileField) {
+            if (const HostField* type = TypedResult(typed, static_cast<size_t>(i))) {
+                column.field = *type;  // the exact arithmetic's result type
+                column.field.name = Upper(column.label);
+            } else {
+                expressions.push_back(i);
+            }
+        }
         columns.push_back(column);
     }
     const bool typing = !expressions.empty();
@@ -934,7 +955,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         const int i = expressions[k];
         const Oid type = PQftype(described.result, i);
         const int typmod = PQfmod(described.result, i);
-        return type == kPgInt8 || type == kPgFloat4 || type == kPgFloat8 || (type == kPgNumeric && typmod < 4) ||
+        return type == kPgInt8 || (type == kPgNumeric && typmod < 4) ||
                LengthFromValues(type, typmod);
     };
     bool pass = false;
@@ -964,7 +985,6 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
                         int whole = static_cast<int>(dot == std::string_view::npos ? length : dot) - (text[0] == '-' ? 1 : 0);
                         seen[k].scale = std::max(seen[k].scale, scale);
                         seen[k].digits = std::max(seen[k].digits, whole);
-                        if (type == kPgFloat4 || type == kPgFloat8) seen[k].wide = true;
                     }
                 }
             }
@@ -978,18 +998,17 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         field.name = Upper(columns[static_cast<size_t>(i)].label);
         const Oid type = PQftype(described.result, i);
         const int typmod = PQfmod(described.result, i);
+        // An integer that a word holds is a word (binary(9)), as on the embedded host.
         if (type == kPgInt8) {
             field.kind = seen[k].wide ? FieldKind::Packed : FieldKind::Binary;
-            field.length = seen[k].wide ? 19 : 10;
+            field.length = seen[k].wide ? 19 : 9;
             field.decimals = 0;
         } else if (type == kPgInt2 || type == kPgInt4) {
             field.kind = FieldKind::Binary;
-            field.length = 10;
+            field.length = 9;
             field.decimals = 0;
         } else if (type == kPgFloat4 || type == kPgFloat8) {
-            field.kind = FieldKind::Packed;
-            field.length = 31;
-            field.decimals = 9;
+            return fail(RefuseFloatingPoint(static_cast<size_t>(i)));
         } else if (type == kPgNumeric && typmod < 4) {
             if (seen[k].digits + seen[k].scale > 31) {
                 return fail(Refuse(kHostValueDoesNotFit, "Column " + field.name + ": a result value has more than 31 digits."));

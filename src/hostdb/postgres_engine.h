@@ -46,11 +46,14 @@ public:
     HostError Drop(std::string_view reference) override;
     HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) override;
     HostError ClearMember(const FileInfo& file, int64_t memberId) override;
+    HostError ReserveMember(const FileInfo& file, int64_t memberId) override;
+    HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) override;
     HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) override;
     std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) override;
+    ArithmeticSpelling Arithmetic() const override { return ArithmeticSpelling::kPostgresNumeric; }
     HostError OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                         const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                         std::unique_ptr<RecordCursor>& cursor) override;
+                         const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                         std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) override;
     HostError InsertRows(const FileInfo& file, int64_t memberId, const std::vector<RowValues>& rows) override;
     HostError ReadRows(const FileInfo& file, int64_t memberId, std::vector<RowValues>& rows) override;
 

@@ -9,7 +9,8 @@ std::string PostgresColumnType(const HostField& field) {
         case FieldKind::Character: return "CHAR(" + length + ") COLLATE \"C\"";
         case FieldKind::Hex: return "BYTEA";
         case FieldKind::Binary:
-            if (field.decimals == 0) return "INTEGER";
+            // The integer type of the field's bytes: 2, 4 or 8 (binary(1-4), (5-9), (10-18)).
+            if (field.decimals == 0) return field.length <= 4 ? "SMALLINT" : field.length <= 9 ? "INTEGER" : "BIGINT";
             [[fallthrough]];
         case FieldKind::Zoned:
         case FieldKind::Packed: return "NUMERIC(" + length + "," + std::to_string(field.decimals) + ")";

@@ -33,7 +33,8 @@ enum PostgresType : uint32_t {
     kPgNumeric = 1700,
 };
 
-// CHAR(n), BYTEA, INTEGER, NUMERIC(p,s), DATE, TIME(0), TIMESTAMP(6).
+// CHAR(n), BYTEA, SMALLINT, INTEGER or BIGINT (binary of 1-4, 5-9, 10-18 digits), NUMERIC(p,s),
+// DATE, TIME(0), TIMESTAMP(6).
 std::string PostgresColumnType(const HostField& field);
 
 // The host field of a column (`typmod` as the catalog keeps it; `longest` the longest value in

@@ -22,16 +22,62 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-void QueryGuard::Attach(sqlite3* db) {
+QueryGuard::~QueryGuard() {
+    for (sqlite3_stmt* statement : printfs_) sqlite3_finalize(statement);
+    sqlite3_close(formatter_);
+}
+
+HostError QueryGuard::Attach(sqlite3* db) {
     db_ = db;
+    if (sqlite3_open_v2(":memory:", &formatter_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        return Refuse(kHostSystemError, "The host cannot prepare its query guard: out of memory.");
+    }
+    for (const char* name : {"printf", "format"}) {
+        if (sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, this,
+                                       &QueryGuard::BoundedPrintf, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return Refuse(kHostSystemError, "The host cannot prepare its query guard: out of memory.");
+        }
+    }
     SetLimits(limits_);
     sqlite3_progress_handler(db, kStepsBetweenChecks, &QueryGuard::OnProgress, this);
+    sqlite3_busy_handler(db, &QueryGuard::OnBusy, this);
+    return {};
+}
+
+// printf(FORMAT, ...) and format(...) are SQLite's own, run on the formatter connection.
+void QueryGuard::BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values) {
+    QueryGuard& guard = *static_cast<QueryGuard*>(sqlite3_user_data(context));
+    const size_t slot = static_cast<size_t>(count);
+    if (guard.printfs_.size() <= slot) guard.printfs_.resize(slot + 1, nullptr);
+    sqlite3_stmt*& statement = guard.printfs_[slot];
+    if (!statement) {
+        std::string sql = "SELECT printf(";
+        for (int i = 0; i < count; ++i) sql += i ? ", ?" : "?";
+        sql += ")";
+        if (sqlite3_prepare_v3(guard.formatter_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_result_error(context, sqlite3_errmsg(guard.formatter_), -1);
+            return;
+        }
+    }
+    for (int i = 0; i < count; ++i) sqlite3_bind_value(statement, i + 1, values[i]);
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        sqlite3_result_error(context, sqlite3_errmsg(guard.formatter_), -1);
+    } else if (sqlite3_column_type(statement, 0) == SQLITE_NULL && count > 0 &&
+               sqlite3_value_type(values[0]) != SQLITE_NULL) {
+        sqlite3_result_error_toobig(context);  // SQLite's printf gave up at the length limit
+    } else {
+        sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
 }
 
 void QueryGuard::SetLimits(const QueryLimits& limits) {
     limits_ = limits;
     int length = static_cast<int>(std::clamp<int64_t>(limits.memoryBytes, 1, INT_MAX));
     if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length);
+    if (formatter_) sqlite3_limit(formatter_, SQLITE_LIMIT_LENGTH, length);
 }
 
 void QueryGuard::StartQuery() { spent_ = 0; }
@@ -43,12 +89,42 @@ void QueryGuard::EnterRequest() {
 }
 
 void QueryGuard::LeaveRequest() {
+    EndWait();
     if (inRequest_) spent_ += std::chrono::duration<double>(Clock::now() - entered_).count();
     inRequest_ = false;
 }
 
+void QueryGuard::EndWait() {
+    if (!waiting_) return;
+    waiting_ = false;
+    if (limits_.waiting) limits_.waiting(false);
+}
+
+// SQLite asks again and again while another connection holds the lock it needs: wait a little
+// each time, tell the application once, and give up past the limit or at a cancel.
+int QueryGuard::OnBusy(void* data, int attempts) {
+    QueryGuard& guard = *static_cast<QueryGuard*>(data);
+    Clock::time_point now = Clock::now();
+    if (attempts == 0) {
+        guard.waitStarted_ = now;
+        if (!guard.waiting_ && guard.limits_.waiting) guard.limits_.waiting(true);
+        guard.waiting_ = true;
+    }
+    if (std::chrono::duration<double>(now - guard.waitStarted_).count() >= guard.limits_.lockWaitSeconds) {
+        guard.reason_ = Reason::LockWait;
+        return 0;
+    }
+    if (guard.limits_.cancelled && guard.limits_.cancelled()) {
+        guard.reason_ = Reason::WaitCancelled;
+        return 0;
+    }
+    sqlite3_sleep(attempts < 10 ? 5 : 50);
+    return 1;
+}
+
 int QueryGuard::OnProgress(void* data) {
     QueryGuard& guard = *static_cast<QueryGuard*>(data);
+    guard.EndWait();  // the lock was had: work goes on
     if (!guard.inRequest_) return 0;
     Clock::time_point now = Clock::now();
     double working = guard.spent_ + std::chrono::duration<double>(now - guard.entered_).count();
@@ -72,6 +148,10 @@ HostError QueryGuard::Stopped() const {
         case Reason::Time:
             return Refuse(kHostQueryStopped, "The query ran longer than the host system's limit of " +
                                                  Seconds(limits_.timeSeconds) + " seconds.");
+        case Reason::LockWait:
+            return Refuse(kHostQueryStopped, "The host file is in use by another transfer: it stayed locked longer than "
+                                             "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.");
+        case Reason::WaitCancelled: return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
         case Reason::None: break;
     }
     if (db_ && (sqlite3_errcode(db_) & 0xFF) == SQLITE_TOOBIG) {

@@ -5,10 +5,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "hostdb/host_error.h"
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace vxfrpcs::hostdb {
 
@@ -16,8 +20,13 @@ struct QueryLimits {
     // Defaults that a normal receive never meets.
     double timeSeconds = 3600;                 // working time of one select, all its requests
     int64_t memoryBytes = int64_t{512} << 20;  // the largest text or blob a query may build
-    // Asked every tenth of a second while a query works; true stops it (the user cancelled).
+    // Seconds a request waits for the host file that another transfer has locked.
+    double lockWaitSeconds = 600;
+    // Asked every tenth of a second while a query works or a request waits; true stops it
+    // (the user cancelled).
     bool (*cancelled)() = nullptr;
+    // Told when a request starts waiting for a locked host file (true) and when it goes on.
+    void (*waiting)(bool) = nullptr;
 };
 
 // Lives with an SQLite connection (the engine's); the conversation starts it with each select
@@ -25,7 +34,13 @@ struct QueryLimits {
 // Stopped() then says why.
 class QueryGuard {
 public:
-    void Attach(sqlite3* db);
+    QueryGuard() = default;
+    QueryGuard(const QueryGuard&) = delete;
+    QueryGuard& operator=(const QueryGuard&) = delete;
+    ~QueryGuard();
+
+    // Fails only when the formatter connection cannot be made.
+    HostError Attach(sqlite3* db);
     void SetLimits(const QueryLimits& limits);
     void StartQuery();              // a new select: its time starts at zero
     void EnterRequest();            // a request of the conversation begins
@@ -36,14 +51,23 @@ public:
 
 private:
     static int OnProgress(void* guard);
+    static int OnBusy(void* guard, int attempts);
+    void EndWait();
+    static void BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values);
     using Clock = std::chrono::steady_clock;
     sqlite3* db_ = nullptr;
+    // printf and format run here, SQLite's own under the same length limit: there a result past
+    // the limit comes back as NULL, which the connection's replacements turn into an error.
+    sqlite3* formatter_ = nullptr;
+    std::vector<sqlite3_stmt*> printfs_;  // "SELECT printf(?, ...)" by argument count
     QueryLimits limits_;
     Clock::time_point entered_{};
     Clock::time_point lastCheck_{};
     double spent_ = 0;  // seconds of the select's earlier requests
     bool inRequest_ = false;
-    enum class Reason { None, Cancelled, Time } reason_ = Reason::None;
+    Clock::time_point waitStarted_{};
+    bool waiting_ = false;
+    enum class Reason { None, Cancelled, Time, LockWait, WaitCancelled } reason_ = Reason::None;
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -28,6 +28,12 @@ HostError DoesNotFit(const HostField& field, std::string_view detail) {
     return Refuse(kHostValueDoesNotFit, "Field " + field.name + ": " + std::string(detail));
 }
 
+// A character the record's CCSID or PC page cannot hold, named with the record and the field.
+HostError RefuseCharacter(const HostField& field, const RecordOptions& options, std::string_view detail) {
+    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
+                                            ": " + std::string(detail));
+}
+
 // The value of a numeric result column as a number text.
 std::string NumberText(sqlite3_stmt* stmt, int column, int decimals) {
     switch (sqlite3_column_type(stmt, column)) {
@@ -108,6 +114,17 @@ size_t CanonicalFromDigits(const codec::FixedDigits& value, size_t count, int di
     return static_cast<size_t>(end - out);
 }
 
+HostError RefuseUntranslatable(const uint8_t* in, uint16_t length, const HostField& field,
+                               const RecordOptions& options) {
+    uint16_t position = 0;
+    while (position < length && !options.pcCharacters->hostUntranslatable[in[position]]) ++position;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", position < length ? in[position] : 0);
+    return RefuseCharacter(field, options, std::string("the PC character ") + byte + " at position " +
+                                               std::to_string(position + 1) + " has no equivalent in CCSID " +
+                                               std::to_string(options.pcCharacters->ccsid) + ".");
+}
+
 }  // namespace
 
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options) {
@@ -116,7 +133,7 @@ size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& option
 
 uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options) {
     switch (field.kind) {
-        case FieldKind::Binary: return 4;
+        case FieldKind::Binary: return static_cast<uint16_t>(codec::BinaryLength(field.length));
         case FieldKind::Packed: return static_cast<uint16_t>(codec::PackedLength(field.length));
         case FieldKind::Date:
         case FieldKind::Time:
@@ -167,9 +184,10 @@ HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, s
         case FieldKind::Zoned:
         case FieldKind::Packed: {
             std::string canonical;
-            uint8_t binary[4];
+            uint8_t binary[8];
             if (!ToCanonical(text, field, canonical) ||
-                (field.kind == FieldKind::Binary && !codec::EncodeBinary(canonical, field.decimals, binary))) {
+                (field.kind == FieldKind::Binary &&
+                 !codec::EncodeBinary(canonical, field.decimals, codec::BinaryLength(field.length), binary))) {
                 return DoesNotFit(field, "\"" + std::string(text) + "\" is not a number it can hold.");
             }
             BindNumber(stmt, index, field, canonical);
@@ -218,14 +236,14 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
             TextFault fault;
             EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
             if (status == EncodeStatus::TooLong) {
-                return DoesNotFit(field, "a result value takes more than " + std::to_string(length) + " bytes in CCSID " +
-                                             std::to_string(options.charset->Ccsid()) + ".");
+                return RefuseCharacter(field, options, "a result value takes more than " + std::to_string(length) +
+                                                           " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
             }
             if (status == EncodeStatus::Untranslatable) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fault.character));
-                return DoesNotFit(field, std::string("character ") + code + " has no equivalent in CCSID " +
-                                             std::to_string(options.charset->Ccsid()) + ".");
+                return RefuseCharacter(field, options, std::string("character ") + code + " has no equivalent in CCSID " +
+                                                           std::to_string(options.charset->Ccsid()) + ".");
             }
             return {};
         }
@@ -240,8 +258,9 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
         case FieldKind::Binary: {
             char room[64];
             std::string_view text = NumberView(value, type, field.decimals, room);
-            if (!codec::EncodeBinary(text, field.decimals, out)) {
-                return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit a 4-byte binary field.");
+            if (!codec::EncodeBinary(text, field.decimals, length, out)) {
+                return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit a " +
+                                             std::to_string(length) + "-byte binary field.");
             }
             return {};
         }
@@ -289,6 +308,12 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
     const uint16_t length = HostByteLength(field, options.dateTime);
     switch (field.kind) {
         case FieldKind::Character: {
+            if (options.pcCharacters) {
+                // A PC character without an EBCDIC equivalent would be stored as the substitute.
+                bool missing = false;
+                for (uint16_t i = 0; i < length; ++i) missing |= options.pcCharacters->hostUntranslatable[in[i]];
+                if (missing) return RefuseUntranslatable(in, length, field, options);
+            }
             size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
                                                            options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);
             sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);
@@ -324,20 +349,17 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
         }
         case FieldKind::Binary: {
             if (field.decimals == 0) {  // stored as an integer: no text at all
-                int64_t value = static_cast<int32_t>(static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
-                                                     static_cast<uint32_t>(in[2]) << 8 | in[3]);
+                int64_t value = codec::BinaryValue(in, length);
                 int64_t limit = 1;
                 for (int i = 0; i < field.length; ++i) limit *= 10;
                 if (value <= -limit || value >= limit) {
-                    std::string text;
-                    codec::DecodeBinary(in, 0, text);
-                    return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
+                    return DoesNotFit(field, "the value " + std::to_string(value) + " does not fit " + FormatFieldSpec(field) + ".");
                 }
                 sqlite3_bind_int64(stmt, index, value);
                 return {};
             }
             std::string text;
-            bool valid = codec::DecodeBinary(in, field.decimals, text);
+            bool valid = codec::DecodeBinary(in, field.decimals, length, text);
             if (!valid) {
                 if (!options.ignoreDecimalErrors) {
                     return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
@@ -346,7 +368,10 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
             }
             std::string canonical;
             if (!ToCanonical(text, field, canonical)) {
-                return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
+                codec::ScaledDigits value;
+                codec::ParseDecimalText(text, codec::kMaxDecimalDigits, field.decimals, value);
+                return DoesNotFit(field, "the value " + CanonicalDecimal(value, field.decimals) + " does not fit " +
+                                             FormatFieldSpec(field) + ".");
             }
             BindNumber(stmt, index, field, canonical);
             return {};

@@ -227,7 +227,7 @@ HostError ParseReplace(std::string_view text, ReplaceRequest& request) {
     size_t blank = after.find(' ');
     if (HostError error = ParseFileReference(after.substr(0, blank), request.target)) return error;
     std::string_view clauses = blank == std::string_view::npos ? std::string_view() : after.substr(blank);
-    ClauseParser parser({"CRTFILE", "FILETYPE", "RCDLEN", "REFFILE", "PUBAUT", "FILETEXT", "CRTMBR", "MBRTEXT"},
+    ClauseParser parser({"CRTFILE", "FILETYPE", "RCDLEN", "REFFILE", "PUBAUT", "FILETEXT", "CRTMBR", "MBRTEXT", "MBROPT"},
                         {"FILETEXT", "MBRTEXT"});
     std::map<std::string, std::string> values;
     if (!parser.Parse(clauses, values)) return Refuse(kHostMalformed, "REPLACE: " + parser.problem());
@@ -256,6 +256,11 @@ HostError ParseReplace(std::string_view text, ReplaceRequest& request) {
     }
     if (auto found = values.find("FILETEXT"); found != values.end()) request.fileText = found->second;
     if (auto found = values.find("MBRTEXT"); found != values.end()) request.memberText = found->second;
+    if (auto found = values.find("MBROPT"); found != values.end()) {
+        std::string value = Upper(Trim(found->second));
+        if (value != "*ADD" && value != "*REPLACE") return Unsupported("MBROPT", found->second);
+        request.add = value == "*ADD";
+    }
     return {};
 }
 

@@ -6,7 +6,7 @@
 //   EXTRACT TABLES(PHY) [pattern]      EXTRACT COLUMNS LIB/FILE
 //   REPLACE *|F1,F2,... into LIB/FILE[(MBR)] [CRTFILE(YES|NO)] [FILETYPE(DATA|SOURCE)]
 //           [RCDLEN(n)] [REFFILE(LIB/FILE)] [PUBAUT(ALL|READ|READ/WRITE|NONE)]
-//           [FILETEXT('text')] [CRTMBR(YES|NO)] [MBRTEXT('text')]
+//           [FILETEXT('text')] [CRTMBR(YES|NO)] [MBRTEXT('text')] [MBROPT(*REPLACE|*ADD)]
 // A quoted text is written as the library writes it: between apostrophes, each apostrophe in it
 // doubled; '' reads back as one apostrophe, and any other character in it is data.
 #pragma once
@@ -51,6 +51,7 @@ struct ReplaceRequest {
     std::string fileText;
     bool createMember = false;
     std::string memberText;
+    bool add = false;  // MBROPT(*ADD): the records follow the member's own
 };
 HostError ParseReplace(std::string_view text, ReplaceRequest& request);
 

@@ -11,12 +11,8 @@
 namespace vxfrpcs::hostdb {
 namespace {
 
-enum class TokenKind { Space, Word, Quoted, String, Number, Punct };
-
-struct Token {
-    TokenKind kind;
-    std::string_view text;
-};
+using TokenKind = SqlTokenKind;
+using Token = SqlToken;
 
 bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
@@ -148,6 +144,8 @@ int Authorize(void* data, int action, const char* first, const char* second, con
 }
 
 }  // namespace
+
+HostError TokenizeSql(std::string_view text, std::vector<SqlToken>& tokens) { return Tokenize(text, tokens); }
 
 HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std::string& sql,
                         std::map<std::string, std::string>& tables) {

@@ -10,12 +10,21 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
 
 namespace vxfrpcs::hostdb {
+
+// The statement's tokens as SQLite reads them: strings, quoted identifiers and comments whole.
+enum class SqlTokenKind { Space, Word, Quoted, String, Number, Punct };
+struct SqlToken {
+    SqlTokenKind kind;
+    std::string_view text;
+};
+HostError TokenizeSql(std::string_view text, std::vector<SqlToken>& tokens);
 
 // Resolves one file reference of a from list into the SQL that stands for it (a parenthesized
 // subquery) and the record table it reads.

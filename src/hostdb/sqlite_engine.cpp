@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <limits>
 
 #include "hostdb/host_catalog.h"
@@ -37,9 +39,10 @@ private:
 
 class SqliteWriter : public RecordWriter {
 public:
-    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, size_t scratchLength)
+    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, size_t scratchLength,
+                 int64_t lastRecord)
         : db_(db), memberId_(target.memberId), fields_(target.fields), insert_(std::move(insert)),
-          scratch_(scratchLength, '\0') {}
+          recordNumber_(lastRecord), scratch_(scratchLength, '\0') {}
 
     HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
         sqlite3_stmt* insert = insert_.get();
@@ -73,7 +76,7 @@ private:
     int64_t memberId_;
     std::vector<HostField> fields_;
     Statement insert_;
-    int64_t recordNumber_ = 0;  // the member's records were deleted: numbering starts anew
+    int64_t recordNumber_;  // the last record's: 0 after the member's records were deleted
     std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
 };
 
@@ -113,20 +116,34 @@ HostError TypeExpressions(sqlite3* db, sqlite3_stmt* statement, const std::vecto
             column.length = static_cast<uint16_t>(std::max<size_t>(1, seen[k].characters));
             column.decimals = 0;
         } else if (seen[k].real) {
-            column.kind = FieldKind::Packed;
-            column.length = 31;
-            column.decimals = 9;
+            return RefuseFloatingPoint(static_cast<size_t>(expressionColumns[k]));
         } else if (seen[k].wide) {
             column.kind = FieldKind::Packed;
             column.length = 31;
             column.decimals = 0;
         } else {
             column.kind = FieldKind::Binary;
-            column.length = 10;
+            column.length = 9;  // a word: every value of the 32-bit range
             column.decimals = 0;
         }
     }
     return {};
+}
+
+// The URI of a database file that nothing changes while it is open (read-only media).
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 HostError NeedName(std::string_view name, const char* what, std::string& upper) {
@@ -150,15 +167,42 @@ HostError SqliteEngine::Open(const std::string& path, bool create, std::unique_p
     // A connection serves one conversation or one host command at a time, so SQLite's own
     // locking of each call would only cost time.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.c_str(), &opened->db_, flags, nullptr) != SQLITE_OK) {
-        return Refuse(kHostSystemError, "Cannot open host database " + path + ": " +
-                                            (opened->db_ ? sqlite3_errmsg(opened->db_) : "out of memory"));
+    if (HostError error = opened->Connect(path, flags)) return error;
+    if (!create && sqlite3_db_readonly(opened->db_, "main") == 1 && !opened->Readable()) {
+        // Read-only media: no folder to put the log and lock files of WAL mode in. With no log
+        // left behind, the file alone holds every committed record and may be read as it is.
+        struct stat log {};
+        std::string logPath = path + "-wal";
+        if (stat(logPath.c_str(), &log) == 0 && log.st_size > 0) {
+            return Refuse(kHostSystemError, "The host database is read-only and its log " + logPath +
+                                                " holds changes that cannot be read without writing.");
+        }
+        if (HostError error = opened->Connect(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX |
+                                                                      SQLITE_OPEN_URI)) {
+            return error;
+        }
     }
-    if (HostError error = PrepareConnection(opened->db_, opened->sortSequence_.get())) return error;
     if (HostError error = create ? CreateSchema(opened->db_) : CheckSchema(opened->db_)) return error;
-    opened->guard_.Attach(opened->db_);
+    if (HostError error = opened->guard_.Attach(opened->db_)) return error;
     engine = std::move(opened);
     return {};
+}
+
+HostError SqliteEngine::Connect(const std::string& name, int flags) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        return Refuse(kHostSystemError, "Cannot open host database " + name + ": " +
+                                            (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    }
+    return PrepareConnection(db_, sortSequence_.get());
+}
+
+bool SqliteEngine::Readable() {
+    Statement probe(db_, "SELECT 1 FROM sqlite_schema LIMIT 1");
+    if (!probe) return false;
+    int rc = probe.Step();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 SqliteEngine::~SqliteEngine() {
@@ -167,7 +211,7 @@ SqliteEngine::~SqliteEngine() {
 }
 
 HostError SqliteEngine::Begin() {
-    if (HostError error = Execute(db_, "BEGIN IMMEDIATE")) return error;
+    if (HostError error = BeginWrite(db_)) return error;
     inTransaction_ = true;
     return {};
 }
@@ -311,7 +355,23 @@ HostError SqliteEngine::ClearMember(const FileInfo& file, int64_t memberId) {
     return DeleteRecords(db_, file.id, memberId);
 }
 
+HostError SqliteEngine::ReserveMember(const FileInfo&, int64_t) {
+    return {};  // BEGIN IMMEDIATE already holds the database's write lock
+}
+
+HostError SqliteEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
+    Statement last(db_, "SELECT CAST(coalesce(max(CAST(\"SRCSEQ\" AS REAL)), 0) AS INTEGER) FROM " +
+                            QuoteIdentifier(RecordTableName(file.id)) + " WHERE " + MemberRecordsCondition(memberId));
+    if (last.Step() != SQLITE_ROW) return SqliteFailure(db_, "source sequence");
+    sequence = last.Int(0);
+    return {};
+}
+
 HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) {
+    int64_t lastRecord = 0;
+    if (target.add) {
+        if (HostError error = LastRecordNumber(db_, target.file.id, target.memberId, lastRecord)) return error;
+    }
     std::string columns = QuoteIdentifier(kRecordKeyColumn);
     std::string values = "?";
     for (const HostField& field : target.fields) {
@@ -331,7 +391,7 @@ HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<Re
     if (!insert) return SqliteFailure(db_, "replace");
     size_t scratchLength = 0;
     for (const HostField& field : target.fields) scratchLength += DecodeScratchLength(field, target.dateTime);
-    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), scratchLength);
+    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), scratchLength, lastRecord);
     return {};
 }
 
@@ -343,8 +403,8 @@ std::string SqliteEngine::MemberSubquery(const FileInfo& file, int64_t memberId,
 }
 
 HostError SqliteEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                   const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                                   std::unique_ptr<RecordCursor>& cursor) {
+                                   const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                   std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
     Statement select;
     if (HostError error = PrepareGuardedSelect(db_, sql, tables, select.out())) return error;
     sqlite3_stmt* statement = select.get();
@@ -365,7 +425,13 @@ HostError SqliteEngine::OpenSelect(const std::string& sql, const std::map<std::s
                 }
             }
         }
-        if (!column.fileField) expressions.push_back(i);
+        if (!column.fileField) {
+            if (const HostField* type = TypedResult(typed, static_cast<size_t>(i))) {
+                column.field = *type;  // the exact arithmetic's result type
+            } else {
+                expressions.push_back(i);
+            }
+        }
         const char* label = sqlite3_column_name(statement, i);
         column.label = label ? label : "";
         columns.push_back(column);

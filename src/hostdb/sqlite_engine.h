@@ -41,16 +41,23 @@ public:
     HostError Drop(std::string_view reference) override;
     HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) override;
     HostError ClearMember(const FileInfo& file, int64_t memberId) override;
+    HostError ReserveMember(const FileInfo& file, int64_t memberId) override;
+    HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) override;
     HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) override;
     std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) override;
+    ArithmeticSpelling Arithmetic() const override { return ArithmeticSpelling::kSqliteFunctions; }
     HostError OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                         const std::map<std::string, FileInfo>& files, std::vector<ResultColumn>& columns,
-                         std::unique_ptr<RecordCursor>& cursor) override;
+                         const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                         std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) override;
     HostError InsertRows(const FileInfo& file, int64_t memberId, const std::vector<RowValues>& rows) override;
     HostError ReadRows(const FileInfo& file, int64_t memberId, std::vector<RowValues>& rows) override;
 
 private:
     SqliteEngine() = default;
+    // Opens `name` with `flags` in place of any connection before, and prepares it.
+    HostError Connect(const std::string& name, int flags);
+    // The database can be read (a read-only file of WAL mode cannot where its folder is too).
+    bool Readable();
     sqlite3* db_ = nullptr;
     // Read by the HOSTCHAR collation at every comparison; it must live as long as the connection.
     std::unique_ptr<SortSequence> sortSequence_ = std::make_unique<SortSequence>(SortSequence::Hex);

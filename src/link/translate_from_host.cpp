@@ -2,13 +2,21 @@
 // user gets when a character has no PC equivalent.
 #include "link/translate_from_host.h"
 
+#include <string>
+
 #include "link/procedure_table.h"
 #include "platform/platform.h"
 
 namespace vxfrpcs {
 
+void WarnUntranslatable(const char* text, const ValuePlace& place, std::string_view field) {
+    std::string message = text;
+    if (std::string where = PlaceText(place, field); !where.empty()) message += ": " + where;
+    CurrentPlatform().MessageBox(0, message.c_str(), "Vantorix", kTaskModalOk);
+}
+
 uint16_t TranslateFromHost(TransferClient& client, const char* source, char* target,
-                           uint16_t& length) {
+                           uint16_t& length, const ValuePlace& place, std::string_view field) {
     TranslateTextProc translate =
         client.asciiTranslation != 0 ? procedureTable.ebcdicToAscii : procedureTable.ebcdicToAnsi;
     uint16_t given = length;
@@ -16,9 +24,8 @@ uint16_t TranslateFromHost(TransferClient& client, const char* source, char* tar
     // A translation never lengthens the text; a count beyond the bytes given is not believed.
     if (length > given) length = given;
     if (result != 0) {
-        CurrentPlatform().MessageBox(
-            0, "Untranslatable characters found while attempting to convert from EBCDIC",
-            "Vantorix", kTaskModalOk);
+        WarnUntranslatable("Untranslatable characters found while attempting to convert from EBCDIC",
+                           place, field);
     }
     return result;
 }

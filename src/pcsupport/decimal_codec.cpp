@@ -195,7 +195,7 @@ bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out)
     size_t length = static_cast<size_t>(PackedLength(digits));
     for (size_t i = 0; i < length; ++i) {
         uint8_t high = static_cast<uint8_t>(nibbles[2 * i] - '0');
-        uint8_t low = i + 1 == length ? (value.negative ? 0xD : 0xC)
+        uint8_t low = i + 1 == length ? (value.negative ? 0xD : 0xF)
                                       : static_cast<uint8_t>(nibbles[2 * i + 1] - '0');
         out[i] = static_cast<uint8_t>(high << 4 | low);
     }
@@ -237,32 +237,49 @@ bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
     return valid;
 }
 
-bool EncodeBinary(std::string_view text, int decimals, uint8_t* out) {
+namespace {
+
+// Digits the text form of an 8-byte binary needs: 9223372036854775807 has 19.
+constexpr int kBinaryTextDigits = 19;
+
+bool IsBinaryLength(int length) { return length == 2 || length == 4 || length == 8; }
+
+}  // namespace
+
+bool EncodeBinary(std::string_view text, int decimals, int length, uint8_t* out) {
     FixedDigits value;
-    if (decimals > kBinaryDigits || !ParseDecimalDigits(text, kBinaryDigits, decimals, value)) {
+    if (!IsBinaryLength(length) || decimals < 0 || decimals > kMaxBinaryDigits ||
+        !ParseDecimalDigits(text, kBinaryTextDigits, decimals, value)) {
         return false;
     }
-    int64_t magnitude = 0;
-    for (int i = 0; i < kBinaryDigits; ++i) magnitude = magnitude * 10 + (value.digit[i] - '0');
-    int64_t number = value.negative ? -magnitude : magnitude;
-    if (number < INT32_MIN || number > INT32_MAX) return false;
-    uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(number));
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
+    // The magnitude against the limit of the length, in unsigned arithmetic: 19 digits overflow
+    // no 64-bit unsigned number.
+    uint64_t magnitude = 0;
+    for (int i = 0; i < kBinaryTextDigits; ++i) magnitude = magnitude * 10 + static_cast<uint64_t>(value.digit[i] - '0');
+    const uint64_t limit = uint64_t{1} << (8 * length - 1);  // |minimum|; maximum is one less
+    if (magnitude > (value.negative ? limit : limit - 1)) return false;
+    uint64_t bits = value.negative ? 0 - magnitude : magnitude;
+    for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * (length - 1 - i)));
     return true;
 }
 
-bool DecodeBinary(const uint8_t* in, int decimals, std::string& text) {
-    if (decimals < 0 || decimals > kBinaryDigits) {
+int64_t BinaryValue(const uint8_t* in, int length) {
+    uint64_t bits = length > 0 && (in[0] & 0x80) ? ~uint64_t{0} : 0;
+    for (int i = 0; i < length; ++i) bits = bits << 8 | in[i];
+    return static_cast<int64_t>(bits);
+}
+
+bool DecodeBinary(const uint8_t* in, int decimals, int length, std::string& text) {
+    if (!IsBinaryLength(length) || decimals < 0 || decimals > kMaxBinaryDigits) {
         text.clear();
         return false;
     }
-    uint32_t bits = static_cast<uint32_t>(in[0]) << 24 | static_cast<uint32_t>(in[1]) << 16 |
-                    static_cast<uint32_t>(in[2]) << 8 | in[3];
-    int64_t number = static_cast<int32_t>(bits);
+    int64_t number = BinaryValue(in, length);
+    uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
     ScaledDigits value;
     value.negative = number < 0;
-    value.digits = std::to_string(number < 0 ? -number : number);
-    value.digits.insert(0, static_cast<size_t>(kBinaryDigits) - value.digits.size(), '0');
+    value.digits = std::to_string(magnitude);
+    value.digits.insert(0, static_cast<size_t>(kBinaryTextDigits) - value.digits.size(), '0');
     text = FormatDecimalText(value, decimals);
     return true;
 }

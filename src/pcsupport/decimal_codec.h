@@ -1,4 +1,4 @@
-// The host's numeric field forms — zoned, packed, 4-byte binary, hexadecimal — and the DOS forms
+// The host's numeric field forms — zoned, packed, 2-, 4- and 8-byte binary, hexadecimal — and the DOS forms
 // of zoned and packed, to and from one text form. Shared by our PC Support numeric conversions
 // and the host system, so a host record holds exactly what the conversions write. Standard
 // library only; no window, no PC Support types.
@@ -14,6 +14,10 @@ namespace vxfrpcs::codec {
 // Field geometry. `digits` is a field's precision, `decimals` its scale (0 <= decimals <= digits).
 inline constexpr int kMaxDecimalDigits = 31;
 inline constexpr int kBinaryDigits = 10;  // a 4-byte binary holds at most 10 digits
+inline constexpr int kMaxBinaryDigits = 18;  // a binary field's precision, as IBM i has it
+// Bytes of a binary field of `digits` (1..18) as IBM i stores it: 1-4 digits a halfword, 5-9 a
+// word, 10-18 a doubleword.
+constexpr int BinaryLength(int digits) { return digits <= 4 ? 2 : digits <= 9 ? 4 : 8; }
 constexpr int PackedLength(int digits) { return digits / 2 + 1; }   // bytes
 constexpr int PackedDigits(int lengthBytes) { return 2 * lengthBytes - 1; }
 // Characters of the text form: the sign position, the digits, a period when there are decimals.
@@ -59,9 +63,9 @@ bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out);
 bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text);
 
 // Packed: PackedLength(digits) bytes, two digits a byte, the sign in the last nibble. Written:
-// 0xC positive, 0xD negative; with an even digit count the unused first nibble is 0. Read: 0xA,
-// 0xC, 0xE, 0xF positive, 0xB, 0xD negative; any other sign, a digit nibble above 9, or a nonzero
-// unused first nibble is a decimal data error.
+// 0xF positive, 0xD negative (IBM i's preferred signs); with an even digit count the unused first
+// nibble is 0. Read: 0xA, 0xC, 0xE, 0xF positive, 0xB, 0xD negative; any other sign, a digit
+// nibble above 9, or a nonzero unused first nibble is a decimal data error.
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out);
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text);
 // The same texts written at `out` with a zero byte (room for DecimalTextWidth + 1 characters),
@@ -73,11 +77,14 @@ bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out);
 bool DecodeZonedDigits(const uint8_t* in, int digits, FixedDigits& value);
 bool DecodePackedDigits(const uint8_t* in, int digits, FixedDigits& value);
 
-// Binary: 4 bytes, big-endian two's complement, the value scaled by 10^decimals (0..10 decimals).
-// Encode refuses a value outside the signed 32-bit range. Decode writes the text form with 10
-// digits; it fails only for decimals outside 0..10.
-bool EncodeBinary(std::string_view text, int decimals, uint8_t* out);
-bool DecodeBinary(const uint8_t* in, int decimals, std::string& text);
+// Binary: `length` bytes (2, 4 or 8), big-endian two's complement, the value scaled by
+// 10^decimals (0..18 decimals). Encode refuses a value outside the signed range of `length`
+// bytes. Decode writes the text form with 19 digits; it fails only for decimals outside 0..18
+// or another length.
+bool EncodeBinary(std::string_view text, int decimals, int length, uint8_t* out);
+bool DecodeBinary(const uint8_t* in, int decimals, int length, std::string& text);
+// The integer of `length` (1..8) big-endian two's complement bytes.
+int64_t BinaryValue(const uint8_t* in, int length);
 
 // Hexadecimal: `length` bytes from exactly 2 * length hex digits (either case; nothing else, no
 // blanks). Decode writes upper-case digits, the high digit of each byte first.
@@ -86,7 +93,7 @@ std::string DecodeHex(const uint8_t* in, size_t length);
 
 // DOS forms, as the PC Support router carries them and as a fixed binary PC record holds them.
 // DOS zoned: each digit as '0'..'9' (0x30 | digit), the last byte 0xB0 | digit when negative.
-// DOS packed: the host packed bytes unchanged. (DOS binary is the 4 bytes little-endian.)
+// DOS packed: the host packed bytes unchanged. (DOS binary is the field's bytes little-endian.)
 // `length` is the field's length in bytes. False on a decimal data error; a byte that is not
 // valid data (a bad digit, zone or sign) is then written as a positive zero digit.
 bool ZonedToDos(const uint8_t* in, uint8_t* out, size_t length);

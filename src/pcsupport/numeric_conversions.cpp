@@ -219,7 +219,7 @@ uint16_t AsciiToPacked(Window, char* target, const char* source, uint16_t digits
     if (!ParseDecimal(source, TextLength(source, width), count, decimals, values, negative)) {
         return 1;
     }
-    values[count] = negative ? 0xD : 0xC;
+    values[count] = negative ? 0xD : 0xF;  // the host's preferred signs
     uint8_t* out = Bytes(target);
     for (size_t i = 0; i < digits; ++i) {
         out[i] = static_cast<uint8_t>(values[2 * i] << 4 | values[2 * i + 1]);

@@ -27,6 +27,7 @@ struct TransferFunctionState {
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
     bool (*cancelled)() = nullptr;
+    void (*waiting)(bool) = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
@@ -102,7 +103,7 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     } else if (config.engine != "postgresql") {
         return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
     }
-    if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0)
+    if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0 || !(config.lockWaitLimit > 0))
         return refuse("A host system's query limits must be above zero.");
     if (config.ccsid != 0 && !hostdb::HostCharset::For(config.ccsid)) {
         return refuse("CCSID " + std::to_string(config.ccsid) + " is not known to the host.");
@@ -126,6 +127,12 @@ void SetCancelCheck(bool (*cancelled)()) {
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.cancelled = cancelled;
+}
+
+void SetWaitNotice(void (*waiting)(bool)) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.waiting = waiting;
 }
 
 void SetPcTextIsAscii(bool ascii) {
@@ -193,7 +200,9 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
         hostdb::QueryLimits limits;
         limits.timeSeconds = config.queryTimeLimit;
         limits.memoryBytes = config.queryMemoryLimit;
+        limits.lockWaitSeconds = config.lockWaitLimit;
         limits.cancelled = state.cancelled;
+        limits.waiting = state.waiting;
         host.SetQueryLimits(limits);
         if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
             return Answer(host.Fail(error), returnedData, returnedLength);

@@ -22,11 +22,15 @@ struct HostSystemConfig {
     // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)
     double queryTimeLimit = 3600;   // seconds a select may work, its requests together
     int64_t queryMemoryLimit = int64_t{512} << 20;  // bytes of the largest value a query builds
+    double lockWaitLimit = 600;     // sqlite: seconds a request waits for a host file another holds
 };
 
 // Asked while a query works; true when the user cancelled the transfer (the application's
 // cancel reaches the host this way, as a cancel request would reach a server).
 void SetCancelCheck(bool (*cancelled)());
+// Told when a request starts waiting for a host file that another transfer holds (true), and
+// when it goes on (false).
+void SetWaitNotice(void (*waiting)(bool));
 
 // Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8
 // characters, as the clause carries it). An empty name configures the default system, which

@@ -16,7 +16,9 @@
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "receive/options_clause.h"
+#include "receive/header_row.h"
 #include "receive/query_builder.h"
+#include "fields/text_format.h"
 #include "receive/receive_display.h"
 #include "sample/sample_host.h"
 
@@ -124,12 +126,12 @@ void RunReceive(Receive& run) {
         client.pcFileName[sizeof client.pcFileName - 1] = '\0';
         LowerCaseAscii(client.pcFileName);
         if (WritePcFileStart(client) == 0) return;
+        if (IsTextType(client.receiveFileType) && WriteHeaderRow(client, run.fieldList) == 0) return;
     }
 
     for (int32_t recordNumber = 1;; ++recordNumber) {
         // The buffer may have been replaced while the host ran: take it anew for each record.
         char* buffer = client.transferBuffer;
-        client.recordNumber = static_cast<uint32_t>(recordNumber);
         SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
         if (stfReply.returnCode == kReturnEndOfData) break;
         if (CheckStfReply(client, stfReply, 0) == 0) return;
@@ -161,7 +163,9 @@ void RunReceive(Receive& run) {
         FinishDisplay(client);
     } else if (client.receiveToFile == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusAllTransferred);
-        if (IsTextType(client.receiveFileType)) WriteReceivedData(client, &kEndOfFileMark, 1);
+        if (IsTextType(client.receiveFileType) && ReceiveTextFormat(client).endOfFileMark) {
+            WriteReceivedData(client, &kEndOfFileMark, 1);
+        }
     }
 }
 
@@ -199,7 +203,7 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
 
     // The comma cannot be both the separator and the decimal character of a number.
-    bool commaSeparated = client.receiveFileType == 1 || client.receiveFileType == 2;
+    const bool commaSeparated = ReceiveTextFormat(client).fieldSeparator == ',';
     if (commaSeparated && client.decimalSeparator == kDecimalComma) {
         ReportMessage(client, kMessageCommaInCommaFile, FramePopup(client));
         return;

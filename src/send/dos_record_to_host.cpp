@@ -13,7 +13,7 @@
 namespace vxfrpcs {
 
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
-                                const FieldDescription* fieldList) {
+                                const FieldDescription* fieldList, uint32_t recordNumber) {
     char* block = static_cast<char*>(Host().MemAlloc(recordLength, 1));
     if (block == nullptr) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
@@ -28,7 +28,7 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         char* source = record + position;
         char* target = block + position;
         if (decimals < 0) {
-            if (TranslateFieldToHost(client, *field, source, length, target, length) != 0) {
+            if (TranslateFieldToHost(client, *field, source, length, target, length, {"record", recordNumber}) != 0) {
                 Host().MemFree(block);
                 return 0;
             }

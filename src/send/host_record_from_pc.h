@@ -8,6 +8,7 @@
 #include "core/link_modes.h"
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/value_place.h"
 
 namespace vxfrpcs {
 
@@ -31,18 +32,21 @@ uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
                              const FieldDescription& field, const char* text, uint16_t available,
                              char* output, uint16_t& consumed);
 
-// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place.
+// Converts a fixed binary record (host layout, numbers in DOS form) into host form in place;
+// `recordNumber` (0: not known) names the record in a refusal.
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
-                                const FieldDescription* fieldList);
+                                const FieldDescription* fieldList, uint32_t recordNumber = 0);
 
-// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told).
+// PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told,
+// with the place and the field when they are given).
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
-                             uint16_t length, uint16_t& lengthOut);
+                             uint16_t length, uint16_t& lengthOut, const ValuePlace& place = {},
+                             const FieldDescription* field = nullptr);
 // One character field's PC text (`length` bytes) into its `hostLength` bytes, through the chosen
 // PC encoding or the ASCII or ANSI translation. 0 = translated; nonzero = refused (reported, naming
-// the line, field and character).
-uint16_t TranslateFieldToHost(TransferClient& client, const FieldDescription& field,
-                              const char* source, uint16_t length, char* target, uint16_t hostLength);
+// the place, field and character).
+uint16_t TranslateFieldToHost(TransferClient& client, const FieldDescription& field, const char* source,
+                              uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place);
 
 // Records go in host form (numbers too, sent with conversion flag 0) with the NS Router, and
 // whenever a PC encoding beyond the ASCII and ANSI pages was chosen: the host knows only those pages.

@@ -11,6 +11,7 @@
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "fields/pc_encoding.h"
+#include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
@@ -28,6 +29,7 @@ bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 
 struct Line {
     const char* text;
     uint16_t length;
+    char quote;  // 0: no string delimiter
     char separator;
     bool Is(uint32_t index, char c) const { return index < length && text[index] == c; }
     uint32_t SkipBlanks(uint32_t index) const {
@@ -64,9 +66,9 @@ const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t len
     ++in;
     while (in < line.length) {
         char c = line.text[in];
-        if (c == '"') {
-            if (line.Is(in + 1, '"')) {
-                if (!Put(block, length, taken, '"')) return kTooLong;
+        if (c == line.quote) {
+            if (line.Is(in + 1, line.quote)) {
+                if (!Put(block, length, taken, c)) return kTooLong;
                 in += 2;
                 continue;
             }
@@ -100,7 +102,11 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
         }
         return nullptr;
     }
-    switch (client.sendFileType) {
+    // Quoted comma-separated text with another quote or quoting only where needed reads as
+    // comma-separated: a field may stand without quotes.
+    uint16_t fileType = client.sendFileType;
+    if (fileType == 1 && (line.quote != '"' || client.quoteMode != kQuoteTypeOwn)) fileType = 2;
+    switch (fileType) {
     case 1:
         // Every character field stands in quotes; without them its first character would be
         // taken for the quote.
@@ -108,7 +114,7 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
         return TakeQuoted(line, in, block, capacity);
     case 2:
     case 5: {
-        if (line.Is(in, '"')) return TakeQuoted(line, in, block, capacity);
+        if (line.quote != 0 && line.Is(in, line.quote)) return TakeQuoted(line, in, block, capacity);
         uint16_t taken = 0;
         for (; in < line.length && line.text[in] != line.separator; ++in) {
             if (!Put(block, capacity, taken, line.text[in])) return kTooLong;
@@ -121,6 +127,17 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
         in += IsMultiByteEncoding(client) ? span + (length - CharacterCount(client, line.text + in, span)) : length;
         return nullptr;
     }
+}
+
+// Through the PC Support router the transfer function translates character fields; the same
+// translation into a scratch area tells first whether every character has an EBCDIC
+// equivalent, so that the line and field are named rather than a substitute stored.
+bool TranslatesToHost(TransferClient& client, const char* text, uint16_t length,
+                      const ValuePlace& place, const FieldDescription& field) {
+    char scratch[kTransferBufferSize];
+    uint16_t translated = length;
+    return length > sizeof scratch ||
+           TranslateTextToHost(client, text, scratch, length, translated, place, &field) == 0;
 }
 
 }  // namespace
@@ -165,8 +182,9 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
     };
 
     const bool delimited = IsDelimitedType(client.sendFileType);
-    const char separator = client.sendFileType == 5 ? '\t' : ',';
-    const Line text{line, lineLength, separator};
+    const TextFormat form = SendTextFormat(client);
+    const char separator = form.fieldSeparator;
+    const Line text{line, lineLength, form.quote, separator};
     // Without a translation here a character field's text goes straight into the record, so the
     // record is blanked once instead of the work block once per field.
     if (!translate) std::memset(record, ' ', recordLength);
@@ -224,9 +242,14 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
                 return refuse(field, start, end, reason.c_str());
             }
             moves = client.hostFileType != 1;
-            if (translate && TranslateFieldToHost(client, *field, block, capacity, record + out, length) != 0) {
+            if (translate) {
+                if (TranslateFieldToHost(client, *field, block, capacity, record + out, length, place) != 0) {
+                    release();
+                    return 0;
+                }
+            } else if (!TranslatesToHost(client, record + out, length, place, *field)) {
                 release();
-                return 0;
+                return 0;  // the transfer function would send the substitute instead
             }
             // Every field keeps its place in the record, whatever length a translation reports.
             out = static_cast<uint16_t>(out + length);

@@ -5,6 +5,7 @@
 
 #include "core/link_modes.h"
 #include "fields/field_list.h"
+#include "fields/text_format.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
 #include "send/host_record_from_pc.h"
@@ -13,12 +14,10 @@ namespace vxfrpcs {
 
 namespace {
 
-// Sign and ten digits: the text a 4-byte binary takes.
-inline constexpr uint16_t kBinaryTextWidth = 11;
+// The widest binary text: a sign and nineteen digits (8 bytes).
+inline constexpr uint16_t kMaxBinaryTextWidth = 20;
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
-
-char SeparatorOf(uint16_t fileType) { return fileType == 5 ? '\t' : ','; }
 
 // A view of the line from the field on: every position past its end reads as a blank.
 struct LineText {
@@ -111,21 +110,21 @@ bool ScaledDigits(const NumberText& number, int32_t scale, char* out, uint16_t r
     return true;
 }
 
-// Stores the 4-byte big-endian binary in `length` bytes, big-endian. False when the value needs
-// more bytes than the field has: a shorter field keeps the low bytes only if the dropped ones are
-// its sign extension.
-bool FitBinary(const uint8_t (&value)[4], uint16_t length, uint8_t* target) {
+// Stores the `size`-byte big-endian binary in `length` bytes, big-endian. False when the value
+// needs more bytes than the field has: a shorter field keeps the low bytes only if the dropped
+// ones are its sign extension.
+bool FitBinary(const uint8_t* value, uint16_t size, uint16_t length, uint8_t* target) {
     uint8_t extension = (value[0] & 0x80) != 0 ? 0xFF : 0x00;
-    if (length >= 4) {
-        std::memset(target, extension, length - 4u);
-        std::memcpy(target + (length - 4u), value, 4);
+    if (length >= size) {
+        std::memset(target, extension, length - size);
+        std::memcpy(target + (length - size), value, size);
         return true;
     }
-    for (uint16_t i = 0; i < 4u - length; ++i) {
+    for (uint16_t i = 0; i < size - length; ++i) {
         if (value[i] != extension) return false;
     }
-    if (length > 0 && ((value[4 - length] ^ extension) & 0x80) != 0) return false;
-    std::memcpy(target, value + (4 - length), length);
+    if (length > 0 && ((value[size - length] ^ extension) & 0x80) != 0) return false;
+    std::memcpy(target, value + (size - length), length);
     return length > 0;
 }
 
@@ -143,12 +142,28 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
     return length;
 }
 
+// The doubleword of a text of up to 19 digits (no sign, no blanks) and a sign, most significant
+// byte first; PC Support has no conversion for 8-byte binaries. False outside the 64-bit range.
+bool DigitsToDoubleword(const char* digits, uint16_t count, bool negative, uint8_t (&value)[8]) {
+    uint64_t magnitude = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return false;
+        magnitude = magnitude * 10 + static_cast<uint64_t>(digits[i] - '0');
+    }
+    const uint64_t limit = uint64_t{1} << 63;
+    // Nineteen digits stay below 2^64, so the magnitude itself cannot wrap.
+    if (count == 0 || count > 19 || magnitude > (negative ? limit : limit - 1)) return false;
+    uint64_t bits = negative ? 0 - magnitude : magnitude;
+    for (int i = 0; i < 8; ++i) value[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    return true;
+}
+
 // The text of the number at the line: to the separator in a delimited file, the field's column
 // of `width` characters in a fixed-column file (past the line end, blanks).
 const char* NumberField(const TransferClient& client, const LineText& line, uint16_t width,
                         char* column, uint16_t& size, uint16_t& consumed) {
     if (IsDelimitedType(client.sendFileType)) {
-        size = ScanDelimited(line, SeparatorOf(client.sendFileType));
+        size = ScanDelimited(line, SendTextFormat(client).fieldSeparator);
         consumed = size;
         return line.text;
     }
@@ -160,37 +175,46 @@ const char* NumberField(const TransferClient& client, const LineText& line, uint
 
 uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& line,
                       uint16_t length, int16_t decimals, char* output, uint16_t& consumed) {
-    char column[kBinaryTextWidth + 1];
+    const uint16_t textWidth = BinaryTextWidth(length);
+    char column[kMaxBinaryTextWidth + 2];
     uint16_t size = 0;
-    const char* field = NumberField(client, line, decimals > 0 ? kBinaryTextWidth + 1 : kBinaryTextWidth,
+    const char* field = NumberField(client, line, decimals > 0 ? textWidth + 1 : textWidth,
                                     column, size, consumed);
     NumberText number;
     if (!ParseNumberText(field, size, decimalChar, number)) return 0;
     // A fixed-column text without a decimal character carries its places implied.
     int32_t scale = decimals > 0 ? decimals : 0;
     if (!IsDelimitedType(client.sendFileType) && !number.hasPoint) scale = 0;
-    char digits[kBinaryTextWidth + 1];
+    char digits[kMaxBinaryTextWidth + 1];
     uint16_t used = 0;
-    if (!ScaledDigits(number, scale, digits, kBinaryTextWidth - 1, used)) return 0;
-    // Right-aligned in the 11 characters the conversion reads.
-    char text[kBinaryTextWidth + 1];
-    std::memset(text, ' ', kBinaryTextWidth);
-    std::memcpy(text + (kBinaryTextWidth - used), digits, used);
-    text[kBinaryTextWidth] = '\0';
+    if (!ScaledDigits(number, scale, digits, textWidth - 1, used)) return 0;
 
-    uint8_t value[4];
-    if (procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(value), text) != 0) {
-        return 0;
-    }
-    if (SendsHostForm(client)) {
-        // NS Router form is the host's, most significant byte first.
-        if (!FitBinary(value, length, reinterpret_cast<uint8_t*>(output))) return 0;
-        return length;
-    }
-    // The PC Support router's conversion gives the host order too; DOS form is the reverse.
     uint8_t hostForm[255];
-    if (length > sizeof hostForm || !FitBinary(value, length, hostForm)) return 0;
-    ReverseBytes(client, output, reinterpret_cast<char*>(hostForm), length);
+    if (length > sizeof hostForm) return 0;
+    uint8_t* target =
+        SendsHostForm(client) ? reinterpret_cast<uint8_t*>(output) : hostForm;
+    if (length > 4) {
+        const uint16_t sign = digits[0] == '-' ? 1 : 0;
+        uint8_t value[8];
+        if (!DigitsToDoubleword(digits + sign, static_cast<uint16_t>(used - sign), sign != 0, value) ||
+            !FitBinary(value, 8, length, target)) {
+            return 0;
+        }
+    } else {
+        // Right-aligned in the 11 characters the conversion reads.
+        char text[kMaxBinaryTextWidth + 1];
+        std::memset(text, ' ', textWidth);
+        std::memcpy(text + (textWidth - used), digits, used);
+        text[textWidth] = '\0';
+        uint8_t word[4];
+        if (procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(word), text) != 0 ||
+            !FitBinary(word, 4, length, target)) {
+            return 0;
+        }
+    }
+    // The NS Router takes the host's order, most significant byte first; the PC Support router's
+    // DOS form is the reverse.
+    if (target == hostForm) ReverseBytes(client, output, reinterpret_cast<char*>(hostForm), length);
     return length;
 }
 

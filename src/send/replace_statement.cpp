@@ -1,11 +1,13 @@
 // The replace statement of a send, in the host's request syntax:
 //   REPLACE <fields> into <host file name> <creation>
-//   <fields>    the description file's field names joined by "," (a data file), or "*"
+//   <fields>    the header line's or the description file's field names joined by "," (a data
+//               file), or "*" (a source file, or the host file's own fields)
 //   <creation>  createMode 0: CRTFILE(YES) FILETYPE(DATA|SOURCE) [RCDLEN(<n>) | REFFILE(<ref>) ]
 //                 PUBAUT(ALL|READ|READ/WRITE|NONE) [FILETEXT('<text>') ] CRTMBR(YES)
 //                 [MBRTEXT('<text>') ]
 //               createMode 1: CRTFILE(NO) CRTMBR(YES) [MBRTEXT('<text>') ]
 //               any other: nothing
+//   and MBROPT(*ADD) when the records are added to the member's own instead of replacing them.
 // Every group ends in one blank. <n> is the record length as a signed 16-bit decimal. The file
 // and member texts are placed as stored between apostrophes with each apostrophe inside doubled,
 // so a text reads back as data and cannot end early; names are placed as given, for the host to
@@ -22,6 +24,7 @@
 #include "link/report.h"
 #include "link/text_builder.h"
 #include "receive/query_builder.h"
+#include "send/leading_lines.h"
 
 namespace vxfrpcs {
 
@@ -103,8 +106,23 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
     statement.Append("REPLACE ");
     // A description file describes a data file, whatever the setting says.
     if (client.sendUsesDescription != 0) client.hostFileType = 0;
-    if (client.hostFileType == 0) {
-        if (!AppendDescriptionFields(client, statement)) return 0;
+    // The description file comes first: it may change the PC file type, and so how the header
+    // line reads.
+    const bool fromDescription = client.hostFileType == 0 &&
+                                 (client.sendUsesDescription != 0 || client.sendHostFields == 0);
+    char described[sizeof client.statementText];
+    TextBuilder fields(described, sizeof described);
+    if (fromDescription && !AppendDescriptionFields(client, fields)) return 0;
+    if (fields.tooLong()) {
+        ReportMessage(client, kMessageTooLong, client.hwndFrame);
+        return 0;
+    }
+    char header[kDescriptionNamesSize];
+    if (ReadLeadingLines(client, header, sizeof header) == 0) return 0;
+    if (client.hostFileType == 0 && header[0] != '\0') {
+        statement.Append(header);
+    } else if (fromDescription) {
+        statement.Append(std::string_view(fields.text(), fields.length()));
     } else {
         statement.Append("*");
     }
@@ -112,6 +130,7 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
     statement.Append(BoundedText(client.hostFileName, sizeof client.hostFileName - 1));
     statement.Append(" ");
     AppendCreation(client, statement);
+    if (client.appendRecords != 0) statement.Append("MBROPT(*ADD) ");
 
     if (statement.tooLong()) {
         ReportMessage(client, kMessageTooLong, client.hwndFrame);

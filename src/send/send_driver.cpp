@@ -2,12 +2,14 @@
 // file cut into lines or records, each sent as one host record, and the end request.
 #include "send/send_driver.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/pc_encoding.h"
+#include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/link_start.h"
 #include "link/progress_status.h"
@@ -38,6 +40,7 @@ struct Send {
     char* readBuffer = nullptr;
     FieldDescription* fieldList = nullptr;
     uint16_t recordLength = 0;
+    bool completed = false;
 
     void Status(uint16_t status) { host.ProgressSetStatus(client.hProgress, status); }
     void ShowDone() { host.ProgressSetDone(client.hProgress, host.FileTell(client.hPcFile)); }
@@ -113,8 +116,7 @@ bool Send::FitsBuffers() {
 // The comma cannot be both the separator and the decimal character: 3,50 would be read as two
 // fields.
 bool Send::DecimalCommaFits() {
-    uint16_t fileType = client.sendFileType;
-    if ((fileType != 1 && fileType != 2) || SendDecimalChar(client) != ',') return true;
+    if (SendTextFormat(client).fieldSeparator != ',' || SendDecimalChar(client) != ',') return true;
     ReportHidden(kMessageCommaInCommaFile);
     return false;
 }
@@ -131,8 +133,9 @@ int16_t Send::ReadPcFile(char* target, uint16_t count) {
 void Send::SendText() {
     Status(kStatusTransferBegins);
     uint16_t kept = 0;  // the unfinished line, at the start of the read buffer
-    bool atFileStart = true;
-    uint32_t lineNumber = 0;
+    // Lines read before the data (skipped, the header) began the file.
+    bool atFileStart = client.leadingLines == 0;
+    uint32_t lineNumber = client.leadingLines;
     auto sendLine = [&](uint16_t start, uint16_t end) {
         if (end - start > kLongestLine) {
             ReportHidden(kMessageTooLong);
@@ -230,9 +233,8 @@ void Send::SendRecords() {
         } else {
             std::memcpy(record, readBuffer, recordLength);
         }
-        ++client.recordNumber;
         if (fileType == 3 && SendsHostForm(client) &&
-            ConvertDosRecordToHost(client, record, recordLength, fieldList) == 0) {
+            ConvertDosRecordToHost(client, record, recordLength, fieldList, recordNumber) == 0) {
             return Close();
         }
         SendStfRequest(client, kRequestRecord, recordLength, record, flag, stfReply, nullptr);
@@ -249,6 +251,7 @@ void Send::SendRecords() {
 void Send::Close(bool complete) {
     if (fieldList != nullptr) FreeFieldList(client, fieldList);
     fieldList = nullptr;
+    completed = complete;
     if (complete) {
         EndStfRequests(client);
     } else {
@@ -277,20 +280,35 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
     return answer == kAnswerYes ? 1 : 0;
 }
 
+void ShowSendSummary(TransferClient& client) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu lines sent, %lu refused",
+                  static_cast<unsigned long>(client.sentLines),
+                  static_cast<unsigned long>(client.refusedLines));
+    Host().MessageByIdText(client.hConnection, client.hwndFrame, kMessageSendSummary, kMessageStyle,
+                           1, text);
+}
+
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList,
                       uint32_t lineNumber) {
     char* buffer = client.transferBuffer;
-    ++client.recordNumber;
     std::memset(buffer, ' ', recordLength);
     if (lineLength == 0 && client.hostFileType != 1) return 1;
     std::memcpy(buffer, line, lineLength);
     if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList, lineNumber) == 0) {
-        return 0;
+        // Within the error limit a refused line is named and passed over; the rest is sent.
+        if (client.errorLimit == 0 || ++client.refusedLines > client.errorLimit) return 0;
+        char where[16];
+        std::snprintf(where, sizeof where, "%lu", static_cast<unsigned long>(lineNumber));
+        ReportMessageText(client, kMessageLineRefused, client.hwndFrame, where);
+        return 1;
     }
     uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
-    return CheckStfReply(client, stfReply, kContextLine);
+    if (CheckStfReply(client, stfReply, kContextLine) == 0) return 0;
+    ++client.sentLines;
+    return 1;
 }
 
 void SendFile(TransferClient& client, uint16_t showProgress) {
@@ -343,6 +361,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         send.Close();
     } else if (IsTextType(client.sendFileType)) {
         send.SendText();
+        if (send.completed && client.errorLimit != 0) ShowSendSummary(client);
     } else {
         send.SendRecords();
     }

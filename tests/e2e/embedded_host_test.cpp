@@ -256,7 +256,7 @@ TEST_F(VxfrEmbeddedHostTest, ErrorsOfTheLibraryAreStatusOne) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"send", "host.db", "DEMO/INBOX"}, "[4412]"},
+        {{"send", "host.db", "DEMO/INBOX", "--send-fields", "description"}, "[4412]"},
         {{"receive", "DEMO/ITEMS", "x.csv", "--where", "NOSUCH > 1"}, "[4408]"},
         {{"receive", "DEMO/ITEMS", "x.csv", "--decimal-separator", "comma"}, "[4433]"},
         {{"host", "init"}, "vxfr: host init: "},

@@ -279,7 +279,7 @@ TEST_F(VxfrEncodingsTest, FilesWithoutACcsidOfTheirOwnTakeTheHostSystems) {
     // CCSID 37 by default, which lacks the euro sign: the host names record, field and character.
     RunResult plain = Run({"receive", "LIB/PLAIN", "-", "--pc-encoding", "utf-8"});
     EXPECT_EQ(plain.status, 1);
-    EXPECT_THAT(plain.err, HasSubstr("Record 1: Field NAME: character U+20AC has no equivalent in CCSID 37."));
+    EXPECT_THAT(plain.err, HasSubstr("Record 1, field NAME: character U+20AC has no equivalent in CCSID 37."));
     // A mixed system CCSID works as well: its request texts use the single-byte part.
     folder.Write("jp.csv", "日本語,1\r\n");
     ASSERT_EQ(Run({"--ccsid", "930", "send", "jp.csv", "LIB/PLAIN", "--fdf", "csv.fdf", "--pc-encoding", "utf-8"}).status, 0);

@@ -8,7 +8,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 #include "app/app_test_support.h"
+#include "hostdb/host_database.h"
 #include "vxfr_runner.h"
 
 namespace vxfr::e2e {
@@ -95,6 +100,110 @@ TEST_F(VxfrHardeningTest, ASendEndedByASignalLeavesTheMemberAsItWas) {
         ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
         EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
     }
+}
+
+// A send killed outright, at points from its start to its end: the member holds all its old
+// records or all the new ones, and the database is sound.
+TEST_F(VxfrHardeningTest, ASendKilledAtAnyPointLeavesTheMemberAllOldOrAllNew) {
+    using vxfrpcs::hostdb::HostDatabase;
+    using vxfrpcs::hostdb::RowValues;
+    auto rows = [&] {
+        std::unique_ptr<HostDatabase> database;
+        EXPECT_FALSE(HostDatabase::Open(folder.File("host.db"), database));
+        std::vector<RowValues> read;
+        if (database) EXPECT_FALSE(database->ReadRows("DEMO/CUSTOMERS", read));
+        return read;
+    };
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    const std::vector<RowValues> old = rows();
+    std::string lines = folder.Read("c.csv");
+    lines = lines.substr(0, lines.find('\x1A'));
+    std::string big;
+    while (big.size() < 8'000'000) big += lines;
+    folder.Write("big.csv", big);
+    const size_t copies = big.size() / lines.size();
+    // Where the kill lands: the status shown, then a delay in milliseconds.
+    struct Point {
+        const char* after;
+        int delayMs;
+    } points[] = {{"starting", 0}, {"sending the request", 0}, {"transferring", 0}, {"transferring", 100},
+                  {"transferring", 300}, {"transferring", 600}, {"transferring", 900}, {"finished", 0}};
+    for (const Point& point : points) {
+        SCOPED_TRACE(std::string(point.after) + " + " + std::to_string(point.delayMs) + " ms");
+        RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--yes", "--progress", "send", "big.csv",
+                                 "DEMO/CUSTOMERS", "--fdf", "c.fdf"},
+                                folder.path(), point.after, 1, SIGKILL, point.delayMs);
+        EXPECT_TRUE(run.status == 128 + SIGKILL || run.status == 0) << run.err;
+        std::vector<RowValues> now = rows();
+        if (now.size() != old.size()) {
+            ASSERT_EQ(now.size(), old.size() * copies) << "neither all old nor all new";
+            for (size_t i = 0; i < now.size(); ++i) ASSERT_EQ(now[i], old[i % old.size()]) << "record " << i;
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(folder.File("host.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        std::string verdict;
+        sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+            return 0;
+        }, &verdict, nullptr);
+        sqlite3_close(db);
+        EXPECT_EQ(verdict, "ok");
+        // Back to the old records for the next point.
+        if (now.size() != old.size()) {
+            ASSERT_EQ(Run({"--yes", "send", "c.csv", "DEMO/CUSTOMERS", "--fdf", "c.fdf"}).status, 0);
+        }
+    }
+}
+
+// A host database that cannot be written, on read-only media (no folder to put its lock and log
+// files in) or as a read-only file: reads work, a write says that the database is read-only.
+TEST_F(VxfrHardeningTest, AReadOnlyHostDatabaseReadsAndRefusesWrites) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    ASSERT_EQ(::mkdir(folder.File("out").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.File("out").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.File("host.db").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.File("c.csv").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.File("c.fdf").c_str(), 0444), 0);
+    for (mode_t folderMode : {0555, 0777}) {
+        SCOPED_TRACE(folderMode == 0555 ? "read-only media" : "read-only file");
+        ASSERT_EQ(::chmod(folder.path().c_str(), folderMode), 0);
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--host-db", folder.File("host.db")});
+            return RunVxfr(args, folder.path(), {}, 1, SIGINT, 0, "nobody");
+        };
+        RunResult listed = run({"list", "DEMO/"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, "DEMO/CUSTOMERS\nDEMO/EVENTS\nDEMO/INBOX\nDEMO/ITEMS\n");
+        RunResult received = run({"receive", "DEMO/CUSTOMERS", "out/c.csv"});
+        EXPECT_EQ(received.status, 0) << received.err;
+        EXPECT_EQ(folder.Read("out/c.csv"), folder.Read("c.csv"));
+        RunResult sent = run({"--yes", "send", "c.csv", "DEMO/CUSTOMERS", "--fdf", "c.fdf"});
+        EXPECT_EQ(sent.status, 1);
+        EXPECT_THAT(sent.err, HasSubstr("The host database is read-only: nothing can be written to it."));
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+}
+
+// A send into a host file that another transfer holds: the progress line says that it waits, and
+// past the profile's limit it stops with the host's message, the member as it was.
+TEST_F(VxfrHardeningTest, ASendWaitsForALockedHostFileThenFailsClearly) {
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);
+    folder.Write("profile.toml", "lock-wait-limit = 1\n");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("host.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RunResult run = Run({"--profile", folder.File("profile.toml"), "--progress", "--yes", "send", "c.csv",
+                         "DEMO/CUSTOMERS", "--fdf", "c.fdf"});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("c.csv -> DEMO/CUSTOMERS  waiting for the host file"));
+    EXPECT_THAT(run.err, HasSubstr("The host file is in use by another transfer: it stayed locked longer than the "
+                                   "host system's limit of 1 seconds."));
+    ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "after.csv"}).status, 0);
+    EXPECT_EQ(folder.Read("after.csv"), folder.Read("c.csv"));
 }
 
 // A query that would not end: the first Ctrl-C stops it (without a second one), and a

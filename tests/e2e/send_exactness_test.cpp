@@ -91,6 +91,31 @@ TEST_F(SendExactnessTest, LinesThatWouldChangeAreRefusedNamingLineFieldAndValue)
     }
 }
 
+// A quote that does not close its field is data (as a quote inside a field is): the field is
+// one character too long and refused, never cut to its length and stored.
+TEST_F(SendExactnessTest, AQuotedFieldThatDoesNotCloseIsRefused) {
+    CreateFile("Q", "NAME:char(5),DUE:date", {{"old", "2000-01-01"}});
+    struct Case {
+        const char* type;
+        std::string lines;
+        std::string says;
+    } cases[] = {
+        {"csv", "\"ABCDEF,2039-12-31\r\n", "line 1, field NAME: \"\\\"ABCDEF\" is longer than char(5) [4418]"},
+        {"quoted-csv", "\"ABCDEF,2039-12-31\r\n", "line 1, field NAME: \"\\\"ABCDEF\" is longer than char(5) [4418]"},
+        {"tsv", "\"ABCDEF\t2039-12-31\r\n", "line 1, field NAME: \"\\\"ABCDEF\" is longer than char(5) [4418]"},
+        {"csv", "\"ABCDE,2039-12-31\r\n", "line 1, field NAME: \"\\\"ABCDE\" is longer than char(5) [4418]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.lines);
+        ASSERT_EQ(Run({"receive", "T/Q", "q.txt", "--type", c.type, "--fdf", "q.fdf"}).status, 0);
+        folder.Write("new.txt", c.lines);
+        RunResult run = Run({"--yes", "send", "new.txt", "T/Q", "--fdf", "q.fdf"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("vxfr: " + c.says));
+        EXPECT_EQ(Rows("T/Q"), (std::vector<RowValues>{{"old", "2000-01-01"}}));
+    }
+}
+
 TEST_F(SendExactnessTest, NumbersFitByTheirValue) {
     CreateFile("N", "A:zoned(6),B:zoned(3,3),C:zoned(3),D:packed(5,2),E:zoned(5,2)", {{"1", "0", "0", "0", "0"}});
     ASSERT_EQ(Run({"receive", "T/N", "n.csv", "--fdf", "n.fdf"}).status, 0);

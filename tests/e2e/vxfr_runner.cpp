@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +18,7 @@ namespace {
 
 RunResult Run(const std::vector<std::string>& args, const std::string& folder,
               const std::string& interruptAfter, int interrupts, int signal, int delayMs,
-              const std::string& locale) {
+              const std::string& user, const std::string& locale) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -28,12 +30,20 @@ RunResult Run(const std::vector<std::string>& args, const std::string& folder,
         ::dup2(errPipe[1], 2);
         ::close(outPipe[0]);
         ::close(errPipe[0]);
+        if (!user.empty() && ::geteuid() == 0) {
+            const passwd* account = ::getpwnam(user.c_str());
+            if (!account || ::setgroups(0, nullptr) != 0 || ::setgid(account->pw_gid) != 0 ||
+                ::setuid(account->pw_uid) != 0) {
+                ::_exit(126);
+            }
+        }
         if (::chdir(folder.c_str()) != 0) ::_exit(127);
         ::setenv("HOME", folder.c_str(), 1);
         ::unsetenv("VXFR_PROFILE");
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
-        if (!locale.empty()) ::setenv("LC_ALL", locale.c_str(), 1);
+        // vxfr's PC encoding follows the locale: a test chooses it, never the environment.
+        ::setenv("LC_ALL", locale.empty() ? "C" : locale.c_str(), 1);
         std::string binary = VxfrBinary();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
@@ -78,13 +88,14 @@ RunResult Run(const std::vector<std::string>& args, const std::string& folder,
 }  // namespace
 
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter, int interrupts, int signal, int delayMs) {
-    return Run(args, folder, interruptAfter, interrupts, signal, delayMs, {});
+                  const std::string& interruptAfter, int interrupts, int signal, int delayMs,
+                  const std::string& user) {
+    return Run(args, folder, interruptAfter, interrupts, signal, delayMs, user, {});
 }
 
 RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
                           const std::string& locale) {
-    return Run(args, folder, {}, 0, SIGINT, 0, locale);
+    return Run(args, folder, {}, 0, SIGINT, 0, {}, locale);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -82,7 +82,8 @@ void HostTransferTest::Receive(const TransferSettings& s) {
 
 void HostTransferTest::Send(const TransferSettings& s) {
     host.Set(119, s.pcFileType);
-    host.Set(121, 0);
+    host.Set(121, s.hostFileType);
+    host.Set(203, s.append ? 1 : 0);
     host.Set(117, s.description.empty() ? 0 : 1);
     host.Set(140, s.description);
     host.Set(150, s.createMode);

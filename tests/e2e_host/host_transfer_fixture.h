@@ -30,6 +30,8 @@ struct TransferSettings {
     bool count = false;
     // Send only.
     int32_t createMode = 1;  // 0 file and member, 1 member, 2 replace (asks first)
+    int32_t hostFileType = 0;  // 1: a source file
+    bool append = false;       // the records follow the member's own
     std::string referenceFile;
     std::string fileText;
     std::string memberText;
@@ -49,6 +51,12 @@ inline TransferSettings Transfer(std::string pcFile, std::string hostFile, int32
     settings.pcFileType = type;
     settings.description = std::move(description);
     return settings;
+}
+
+// The library's message for a host refusal: 4408 with the code, its text and the host's text.
+inline std::string HostRefusal(const char* code, const char* codeText, const std::string& hostText) {
+    return std::string("MessageByIdCodeText(7, 256, 4408, 48, 1, ") + code + ", \"" + codeText + "\", " +
+           Quote(hostText.c_str()) + ")";
 }
 
 // The engine of the host system and the link mode of the client.

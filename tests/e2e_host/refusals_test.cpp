@@ -32,12 +32,6 @@ protected:
     }
 };
 
-// The library's message for a host refusal: 4408 with the code, its text and the host's text.
-std::string HostRefusal(const char* code, const char* codeText, const std::string& hostText) {
-    return std::string("MessageByIdCodeText(7, 256, 4408, 48, 1, ") + code + ", \"" + codeText + "\", " +
-           Quote(hostText.c_str()) + ")";
-}
-
 TEST_P(RefusalsTest, ReceivesTheHostRefusesShowItsText) {
     struct Case {
         const char* hostFile;
@@ -128,12 +122,13 @@ TEST_P(RefusalsTest, SendsThatFailKeepTheOldRecords) {
 }
 
 TEST_P(RefusalsTest, ValueTheHostRefusesKeepsTheOldRecords) {
-    // Binary fields go as they are; the host finds the third record's number too large.
+    // Binary fields go as they are (four digits: a halfword); the host finds the third record's
+    // number too large.
     CreateFile("LIB/B", "N:binary(4),NAME:char(4)", {{"1", "old"}});
     Receive(Transfer("/pc/b.bin", "LIB/B", 3, "/pc/b.fdf"));
     ASSERT_THAT(host.Messages(), IsEmpty());
-    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00\x00\x00old ", 8));
-    host.files["/pc/b.bin"] = std::string("\x02\x00\x00\x00two \x03\x00\x00\x00thr \x39\x30\x00\x00" "big ", 24);
+    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00old ", 6));
+    host.files["/pc/b.bin"] = std::string("\x02\x00two \x03\x00thr \x39\x30" "big ", 18);
     host.questionAnswers = {10};
     TransferSettings settings = Transfer("/pc/b.bin", "LIB/B", 9, "/pc/b.fdf");
     settings.createMode = 2;

@@ -61,6 +61,56 @@ TEST_P(RoundTripTest, EveryPcFileTypeGoesBackByteIdentical) {
     }
 }
 
+// Halfword, word and doubleword binaries (IBM i's 1-4, 5-9 and 10-18 digits) at the ends of
+// their ranges, with and without decimal places.
+TEST_P(RoundTripTest, BinaryOfEveryLengthAtItsExtremesComesBackExact) {
+    CreateFile("E2E/BIN", "H0:binary(4),H2:binary(4,2),W0:binary(9),W3:binary(9,3),D0:binary(18),D5:binary(18,5)",
+               {{"9999", "99.99", "999999999", "999999.999", "999999999999999999", "9999999999999.99999"},
+                {"-9999", "-99.99", "-999999999", "-999999.999", "-999999999999999999", "-9999999999999.99999"},
+                {"0", "-0.01", "1", "-0.001", "-1", "0.00001"}});
+    const std::vector<hostdb::RowValues> stored = Rows("E2E/BIN");
+    ASSERT_EQ(stored[0][4], "999999999999999999");
+    Receive(Transfer("/pc/bin.4", "E2E/BIN", 4));
+    // The host record: 2 + 2 + 4 + 4 + 8 + 8 bytes, most significant first.
+    EXPECT_EQ(host.files["/pc/bin.4"].substr(0, 28),
+              std::string("\x27\x0F" "\x27\x0F" "\x3B\x9A\xC9\xFF" "\x3B\x9A\xC9\xFF"
+                          "\x0D\xE0\xB6\xB3\xA7\x63\xFF\xFF" "\x0D\xE0\xB6\xB3\xA7\x63\xFF\xFF"));
+    for (int32_t type : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("PC file type " + std::to_string(type));
+        const std::string data = "/pc/bin." + std::to_string(type);
+        const std::string fdf = "/pc/bin" + std::to_string(type) + ".fdf";
+        const std::string member = "E2E/BIN(M" + std::to_string(type) + ")";
+        Receive(Transfer(data, "E2E/BIN", type, fdf));
+        ASSERT_THAT(host.Messages(), IsEmpty());
+        if (type == 0) {
+            // Fixed columns: 11 characters for a halfword or word, 20 for a doubleword, one
+            // more with decimal places.
+            EXPECT_EQ(host.files[data].substr(0, 87),
+                      "       9999       99.99  999999999  999999.999  999999999999999999  "
+                      "9999999999999.99999");
+        }
+        if (type == 2) {
+            EXPECT_THAT(host.files[data], ::testing::StartsWith(
+                "9999,99.99,999999999,999999.999,999999999999999999,9999999999999.99999\r\n"
+                "-9999,-99.99,-999999999,-999999.999,-999999999999999999,-9999999999999.99999\r\n"
+                "0,-.01,1,-.001,-1,.00001\r\n"));
+        }
+        Send(Transfer(data, member, 9, fdf));
+        EXPECT_THAT(host.Messages(), IsEmpty());
+        EXPECT_EQ(Rows(member), stored);
+    }
+}
+
+// Host records as IBM i writes them: packed with sign F for positive and D for negative, zoned
+// with zone F and D in the last digit; whichever engine keeps the values.
+TEST_P(RoundTripTest, PackedAndZonedSignsAreIbmIsPreferredOnes) {
+    CreateFile("E2E/SIGN", "P:packed(5,0),Z:zoned(3,1)", {{"11", "1.5"}, {"-41", "-0.2"}, {"0", "0"}});
+    Receive(Transfer("/pc/sign.4", "E2E/SIGN", 4));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(host.files["/pc/sign.4"].substr(0, 18),
+              std::string("\x00\x01\x1F" "\xF0\xF1\xF5" "\x00\x04\x1D" "\xF0\xF0\xD2" "\x00\x00\x0F" "\xF0\xF0\xF0", 18));
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, EveryEngine());
 
 }  // namespace

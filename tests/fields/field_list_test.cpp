@@ -129,6 +129,8 @@ TEST(FieldRules, LengthAndWidthOfEveryKind) {
         {"packed 16,0 (31 digits)", Field(kFieldPacked, 16, 0), 16, 32, 0},
         {"binary 4,0", Field(kFieldBinary, 4, 0), 4, 11, 0},
         {"binary 4,3", Field(kFieldBinary, 4, 3), 4, 11, 3},
+        {"binary halfword", Field(kFieldBinary, 2, 0), 2, 11, 0},
+        {"binary doubleword", Field(kFieldBinary, 8, 5), 8, 20, 5},
         {"hex 300", Field(kFieldHex, 300), 300, 600, 0},
         {"character 20", Field(kFieldCharacter, 20), 20, 20, -1},
         {"character 300", Field(kFieldCharacter, 300), 300, 300, -1},

@@ -44,24 +44,25 @@ protected:
     }
     // Converts `record` to a text line of `fileType` (or the display); "<refused>" on 0.
     std::string Text(std::vector<FieldDescription> fields, const std::string& record,
-                     uint16_t fileType, int32_t separatorSetting = 6) {
+                     uint16_t fileType, int32_t separatorSetting = 6, uint32_t recordNumber = 0) {
         client->receiveToFile = fileType == kDisplay ? 0 : 1;
         client->receiveFileType = fileType == kDisplay ? 0 : fileType;
         host.Set(130, separatorSetting);
         std::memcpy(client->transferBuffer, record.data(), record.size());
         auto length = static_cast<uint16_t>(record.size());
-        if (ConvertRecordToText(*client, length, client->transferBuffer, Linked(fields)) == 0) {
+        if (ConvertRecordToText(*client, length, client->transferBuffer, Linked(fields), recordNumber) == 0) {
             EXPECT_EQ(length, record.size());
             EXPECT_EQ(std::string(client->transferBuffer, record.size()), record);
             return "<refused>";
         }
         return std::string(client->transferBuffer, length);
     }
-    std::string Fixed(std::vector<FieldDescription> fields, const std::string& record) {
+    std::string Fixed(std::vector<FieldDescription> fields, const std::string& record,
+                      uint32_t recordNumber = 0) {
         std::memcpy(client->transferBuffer, record.data(), record.size());
         auto length = static_cast<uint16_t>(record.size());
         if (ConvertRecordToFixedFields(*client, length, client->transferBuffer,
-                                       Linked(fields)) == 0) {
+                                       Linked(fields), recordNumber) == 0) {
             return "<refused>";
         }
         return std::string(client->transferBuffer, length);
@@ -338,13 +339,14 @@ TEST_F(HostRecordConversionTest, UntranslatableCharacterWarnsOnceAndRefusesTheRe
     }
     if (untranslatable < 0) GTEST_SKIP() << "every EBCDIC byte has a PC equivalent here";
     std::string record = Ebcdic("ab") + Bytes({untranslatable});
+    // The warning says where: the record and the field.
     const std::string warning =
         "MessageBox(0, \"Untranslatable characters found while attempting to convert from "
-        "EBCDIC\", \"Vantorix\", 8192)";
-    EXPECT_EQ(Text({Char(3)}, record, 2), "<refused>");
+        "EBCDIC: record 5, field TEXT\", \"Vantorix\", 8192)";
+    EXPECT_EQ(Text({Char(3)}, record, 2, 6, 5), "<refused>");
     EXPECT_THAT(host.Messages(), ElementsAre(warning));
     host.ClearCalls();
-    EXPECT_EQ(Fixed({Char(3)}, record), "<refused>");
+    EXPECT_EQ(Fixed({Char(3)}, record, 5), "<refused>");
     EXPECT_THAT(host.Messages(), ElementsAre(warning));
     EXPECT_TRUE(host.liveBlocks.empty());
 }

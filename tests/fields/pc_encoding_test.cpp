@@ -40,7 +40,7 @@ protected:
         return ChoosePcEncoding(*client, send);
     }
     // One character field of `bytes` host bytes received as a line; "<refused>" on 0.
-    std::string Received(const std::string& host, uint16_t fileType, bool display = false) {
+    std::string Received(const std::string& host, uint16_t fileType, bool display = false, uint32_t recordNumber = 0) {
         std::vector<FieldDescription> fields = {Field(kFieldCharacter, static_cast<uint16_t>(host.size()), 0, "NAME"),
                                                 Field(kFieldHex, 1, 0, "END")};
         client->receiveToFile = display ? 0 : 1;
@@ -48,7 +48,9 @@ protected:
         std::string record = host + "\xAB";
         std::memcpy(client->transferBuffer, record.data(), record.size());
         auto length = static_cast<uint16_t>(record.size());
-        if (ConvertRecordToText(*client, length, client->transferBuffer, Linked(fields)) == 0) return "<refused>";
+        if (ConvertRecordToText(*client, length, client->transferBuffer, Linked(fields), recordNumber) == 0) {
+            return "<refused>";
+        }
         return std::string(client->transferBuffer, length);
     }
     TransferClient* client = nullptr;
@@ -98,9 +100,8 @@ TEST_F(PcEncodingTest, FixedTextCountsCharactersAndTheDisplayCountsColumns) {
 TEST_F(PcEncodingTest, AnUntranslatableCharacterIsNamedWithItsRecordAndField) {
     pcsupport::SetRecordCcsid(1140);
     ASSERT_EQ(Choose("cp437", 2), 1);
-    client->recordNumber = 12;
     host.ClearCalls();
-    EXPECT_EQ(Received("\xC1\x9F", 2), "<refused>");
+    EXPECT_EQ(Received("\xC1\x9F", 2, false, 12), "<refused>");
     EXPECT_THAT(host.Messages(),
                 ElementsAre("MessageByIdText(7, 256, 4460, 48, 1, \"record 12, field NAME: character U+20AC has no equivalent in the PC encoding\")"));
     client->substituteUntranslatable = 1;

@@ -26,7 +26,7 @@ TEST(FieldSpecs, ParsesEveryTypeAndRefusesBadItems) {
     } refused[] = {
         {"A:packed(32)", "Field A: 1 to 31 digits, decimals not above them."},
         {"A:zoned(5,6)", "Field A: 1 to 31 digits, decimals not above them."},
-        {"A:binary(11)", "Field A: binary takes 1 to 10 digits, decimals not above them."},
+        {"A:binary(19)", "Field A: binary takes 1 to 18 digits, decimals not above them."},
         {"A:char", "Field A: a length is needed."},
         {"A:char(4097)", "Field A: length must be 1 to 4096 bytes."},
         {"A:date(8)", "Field A: a date or time takes no length."},

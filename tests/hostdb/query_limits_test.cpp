@@ -3,8 +3,11 @@
 // default limits is not touched.
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "host_fixture.h"
 
@@ -21,6 +24,9 @@ constexpr const char* kEndless =
 std::atomic<int> cancelChecks{0};
 bool CancelAtOnce() { return ++cancelChecks > 0; }
 
+std::vector<bool> waitNotices;
+void NoteWait(bool waiting) { waitNotices.push_back(waiting); }
+
 class QueryLimitsTest : public HostTest {
 protected:
     void SetUp() override {
@@ -33,6 +39,7 @@ protected:
     }
     void TearDown() override {
         pcsupport::SetCancelCheck(nullptr);
+        pcsupport::SetWaitNotice(nullptr);
         HostTest::TearDown();
     }
     void Limits(double seconds, int64_t bytes) {
@@ -42,6 +49,16 @@ protected:
         config.queryMemoryLimit = bytes;
         ASSERT_TRUE(pcsupport::ConfigureHostSystem("", config));
     }
+    // Another connection that holds the write lock of the host database until it is released.
+    struct Holder {
+        sqlite3* db = nullptr;
+        explicit Holder(const std::string& path) {
+            sqlite3_open(path.c_str(), &db);
+            EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        void Release() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+        ~Holder() { sqlite3_close(db); }
+    };
     // Answer of the select and of its first data request, with the time both took.
     StfAnswer SelectAndData(const std::string& query, double& seconds) {
         auto start = std::chrono::steady_clock::now();
@@ -78,6 +95,10 @@ TEST_F(QueryLimitsTest, TheSystemsLimitsRefuseAQueryThatPassesThem) {
         {"select * from LIB/A where length(zeroblob(2000000)) > 0"},
         {"select length(zeroblob(2000000)) from LIB/A"},
         {"select * from LIB/A where length(randomblob(2000000)) > 0"},
+        // SQLite's own printf gives NULL for a result past the limit instead of failing.
+        {"select K, length(printf('%.*c', 2000000, 'x')) from LIB/A"},
+        {"select * from LIB/A where printf('%2000000d', K) is null"},
+        {"select K, format('%s%.*c', NAME, 1048576, 'y') from LIB/A"},
     };
     for (const Case& c : large) {
         StfAnswer answer = SelectAndData(c.query, seconds);
@@ -87,6 +108,44 @@ TEST_F(QueryLimitsTest, TheSystemsLimitsRefuseAQueryThatPassesThem) {
     // A query within the limits runs.
     ASSERT_EQ(Text("select K, length(printf('%.*c', 1000, 'x')) from LIB/A").code, 0);
     EXPECT_EQ(DataUntilEnd().size(), 2u);
+    // ... and printf formats as SQLite's own does.
+    ASSERT_EQ(Text("select K from LIB/A where printf('%05d|%-4s|%.2f|%q', K, NAME, K / 4.0, 'it''s') = "
+                   "'00001|one |0.25|it''''s' and format('%s', null) = '' and printf(null) is null").code, 0);
+    EXPECT_EQ(DataUntilEnd().size(), 1u);
+}
+
+// A send into a host file that another send holds waits for it beyond SQLite's few seconds,
+// telling the application while it waits.
+TEST_F(QueryLimitsTest, ASendWaitsForTheHostFileAnotherHolds) {
+    pcsupport::SetWaitNotice(NoteWait);
+    waitNotices.clear();
+    Holder other(path);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+        other.Release();
+    });
+    ASSERT_EQ(Text("OPTIONS IGNDECERR(N) TIMFMT(DFT) TIMSEP(DFT) DATFMT(ISO) DATSEP(DFT) ").code, 0);
+    StfAnswer answer = Text("REPLACE K,NAME into LIB/A ");
+    release.join();
+    EXPECT_EQ(answer.code, 0x0400) << answer.data;
+    EXPECT_EQ(waitNotices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Stf(4, {}, 1).code, 0);
+}
+
+TEST_F(QueryLimitsTest, AWaitPastTheSystemsLimitFailsWithAClearMessage) {
+    pcsupport::HostSystemConfig config;
+    config.database = path;
+    config.lockWaitLimit = 0.3;
+    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", config));
+    Holder other(path);
+    ASSERT_EQ(Text("OPTIONS IGNDECERR(N) TIMFMT(DFT) TIMSEP(DFT) DATFMT(ISO) DATSEP(DFT) ").code, 0);
+    StfAnswer answer = Text("REPLACE K,NAME into LIB/A ");
+    EXPECT_EQ(answer.code, 0x3000);
+    EXPECT_EQ(answer.data, "The host file is in use by another transfer: it stayed locked longer than the host "
+                           "system's limit of 0.3 seconds.");
+    other.Release();
+    EXPECT_EQ(Text("REPLACE K,NAME into LIB/A ").code, 0x0400) << "the next request goes on";
+    EXPECT_EQ(Stf(4, {}, 1).code, 0);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(ReceiveTest, SelectAnswersDescriptionsAndHostRecords) {
     EXPECT_EQ(head(1), "040602");  // packed: length in bytes (6 for 11 digits), 2 decimals
     EXPECT_EQ(head(2), "030500");  // zoned: length in digits
     EXPECT_EQ(head(3), "010402");  // binary: 4 bytes, 2 decimals
-    EXPECT_EQ(head(4), "010400");
+    EXPECT_EQ(head(4), "010800");  // binary of 10 digits: a doubleword
     EXPECT_EQ(head(5), "000200");  // hexadecimal, 2 bytes
     EXPECT_EQ(head(6), "0B0A00");  // date as 10 characters (ISO)
     EXPECT_EQ(head(7), "0C0800");  // time, 8 characters
@@ -110,11 +110,11 @@ TEST_F(ReceiveTest, SelectAnswersDescriptionsAndHostRecords) {
                               Bytes("00 00 00 01 25 0D") +  // AMOUNT -12.50 packed, 11 digits
                               Bytes("F0 F0 F0 F4 F2") +     // QTY 42 zoned
                               Bytes("00 00 00 96") +        // RATE 1.50 as 150
-                              Bytes("00 00 00 64") +        // COUNT 100
+                              Bytes("00 00 00 00 00 00 00 64") +  // COUNT 100
                               Bytes("05 AF") +              // CODE
                               Ebcdic("2024-02-29") + Ebcdic("13.45.30") + Ebcdic("2024-02-29-13.45.30.123456"));
-    EXPECT_EQ(records[1], Ebcdic(std::string(12, ' ')) + Bytes("99 99 99 99 99 9C") + Bytes("F0 F0 F0 F0 F0") +
-                              Bytes("FF FF FF FF") + Bytes("80 00 00 00") + Bytes("FF FF") + Ebcdic("1999-12-31") +
+    EXPECT_EQ(records[1], Ebcdic(std::string(12, ' ')) + Bytes("99 99 99 99 99 9F") + Bytes("F0 F0 F0 F0 F0") +
+                              Bytes("FF FF FF FF") + Bytes("FF FF FF FF 80 00 00 00") + Bytes("FF FF") + Ebcdic("1999-12-31") +
                               Ebcdic("00.00.00") + Ebcdic("1999-12-31-23.59.59.000001"));
 }
 
@@ -145,18 +145,19 @@ TEST_F(ReceiveTest, ColumnsExpressionsAndWhereClausesCompareByValue) {
         for (const std::string& record : DataUntilEnd()) names.push_back(FromEbcdic(record));
         EXPECT_EQ(names, c.names) << c.query;
     }
-    // Expressions take their type from their values: text by its longest value, integers binary.
+    // Expressions take their type from their values (text by its longest value), arithmetic on
+    // a field from Db2 for i's rules: zoned(5,0) + an integer is decimal(12,0).
     ASSERT_EQ(Text("select upper(NAME) as BIG, QTY + 1 from DEMO/ITEMS order by 2").code, 0);
     std::vector<std::string> descriptions = Descriptions();
     ASSERT_EQ(descriptions.size(), 2u);
     EXPECT_EQ(Hex(descriptions[0].substr(0, 3)), "020B00");
     EXPECT_EQ(descriptions[0].substr(3, 3), "BIG");
-    EXPECT_EQ(Hex(descriptions[1].substr(0, 3)), "010400");
+    EXPECT_EQ(Hex(descriptions[1].substr(0, 3)), "040700");
     EXPECT_EQ(descriptions[1].substr(3, 5), "EXPR2");
     std::vector<std::string> records = DataUntilEnd();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], Ebcdic(std::string(11, ' ')) + Bytes("00000001"));
-    EXPECT_EQ(records[1], Ebcdic("SMITH, \"JO\"") + Bytes("0000002B"));
+    EXPECT_EQ(records[0], Ebcdic(std::string(11, ' ')) + Bytes("00 00 00 00 00 00 1F"));
+    EXPECT_EQ(records[1], Ebcdic("SMITH, \"JO\"") + Bytes("00 00 00 00 00 04 3F"));
 }
 
 TEST_F(ReceiveTest, DateAndTimeFormatsOfTheOptionsClause) {
@@ -238,7 +239,7 @@ TEST_F(ReceiveTest, DecimalDataErrorFailsTheRecordOrBecomesZero) {
     ASSERT_EQ(Stf(4).code, 0);
     ASSERT_EQ(Text("OPTIONS IGNDECERR(Y) TIMFMT(DFT) TIMSEP(DFT) DATFMT(DFT) DATSEP(DFT) ").code, 0);
     ASSERT_EQ(Text("select AMOUNT from DEMO/ITEMS where QTY = 42").code, 0);
-    EXPECT_EQ(Hex(DataUntilEnd().at(0)), "00000000000C");
+    EXPECT_EQ(Hex(DataUntilEnd().at(0)), "00000000000F");
 }
 
 TEST_F(ReceiveTest, SortSequences) {

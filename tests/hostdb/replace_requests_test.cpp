@@ -97,6 +97,29 @@ TEST_F(ReplaceTest, NothingIsLostUnlessTheSendWasAccepted) {
     }
 }
 
+// A two-digit year on send reads by the same window that a receive writes by (1940 to 2039), so
+// a date sent back as received keeps its century.
+TEST_F(ReplaceTest, TwoDigitYearsReadByTheWindow) {
+    struct Case {
+        const char* sent;
+        const char* stored;
+    } cases[] = {
+        {"01/01/40", "1940-01-01"},
+        {"12/31/99", "1999-12-31"},
+        {"01/01/00", "2000-01-01"},
+        {"12/31/39", "2039-12-31"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Text("OPTIONS IGNDECERR(N) TIMFMT(DFT) TIMSEP(DFT) DATFMT(MDY) DATSEP(DFT) ").code, 0);
+        ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+        Descriptions();
+        StfAnswer answer = Stf(6, HostRecord().substr(0, 16) + Ebcdic(c.sent), 0);
+        ASSERT_EQ(answer.code, 0) << c.sent << ": " << answer.data;
+        ASSERT_EQ(Stf(4).code, 0);
+        EXPECT_THAT(Read("LIB/ITEMS"), ElementsAre(ElementsAre("ab", "-1.25", "7", "300", c.stored))) << c.sent;
+    }
+}
+
 TEST_F(ReplaceTest, RecordRefusals) {
     ASSERT_EQ(Text(kOptions).code, 0);
     ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
@@ -110,7 +133,7 @@ TEST_F(ReplaceTest, RecordRefusals) {
         {HostRecord().substr(0, 16) + Ebcdic("13/31/2023"), 0x2007,
          "Field DUE: \"13/31/2023\" is not a value of the date or time format in force."},
         {HostRecord().substr(0, 12) + Bytes("3B9ACA00") + Ebcdic("12/31/2023"), 0x2007,
-         "Field N: the value  1000000000 does not fit N:binary(9,0)."},
+         "Field N: the value 1000000000 does not fit N:binary(9,0)."},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Text(kOptions).code, 0);
@@ -134,7 +157,7 @@ TEST_F(ReplaceTest, StatementRefusals) {
         uint16_t code;
         const char* text;
     } cases[] = {
-        {"REPLACE NAME,COLOR into LIB/ITEMS ", 0x2005, "Field COLOR is not in file LIB/ITEMS."},
+        {"REPLACE NAME,COLOR into LIB/ITEMS ", 0x2005, "Field COLOR (column 2 of the field list) is not in file LIB/ITEMS."},
         {"REPLACE * into LIB/NEW ", 0x2003, "File NEW not found in library LIB."},
         {"REPLACE * into LIB/ITEMS(NEW) ", 0x2004, "Member NEW of file LIB/ITEMS not found."},
         {"REPLACE * into NOLIB/NEW CRTFILE(YES) FILETYPE(DATA) PUBAUT(ALL) CRTMBR(YES) ", 0x2002,

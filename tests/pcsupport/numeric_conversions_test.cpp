@@ -164,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
     Packed, TextToHostTest,
     ::testing::Values(
         ToHostCase{"negative", Kind::kPacked, "-123.45", 3, 2, "12 34 5D"},
-        ToHostCase{"positive", Kind::kPacked, "123.45", 3, 2, "12 34 5C"},
+        ToHostCase{"positive", Kind::kPacked, "123.45", 3, 2, "12 34 5F"},
         ToHostCase{"seven digits", Kind::kPacked, "-9999999", 4, 0, "99 99 99 9D"},
-        ToHostCase{"one byte", Kind::kPacked, "7", 1, 0, "7C"},
-        ToHostCase{"blanks are zero", Kind::kPacked, "      ", 3, 0, "00 00 0C"},
+        ToHostCase{"one byte", Kind::kPacked, "7", 1, 0, "7F"},
+        ToHostCase{"blanks are zero", Kind::kPacked, "      ", 3, 0, "00 00 0F"},
         ToHostCase{"too many digits", Kind::kPacked, "1234.5", 3, 2, nullptr},
         ToHostCase{"too many decimals", Kind::kPacked, "0.001", 3, 2, nullptr},
         // The send retries lower decimal counts down to -1; none may change the scale silently.
@@ -202,17 +202,61 @@ TEST(BinaryConversionTest, TextToFourBytesBigEndian) {
 
 TEST(BinaryConversionTest, DecimalsScaleTheInteger) {
     uint8_t out[4];
-    ASSERT_TRUE(codec::EncodeBinary("1.5", 2, out));
+    ASSERT_TRUE(codec::EncodeBinary("1.5", 2, 4, out));
     EXPECT_THAT(out, ::testing::ElementsAre(0, 0, 0, 150));
-    ASSERT_TRUE(codec::EncodeBinary("-21474836.48", 2, out));
+    ASSERT_TRUE(codec::EncodeBinary("-21474836.48", 2, 4, out));
     EXPECT_THAT(out, ::testing::ElementsAre(0x80, 0, 0, 0));
-    EXPECT_FALSE(codec::EncodeBinary("21474836.48", 2, out));
-    EXPECT_FALSE(codec::EncodeBinary("1.555", 2, out));
+    EXPECT_FALSE(codec::EncodeBinary("21474836.48", 2, 4, out));
+    EXPECT_FALSE(codec::EncodeBinary("1.555", 2, 4, out));
     std::string text;
     const uint8_t minusFive[4] = {0xFF, 0xFF, 0xFF, 0xFB};
-    ASSERT_TRUE(codec::DecodeBinary(minusFive, 2, text));
-    EXPECT_EQ(text, "-00000000.05");
-    EXPECT_FALSE(codec::DecodeBinary(minusFive, 11, text));
+    ASSERT_TRUE(codec::DecodeBinary(minusFive, 2, 4, text));
+    EXPECT_EQ(text, "-00000000000000000.05");
+    EXPECT_FALSE(codec::DecodeBinary(minusFive, 19, 4, text));
+    EXPECT_FALSE(codec::DecodeBinary(minusFive, 2, 3, text));
+}
+
+// Halfword, word and doubleword at the edges of their ranges, each way and back.
+TEST(BinaryConversionTest, EveryLengthAtItsExtremes) {
+    struct Case {
+        const char* text;
+        int decimals;
+        int length;
+        const char* host;  // null: refused
+    } cases[] = {
+        {"32767", 0, 2, "7F FF"},
+        {"-32768", 0, 2, "80 00"},
+        {"327.67", 2, 2, "7F FF"},
+        {"-327.68", 2, 2, "80 00"},
+        {"32768", 0, 2, nullptr},
+        {"-32769", 0, 2, nullptr},
+        {"2147483647", 0, 4, "7F FF FF FF"},
+        {"-21474836.48", 2, 4, "80 00 00 00"},
+        {"9223372036854775807", 0, 8, "7F FF FF FF FF FF FF FF"},
+        {"-9223372036854775808", 0, 8, "80 00 00 00 00 00 00 00"},
+        {"-92233720368547758.08", 2, 8, "80 00 00 00 00 00 00 00"},
+        {"999999999999999999", 0, 8, "0D E0 B6 B3 A7 63 FF FF"},
+        {"9223372036854775808", 0, 8, nullptr},
+        {"1", 0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[8] = {};
+        bool done = codec::EncodeBinary(c.text, c.decimals, c.length, out);
+        if (!c.host) {
+            EXPECT_FALSE(done) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(done) << c.text;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(c.length)), Bytes(c.host)) << c.text;
+        std::string text;
+        ASSERT_TRUE(codec::DecodeBinary(out, c.decimals, c.length, text)) << c.text;
+        codec::ScaledDigits back;
+        codec::ScaledDigits given;
+        ASSERT_TRUE(codec::ParseDecimalText(text, 19, c.decimals, back)) << text;
+        ASSERT_TRUE(codec::ParseDecimalText(c.text, 19, c.decimals, given)) << c.text;
+        EXPECT_EQ(back.digits, given.digits) << c.text;
+        EXPECT_EQ(back.negative, given.negative) << c.text;
+    }
 }
 
 TEST(HexConversionTest, ExactlyTwoDigitsPerByte) {
@@ -377,15 +421,15 @@ TEST(RoundTripTest, BinaryAndHexComeBackBitForBit) {
             const uint8_t host[4] = {static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
                                      static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
             std::string text;
-            ASSERT_TRUE(codec::DecodeBinary(host, decimals, text));
+            ASSERT_TRUE(codec::DecodeBinary(host, decimals, 4, text));
             uint8_t again[4] = {};
-            ASSERT_TRUE(codec::EncodeBinary(text, decimals, again)) << text;
+            ASSERT_TRUE(codec::EncodeBinary(text, decimals, 4, again)) << text;
             EXPECT_THAT(again, ::testing::ElementsAreArray(host)) << text;
         }
         char out[4];
         ASSERT_EQ(ascii11ToBin4(kOwner, out, std::to_string(value).c_str()), 0);
         std::string text;
-        codec::DecodeBinary(reinterpret_cast<const uint8_t*>(out), 0, text);
+        codec::DecodeBinary(reinterpret_cast<const uint8_t*>(out), 0, 4, text);
         EXPECT_EQ(std::stoll(text), value);
     }
     for (size_t length : {1u, 2u, 16u, 300u}) {

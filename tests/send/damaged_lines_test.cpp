@@ -49,9 +49,9 @@ class DamagedLinesTest : public SendTest {};
 TEST_F(DamagedLinesTest, EveryLineIsRefusedOrConverted) {
     std::mt19937 random(400);
     int converted = 0;
-    // Lines are refused for more faults than they were (fields missing or left over), so more
-    // rounds keep as many reaching the conversions.
-    for (int round = 0; round < 6000; ++round) {
+    // Lines are refused for more faults than they were (fields missing or left over, characters
+    // without an EBCDIC equivalent), so more rounds keep as many reaching the conversions.
+    for (int round = 0; round < 9000; ++round) {
         TransferClient& client = Client(random() % 2 ? 4 : 2);
         client.sendFileType = static_cast<uint16_t>(std::array{0, 1, 2, 5}[random() % 4]);
         client.hostFileType = 0;

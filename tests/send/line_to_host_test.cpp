@@ -59,7 +59,7 @@ protected:
 
 TEST_F(LineToHostTest, EveryTextTypeGivesTheSameRecordInDosFormWithThePcSupportRouter) {
     // Character text untranslated, zoned as DOS digits, packed as is, binary least byte first.
-    const std::string dosRecord = std::string("APPLE ") + "01250" + Bytes({0x00, 0x37, 0x5C}) +
+    const std::string dosRecord = std::string("APPLE ") + "01250" + Bytes({0x00, 0x37, 0x5F}) +
                                   Bytes({0xF9, 0xFF, 0xFF, 0xFF}) + Bytes({0x0A, 0xFF});
     for (const TypedLine& typed : kItemLines) {
         SCOPED_TRACE(typed.fileType);
@@ -72,7 +72,7 @@ TEST_F(LineToHostTest, EveryTextTypeGivesTheSameRecordInDosFormWithThePcSupportR
 TEST_F(LineToHostTest, EveryTextTypeGivesTheHostRecordWithTheNsRouter) {
     const std::string hostRecord = Bytes({0xC1, 0xD7, 0xD7, 0xD3, 0xC5, 0x40}) +
                                    Bytes({0xF0, 0xF1, 0xF2, 0xF5, 0xF0}) +
-                                   Bytes({0x00, 0x37, 0x5C}) + Bytes({0xFF, 0xFF, 0xFF, 0xF9}) +
+                                   Bytes({0x00, 0x37, 0x5F}) + Bytes({0xFF, 0xFF, 0xFF, 0xF9}) +
                                    Bytes({0x0A, 0xFF});
     for (const TypedLine& typed : kItemLines) {
         SCOPED_TRACE(typed.fileType);
@@ -113,7 +113,7 @@ TEST_F(LineToHostTest, NumberTextsPerFieldKind) {
         {0, zoned52, "  12.50", "01250"},
         {0, zoned52, "1234.50", refused},
         // Packed: only at the field's own scale.
-        {2, packed30, "12345", Bytes({0x12, 0x34, 0x5C})},
+        {2, packed30, "12345", Bytes({0x12, 0x34, 0x5F})},
         {2, packed30, "123456", refused},
         // Binary with 2 decimals: the integer at the field's scale.
         {2, binary42, "1.5", Bytes({150, 0, 0, 0})},
@@ -136,7 +136,7 @@ TEST_F(LineToHostTest, NumberTextsPerFieldKind) {
         {2, FieldRecord(kFieldZoned, 3, 0, "AMOUNT"), "-0012", Bytes({'0', '1', 0xB2})},
         {2, zoned52, "00123.45", "12345"},
         {2, zoned52, "123.4500000", "12345"},
-        {2, packed30, "000000012345", Bytes({0x12, 0x34, 0x5C})},
+        {2, packed30, "000000012345", Bytes({0x12, 0x34, 0x5F})},
         {2, binary42, "0000000001.50", Bytes({150, 0, 0, 0})},
         {2, binary42, "21474836.47", Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
         {2, binary42, "21474836.48", refused},

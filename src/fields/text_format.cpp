@@ -1,0 +1,77 @@
+// The text form of PC lines from the settings snapshot, and the full number form.
+#include "fields/text_format.h"
+
+#include <cstring>
+
+namespace vxfrpcs {
+namespace {
+
+bool IsDelimited(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
+
+TextFormat FormOf(const TransferClient& client, uint16_t fileType) {
+    TextFormat form;
+    if (!IsDelimited(fileType)) return form;
+    form.fieldSeparator = fileType == 5 ? '\t' : ',';
+    if (client.fieldDelimiter != 0) form.fieldSeparator = static_cast<char>(client.fieldDelimiter);
+    form.quote = '"';
+    if (client.stringDelimiter == kNoStringDelimiter) form.quote = 0;
+    else if (client.stringDelimiter != 0) form.quote = static_cast<char>(client.stringDelimiter);
+    form.quoteAll = client.quoteMode == kQuoteTypeOwn ? fileType == 1 : client.quoteMode == kQuoteAlways;
+    if (form.quote == 0) form.quoteAll = false;
+    switch (client.trimMode) {
+    case kTrimLeading: form.trimLeading = true; break;
+    case kTrimBoth: form.trimLeading = form.trimTrailing = true; break;
+    case kTrimNone: break;
+    default: form.trimTrailing = true; break;
+    }
+    form.fullNumbers = client.numberForm == 1;
+    return form;
+}
+
+}  // namespace
+
+TextFormat ReceiveTextFormat(const TransferClient& client) {
+    TextFormat form;
+    if (client.receiveToFile == 0) {
+        form.fieldSeparator = ' ';
+        return form;
+    }
+    form = FormOf(client, client.receiveFileType);
+    form.lineFeedOnly = client.lineEnd == 1;
+    form.endOfFileMark = client.endOfFileMark == 0;
+    return form;
+}
+
+TextFormat SendTextFormat(const TransferClient& client) { return FormOf(client, client.sendFileType); }
+
+uint16_t WriteFullNumber(char* text, uint16_t length, uint16_t capacity, uint8_t places,
+                         char separator) {
+    uint16_t at = 0;
+    const bool negative = length > 0 && text[0] == '-';
+    if (negative) ++at;
+    uint16_t point = at;
+    while (point < length && text[point] != separator) ++point;
+    const uint16_t wholeDigits = static_cast<uint16_t>(point - at);
+    const uint16_t fraction = point < length ? static_cast<uint16_t>(length - point - 1) : 0;
+    if (fraction > places) return length;  // not a number of this field's scale: left as it is
+    const uint32_t size = (negative ? 1u : 0u) + (wholeDigits == 0 ? 1u : wholeDigits) +
+                          (places > 0 ? 1u + places : 0u);
+    if (size > capacity) return 0;
+    char number[300];
+    if (size > sizeof number) return 0;
+    uint32_t out = 0;
+    if (negative) number[out++] = '-';
+    if (wholeDigits == 0) number[out++] = '0';
+    std::memcpy(number + out, text + at, wholeDigits);
+    out += wholeDigits;
+    if (places > 0) {
+        number[out++] = separator;
+        if (fraction > 0) std::memcpy(number + out, text + point + 1, fraction);
+        std::memset(number + out + fraction, '0', places - fraction);
+        out += places;
+    }
+    std::memcpy(text, number, out);
+    return static_cast<uint16_t>(out);
+}
+
+}  // namespace vxfrpcs

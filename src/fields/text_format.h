@@ -1,0 +1,54 @@
+// The form of PC text lines beyond the PC file type's own: field and string delimiters, when
+// character fields are quoted and trimmed, the number form, line ends and the end-of-file mark.
+// Both directions take it from the settings snapshot; every setting at 0 gives the type's own form.
+#pragma once
+
+#include <cstdint>
+
+#include "core/transfer_client.h"
+
+namespace vxfrpcs {
+
+// Settings numbers of the text form and of the send's handling of lines.
+inline constexpr uint16_t kSettingHeaderRow = 201;
+inline constexpr uint16_t kSettingSkipLines = 202;
+inline constexpr uint16_t kSettingAppend = 203;
+inline constexpr uint16_t kSettingFieldDelimiter = 204;
+inline constexpr uint16_t kSettingStringDelimiter = 205;
+inline constexpr uint16_t kSettingQuoteMode = 206;
+inline constexpr uint16_t kSettingTrimMode = 207;
+inline constexpr uint16_t kSettingNumberForm = 208;
+inline constexpr uint16_t kSettingLineEnd = 209;
+inline constexpr uint16_t kSettingEndOfFileMark = 210;
+inline constexpr uint16_t kSettingSendFields = 211;
+inline constexpr uint16_t kSettingErrorLimit = 212;
+
+inline constexpr uint16_t kNoStringDelimiter = 0xFFFF;
+
+enum : uint16_t { kQuoteTypeOwn = 0, kQuoteNeeded = 1, kQuoteAlways = 2 };
+enum : uint16_t { kTrimTypeOwn = 0, kTrimTrailing = 1, kTrimLeading = 2, kTrimBoth = 3, kTrimNone = 4 };
+
+struct TextFormat {
+    char fieldSeparator = 0;    // 0: fixed columns
+    char quote = 0;             // 0: character fields are never quoted
+    bool quoteAll = false;      // every character field in quotes, not only those that need them
+    bool trimLeading = false;
+    bool trimTrailing = false;
+    bool fullNumbers = false;   // every number at its scale with a leading zero
+    bool lineFeedOnly = false;  // LF instead of CR LF
+    bool endOfFileMark = true;  // a final 0x1A
+};
+
+// The form of a received file of the client's receive type (the text display: blanks between
+// columns, nothing else).
+TextFormat ReceiveTextFormat(const TransferClient& client);
+// The separator and quote a send reads lines of the client's send type with.
+TextFormat SendTextFormat(const TransferClient& client);
+
+// Rewrites the delimited text of a number (`length` characters at `text`, room for `capacity`)
+// in the full form: a leading zero, exactly `places` decimals after `separator`. Returns the new
+// length, 0 when it would not fit.
+uint16_t WriteFullNumber(char* text, uint16_t length, uint16_t capacity, uint8_t places,
+                         char separator);
+
+}  // namespace vxfrpcs
