@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize deps configure build install deb clean
+.PHONY: run test sanitize fuzz deps configure build install deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,5 +35,16 @@ deb: build
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS=-DVXFRPCS_SANITIZE=ON
 
+# The fuzz targets under libFuzzer (clang, build-fuzz), each run for FUZZ_SECONDS on a copy of its
+# seed corpus; scripts/fuzz.sh SECONDS runs them for longer.
+FUZZ_SECONDS ?= 10
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	       -DCMAKE_CXX_COMPILER=clang++ -DVXFRPCS_FUZZ=ON >/dev/null
+	@echo "building the fuzz targets in build-fuzz (log: build-fuzz/build.log)" >&2
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers >build-fuzz/build.log 2>&1 \
+	  || { cat build-fuzz/build.log >&2; exit 1; }
+	@scripts/fuzz.sh $(FUZZ_SECONDS) build-fuzz
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -19,7 +19,6 @@ constexpr std::initializer_list<uint16_t> kSendSettings = {
 // The text form of PC files (settings beyond the seed's), by direction.
 constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209};
 constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211};
-constexpr uint16_t kErrorLimit = 212;
 
 bool IsYesNo(const SettingDef& def) {
     return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&
@@ -62,6 +61,12 @@ void AddSettings(CLI::App& app, std::initializer_list<uint16_t> numbers, Invocat
     for (uint16_t number : numbers) AddSettingOption(app, *FindSetting(number), invocation);
 }
 
+void AddSaveOption(CLI::App& app, Invocation& invocation) {
+    app.add_option("--save", invocation.saveFile,
+                   "also write the whole request to FILE (TOML), for vxfr run FILE")
+        ->type_name("FILE");
+}
+
 void AddSetOption(CLI::App& app, Invocation& invocation) {
     app.add_option("--set", invocation.sets, "any setting by number or name: --set 120=csv")
         ->type_name("NUMBER=VALUE")
@@ -75,7 +80,7 @@ const char* kFooter =
 // The first word that is neither an option nor a global option's value, when it names no
 // command; CLI11 would only say that a command is missing.
 std::string UnknownCommand(int argc, const char* const* argv) {
-    const std::set<std::string> commands = {"list", "receive", "show", "send", "host", "settings"};
+    const std::set<std::string> commands = {"list", "receive", "show", "send", "run", "host", "settings"};
     const std::set<std::string> withValue = {"--profile", "--system", "--host-db", "--link-mode",
                                              "--file-option", "--translation", "--ccsid",
                                              "--pc-encoding"};
@@ -164,6 +169,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     receive->add_flag_function("--eof-mark,!--no-eof-mark", [&invocation](int64_t count) {
         invocation.options.emplace_back("eof-mark", count > 0 ? "mark" : "none");
     }, "end received text with a 0x1A byte (the default), or not [210]")->group("Settings");
+    AddSaveOption(*receive, invocation);
     AddSetOption(*receive, invocation);
 
     CLI::App* show = app.add_subcommand("show", "show the rows of a host file query, page by page");
@@ -197,7 +203,12 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("N")
         ->check(CLI::Range(1, 65535))
         ->needs("--errors");
+    AddSaveOption(*send, invocation);
     AddSetOption(*send, invocation);
+
+    CLI::App* run = app.add_subcommand("run", "run a saved transfer request: a file written by --save, or a [jobs.NAME] of the profile");
+    run->add_option("JOB", invocation.job, "the saved request's file, or the name of a profile job")->required();
+    AddSetOption(*run, invocation);
 
     CLI::App* host = app.add_subcommand("host", "manage the embedded host system");
     host->require_subcommand(1);
@@ -228,14 +239,14 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     }
     AddSetOption(*settings, invocation);
 
-    for (CLI::App* sub : {list, receive, show, send, host, settings}) {
+    for (CLI::App* sub : {list, receive, show, send, run, host, settings}) {
         sub->fallthrough();
         sub->footer(kFooter);
     }
     for (CLI::App* sub : host->get_subcommands({})) sub->fallthrough();
 
     if (std::string unknown = UnknownCommand(argc, argv); !unknown.empty()) {
-        std::fprintf(stderr, "vxfr: unknown command '%s' (commands: list, receive, show, send, host, settings)\n",
+        std::fprintf(stderr, "vxfr: unknown command '%s' (commands: list, receive, show, send, run, host, settings)\n",
                      unknown.c_str());
         return 2;
     }
@@ -253,7 +264,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         std::fprintf(stderr, "vxfr: %s (see vxfr --help)\n", what.c_str());
         return 2;
     }
-    for (CLI::App* sub : {list, receive, show, send, host, settings})
+    for (CLI::App* sub : {list, receive, show, send, run, host, settings})
         if (sub->parsed()) invocation.command = sub->get_name();
     for (CLI::App* sub : host->get_subcommands({}))
         if (sub->parsed()) invocation.hostCommand = sub->get_name();

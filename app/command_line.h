@@ -12,7 +12,7 @@
 namespace vxfr {
 
 struct Invocation {
-    std::string command;      // list, receive, show, send, host, settings
+    std::string command;      // list, receive, show, send, host, settings (run: its request's)
     std::string hostCommand;  // init, create, describe, drop, demo
     // Global options.
     std::string profilePath;
@@ -37,6 +37,9 @@ struct Invocation {
     int fileCcsid = 0;      // host create --ccsid (0: the host system's)
     std::string errorsFile;  // send --errors
     int maxErrors = 65535;   // send --max-errors
+    std::string saveFile;    // receive and send --save
+    std::string job;         // run JOB
+    std::string outputType;  // receive into a type vxfr writes itself: xlsx or jsonl
 };
 
 // Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help or the version was

@@ -10,6 +10,9 @@
 #include "commands.h"
 #include "host_name_check.h"
 #include "interrupt.h"
+#include "saved_request.h"
+#include "table_output.h"
+#include "workbook_writer.h"
 
 using namespace vxfr;
 
@@ -26,6 +29,11 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
+    if (invocation.command == "run" && !ResolveJob(invocation.job, profile, invocation, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    TakeOutputType(invocation);
     if (!invocation.systemName.empty() && !profile.systems.empty() &&
         !profile.systems.count(invocation.systemName)) {
         std::fprintf(stderr, "vxfr: the profile has no [systems.%s]\n", invocation.systemName.c_str());
@@ -41,6 +49,15 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
+    if (!invocation.saveFile.empty() && !SaveRequest(invocation.saveFile, invocation, settings, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitError;
+    }
+    if (!invocation.outputType.empty() && !SetTableReceive(invocation, settings, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    SetWorkbookWriter(WriteWorkbook);
     std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
                          : !profile.hostDb.empty()  ? profile.hostDb
                                                     : DefaultHostDatabase();

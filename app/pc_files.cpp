@@ -295,17 +295,31 @@ void TerminalHost::FileDestroy(Handle file) {
 }
 
 void TerminalHost::FinishPcFiles(bool keep) {
+    // In the order they were closed: the description file before the data it describes. After a
+    // failed rename the rest stay as they were; the data file is never put in place then.
     for (const PendingFile& file : pending_) {
         if (keep && ::rename(file.tempPath.c_str(), file.finalPath.c_str()) != 0) {
             ++outcome_.fileErrors;
             PrintLine("vxfr: cannot put '" + file.finalPath + "' in place: " + std::strerror(errno));
             ::unlink(file.tempPath.c_str());
+            keep = false;
         } else if (!keep) {
             ::unlink(file.tempPath.c_str());
         }
         UntrackTemporaryFile(file.tempPath.c_str());
     }
     pending_.clear();
+}
+
+void TerminalHost::ReportFailure(const std::string& text) {
+    ++outcome_.fileErrors;
+    PrintLine("vxfr: " + text);
+}
+
+std::string TerminalHost::PendingTemporary(const std::string& finalPath) const {
+    for (const PendingFile& file : pending_)
+        if (file.finalPath == finalPath) return file.tempPath;
+    return {};
 }
 
 Handle TerminalHost::FileServiceOpen(uint16_t, Handle) { return 1; }

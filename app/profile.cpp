@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <toml++/toml.h>
 
+#include "saved_request.h"
+
 namespace vxfr {
 namespace {
 
@@ -142,9 +144,20 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }
+        } else if (name == "jobs" && node.is_table()) {
+            for (const auto& [jobKey, jobNode] : *node.as_table()) {
+                std::string where = "profile " + path + " [jobs." + std::string(jobKey.str()) + "]";
+                if (!jobNode.is_table()) {
+                    error = where + " must be a table";
+                    return false;
+                }
+                SavedRequest job;
+                if (!ReadSavedRequest(*jobNode.as_table(), where, job, error)) return false;
+                profile.jobs[std::string(jobKey.str())] = job;
+            }
         } else {
             error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, lock-wait-limit, [defaults] or [systems.NAME])";
+                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
             return false;
         }
     }

@@ -31,6 +31,19 @@ struct HostSystemEntry {
     std::vector<SettingAssignment> settings;
 };
 
+// A saved transfer request (vxfr receive|send ... --save FILE, or [jobs.NAME] of the profile):
+// what vxfr run gives the command line in its place.
+struct SavedRequest {
+    std::string direction;  // receive or send
+    std::string hostFile;
+    std::string pcFile;
+    std::string system;     // --system
+    std::string hostDb;     // --host-db
+    std::string errorsFile; // send --errors
+    int maxErrors = 65535;  // send --max-errors
+    std::vector<SettingAssignment> settings;  // by name, every one that differs from its default
+};
+
 struct Profile {
     std::string path;    // empty: no profile was read
     std::string hostDb;  // database of the default host system
@@ -38,6 +51,7 @@ struct Profile {
     int hostCcsid = 0;   // its CCSID ([host] ccsid); 0: 37
     std::vector<SettingAssignment> defaults;
     std::map<std::string, HostSystemEntry> systems;
+    std::map<std::string, SavedRequest> jobs;
 };
 
 // The profile vxfr reads without --profile: $VXFR_PROFILE, else

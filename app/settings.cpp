@@ -50,7 +50,7 @@ constexpr SettingKind S = SettingKind::Text;
 constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 50> kTable = {{
+const std::array<SettingDef, 51> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -101,6 +101,7 @@ const std::array<SettingDef, 50> kTable = {{
     {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
     {214, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
     {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
+    {216, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
 }};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {
@@ -144,7 +145,7 @@ const SettingDef* FindSetting(std::string_view name) {
 std::string DescribeNumber(const SettingDef& def, int32_t value) {
     for (const SettingChoice& choice : def.choices)
         if (choice.value == value) return choice.name;
-    if (def.kind == SettingKind::Character && value > 32 && value < 127)
+    if (def.kind == SettingKind::Character && value >= 32 && value < 127)
         return std::string(1, static_cast<char>(value));
     return std::to_string(value);
 }

@@ -146,6 +146,10 @@ public:
     const TransferOutcome& Outcome() const { return outcome_; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
+    // The temporary file a receive wrote for `finalPath` and that waits for FinishPcFiles.
+    std::string PendingTemporary(const std::string& finalPath) const;
+    // A failure of vxfr's own after the transfer (a PC file it writes itself): one line, status 1.
+    void ReportFailure(const std::string& text);
     // The last line of a transfer: the cancel message after a Ctrl-C (the library only records
     // it), or, after a clean end on a terminal or with --progress, how many records moved.
     void ReportTransferEnd(bool clean, bool sent, int64_t records);

@@ -2,6 +2,7 @@
 // place only when the transfer ended without an error report, was not cancelled and did run.
 #include "commands.h"
 #include "record_count.h"
+#include "table_output.h"
 
 namespace vxfr {
 namespace {
@@ -18,6 +19,18 @@ int RunTransfer(Session& session, const Invocation& invocation) {
     uint16_t ran = PCSTRANSFERFILE(session.Client(), "", direction, 1, TerminalHost::kFrameWindow);
     int status = session.ExitStatus();
     if (ran == 0 && status == kExitOk) status = kExitError;  // the link did not start
+    if (!invocation.outputType.empty()) {
+        // The library's text and description are read into the output, never put in place.
+        std::string error;
+        if (status == kExitOk &&
+            !WriteTableOutput(invocation, session.TransferSettings(),
+                              host.PendingTemporary(ReceivedTextName(invocation)),
+                              host.PendingTemporary(ReceivedDescriptionName(invocation)), error)) {
+            host.ReportFailure(error);
+            status = kExitError;
+        }
+        host.FinishPcFiles(false);
+    }
     host.FinishPcFiles(status == kExitOk);
     // Putting a file in place can fail too.
     if (status == kExitOk) status = session.ExitStatus();

@@ -2,10 +2,12 @@
 # Installs the Debian packages the project needs when they are missing: with apt-get when run as
 # root, otherwise it names the packages to install.
 set -eu
-# help2man writes vxfr's man page; dpkg-dev and file are what `make deb` needs.
+# help2man writes vxfr's man page; dpkg-dev and file are what `make deb` needs; libxlsxwriter
+# writes vxfr's workbooks, and the suite reads them back with Debian's python3-openpyxl; clang and
+# its runtime (libFuzzer) build `make fuzz`.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
           libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time help2man dpkg-dev
-          file postgresql libpq-dev)
+          file postgresql libpq-dev libxlsxwriter-dev python3 python3-openpyxl clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

@@ -55,6 +55,7 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.endOfFileMark = Number(client, 210);
     client.sendHostFields = Flag(client, 211);
     client.errorLimit = Number(client, 212);
+    client.typedFieldCodes = Flag(client, 216);
     client.refusedLines = 0;
     client.leadingLines = 0;
     client.sentLines = 0;

@@ -77,6 +77,7 @@ struct TransferClient {
     uint16_t endOfFileMark;
     uint16_t sendHostFields;  // without a description file, the host file's own fields
     uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
+    uint16_t typedFieldCodes; // a text type's description file gives every host type its code
     uint32_t refusedLines;    // of the running send
     uint32_t leadingLines;    // lines a send read before its data: skipped and the header
     uint32_t sentLines;

@@ -121,6 +121,8 @@ struct Reader {
         size_t first = line.find(' ');
         size_t second = line.find(' ', first + 1);
         std::string_view name = line.substr(first + 1, second - first - 1);
+        // The names go to the replace statement as one list separated by commas.
+        if (name.find(',') != std::string_view::npos) return FailLine("a field name holds a comma");
         size_t comma = namesUsed > 0 ? 1 : 0;
         // A list longer than the caller's area would lose names: the file is refused.
         if (namesUsed + comma + name.size() >= kDescriptionNamesSize) return Fail(kCannotLoad);
@@ -256,7 +258,8 @@ void FormatFieldLine(TransferClient& client, const FieldDescription& field, char
     uint16_t fileType = client.receiveFileType;
     int16_t code = 0;
     if (IsTextType(fileType)) {
-        code = MapValueToCode(TextFieldTypeMap, FieldType(field));
+        code = MapValueToCode(client.typedFieldCodes != 0 ? TypedTextFieldTypeMap : TextFieldTypeMap,
+                              FieldType(field));
     } else if (fileType == 3) {
         code = MapValueToCode(FixedFieldTypeMap, FieldType(field));
     } else if (fileType == 4) {

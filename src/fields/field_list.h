@@ -32,6 +32,7 @@ extern const TypeMapRow DateSeparatorMap[8];
 extern const TypeMapRow DecimalSeparatorMap[3];
 // Host field type -> "PCFL" field code, for the text types (0, 1, 2, 5), type 3 and type 4.
 extern const TypeMapRow TextFieldTypeMap[9];
+extern const TypeMapRow TypedTextFieldTypeMap[9];
 extern const TypeMapRow FixedFieldTypeMap[9];
 extern const TypeMapRow RawFieldTypeMap[9];
 

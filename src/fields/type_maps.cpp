@@ -28,6 +28,10 @@ const TypeMapRow DecimalSeparatorMap[3] = {{1, 6}, {2, 2}, {0, 0}};
 // Rows in the order of the host types 0, 1, 2, 3, 4, 11, 12, 13.
 const TypeMapRow TextFieldTypeMap[9] = {{2, 0}, {2, 1}, {1, 2},  {2, 3}, {2, 4},
                                         {1, 11}, {1, 12}, {1, 13}, {0, 0}};
+// Setting 216: text types with a code for each kind of value, so that an application can tell
+// dates, times, timestamps and hex from characters.
+const TypeMapRow TypedTextFieldTypeMap[9] = {{7, 0}, {2, 1}, {1, 2},  {2, 3}, {2, 4},
+                                             {3, 11}, {4, 12}, {5, 13}, {0, 0}};
 const TypeMapRow FixedFieldTypeMap[9] = {{3, 0}, {4, 1}, {1, 2},  {5, 3}, {6, 4},
                                          {1, 11}, {1, 12}, {1, 13}, {0, 0}};
 const TypeMapRow RawFieldTypeMap[9] = {{3, 0},   {4, 1},   {10, 2},  {11, 3}, {12, 4},

@@ -45,30 +45,30 @@ HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecord
     info.type = file.Int(2) == 1 ? FileType::Source : FileType::Data;
     info.authority = static_cast<PublicAuthority>(file.Int(3));
     info.text = file.Text(4);
-    info.ccsid = 0;
-    if (Statement ccsid(db, "SELECT ccsid FROM hostdb_file_ccsids WHERE file_id = ?"); ccsid) {
-        ccsid.Bind(1, fileId);
-        if (ccsid.Step() == SQLITE_ROW) info.ccsid = static_cast<uint16_t>(ccsid.Int(0));
-    }
+    if (HostError error = ReadFileCcsid(db, fileId, info.ccsid)) return error;
     info.fields.clear();
     Statement fields(db, "SELECT name, kind, length, decimals FROM hostdb_fields WHERE file_id = ? "
                          "ORDER BY position");
     fields.Bind(1, fileId);
-    while (fields.Step() == SQLITE_ROW) {
+    // A read error must not pass for the end of the fields or members: the file would be taken
+    // for another one.
+    int rc;
+    while ((rc = fields.Step()) == SQLITE_ROW) {
         info.fields.push_back({fields.Text(0), static_cast<FieldKind>(fields.Int(1)),
                                static_cast<uint16_t>(fields.Int(2)), static_cast<uint8_t>(fields.Int(3))});
     }
+    if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
     info.members.clear();
     Statement members(db, "SELECT id, name, text FROM hostdb_members WHERE file_id = ? ORDER BY id");
     members.Bind(1, fileId);
-    while (members.Step() == SQLITE_ROW) {
+    while ((rc = members.Step()) == SQLITE_ROW) {
         MemberInfo member{members.Text(1), members.Text(2), 0};
         if (countRecords) {
             if (HostError error = CountRecords(db, fileId, members.Int(0), member.records)) return error;
         }
         info.members.push_back(member);
     }
-    return {};
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db, "catalog");
 }
 
 }  // namespace
@@ -182,10 +182,12 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
         Statement find(db, "SELECT id FROM hostdb_files WHERE name = ? LIMIT 2");
         find.Bind(1, reference.file);
         int found = 0;
-        while (find.Step() == SQLITE_ROW) {
+        int rc;
+        while ((rc = find.Step()) == SQLITE_ROW) {
             fileId = find.Int(0);
             ++found;
         }
+        if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
         if (found == 0) return Refuse(kHostNoFile, "File " + reference.file + " not found.");
         if (found > 1) {
             return Refuse(kHostNoFile, "File " + reference.file + " is in more than one library; name its library.");
@@ -196,9 +198,11 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
         Statement find(db, "SELECT id FROM hostdb_files WHERE library_id = ? AND name = ?");
         find.Bind(1, libraryId);
         find.Bind(2, reference.file);
-        if (find.Step() != SQLITE_ROW) {
+        int rc = find.Step();
+        if (rc == SQLITE_DONE) {
             return Refuse(kHostNoFile, "File " + reference.file + " not found in library " + reference.library + ".");
         }
+        if (rc != SQLITE_ROW) return SqliteFailure(db, "catalog");
         fileId = find.Int(0);
     }
     if (HostError error = LoadFile(db, fileId, info, countRecords)) return error;
@@ -209,7 +213,9 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
                                  : "SELECT id FROM hostdb_members WHERE file_id = ? AND name = ?");
         member.Bind(1, fileId);
         if (!reference.member.empty()) member.Bind(2, reference.member);
-        if (member.Step() == SQLITE_ROW) *memberId = member.Int(0);
+        int rc = member.Step();
+        if (rc == SQLITE_ROW) *memberId = member.Int(0);
+        else if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
     }
     return {};
 }
@@ -252,6 +258,38 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
         table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
     }
     return Execute(db, table + ")");
+}
+
+namespace {
+
+// A statement on the table of file CCSIDs, or null when the host system has none yet; false
+// after a failure other than its absence (a read error must not pass for a file without one).
+bool PrepareOnCcsids(sqlite3* db, const char* sql, Statement& statement) {
+    statement = Statement(db, sql);
+    return statement || sqlite3_errcode(db) == SQLITE_ERROR;
+}
+
+}  // namespace
+
+HostError ReadFileCcsid(sqlite3* db, int64_t fileId, uint16_t& ccsid) {
+    ccsid = 0;
+    Statement select;
+    if (!PrepareOnCcsids(db, "SELECT ccsid FROM hostdb_file_ccsids WHERE file_id = ?", select)) {
+        return SqliteFailure(db, "catalog");
+    }
+    if (!select) return {};
+    select.Bind(1, fileId);
+    int rc = select.Step();
+    if (rc == SQLITE_ROW) ccsid = static_cast<uint16_t>(select.Int(0));
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? HostError{} : SqliteFailure(db, "catalog");
+}
+
+HostError DeleteFileCcsid(sqlite3* db, int64_t fileId) {
+    Statement remove;
+    if (!PrepareOnCcsids(db, "DELETE FROM hostdb_file_ccsids WHERE file_id = ?", remove)) return SqliteFailure(db, "drop");
+    if (!remove) return {};
+    remove.Bind(1, fileId);
+    return remove.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "drop");
 }
 
 HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid) {

@@ -264,8 +264,9 @@ HostError SqliteEngine::ListCatalog(bool members, std::vector<CatalogEntry>& ent
 HostError SqliteEngine::ListLibraries(std::vector<std::string>& libraries) {
     libraries.clear();
     Statement select(db_, "SELECT name FROM hostdb_libraries ORDER BY name");
-    while (select.Step() == SQLITE_ROW) libraries.push_back(select.Text(0));
-    return {};
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) libraries.push_back(select.Text(0));
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db_, "listing");
 }
 
 HostError SqliteEngine::ListFiles(std::string_view library, std::vector<std::string>& files) {
@@ -274,8 +275,9 @@ HostError SqliteEngine::ListFiles(std::string_view library, std::vector<std::str
     if (HostError error = hostdb::FindLibrary(db_, library, libraryId)) return error;
     Statement select(db_, "SELECT name FROM hostdb_files WHERE library_id = ? ORDER BY name");
     select.Bind(1, libraryId);
-    while (select.Step() == SQLITE_ROW) files.push_back(select.Text(0));
-    return {};
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) files.push_back(select.Text(0));
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db_, "listing");
 }
 
 HostError SqliteEngine::CreateLibrary(const std::string& library, std::string_view text) {
@@ -307,7 +309,9 @@ HostError SqliteEngine::Drop(std::string_view text) {
         if (HostError error = hostdb::FindLibrary(db_, library, libraryId)) return error;
         Statement select(db_, "SELECT id FROM hostdb_files WHERE library_id = ?");
         select.Bind(1, libraryId);
-        while (select.Step() == SQLITE_ROW) files.push_back(select.Int(0));
+        int rc;
+        while ((rc = select.Step()) == SQLITE_ROW) files.push_back(select.Int(0));
+        if (rc != SQLITE_DONE) return SqliteFailure(db_, "drop");
         Statement remove(db_, "DELETE FROM hostdb_libraries WHERE id = ?");
         remove.Bind(1, libraryId);
         if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
@@ -333,11 +337,7 @@ HostError SqliteEngine::Drop(std::string_view text) {
             remove.Bind(1, fileId);
             if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
         }
-        // A host system without files of their own CCSID lacks the table.
-        if (Statement ccsid(db_, "DELETE FROM hostdb_file_ccsids WHERE file_id = ?"); ccsid) {
-            ccsid.Bind(1, fileId);
-            if (ccsid.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
-        }
+        if (HostError error = DeleteFileCcsid(db_, fileId)) return error;
         Statement remove(db_, "DELETE FROM hostdb_files WHERE id = ?");
         remove.Bind(1, fileId);
         if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
@@ -480,12 +480,13 @@ HostError SqliteEngine::ReadRows(const FileInfo& info, int64_t memberId, std::ve
     sql += " FROM " + QuoteIdentifier(RecordTableName(info.id)) + " WHERE " + MemberRecordsCondition(memberId) +
            " ORDER BY " + QuoteIdentifier(kRecordKeyColumn);
     Statement select(db_, sql);
-    while (select.Step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) {
         RowValues row;
         for (size_t i = 0; i < info.fields.size(); ++i) row.push_back(StoredValueText(select.get(), static_cast<int>(i), info.fields[i]));
         rows.push_back(std::move(row));
     }
-    return {};
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db_, "records");
 }
 
 }  // namespace vxfrpcs::hostdb

@@ -253,7 +253,9 @@ void Send::Close(bool complete) {
     fieldList = nullptr;
     completed = complete;
     if (complete) {
+        // The host commits the records at the end request: a commit that fails fails the send.
         EndStfRequests(client);
+        CheckStfReply(client, stfReply, kContextRecord);
     } else {
         AbandonStfRequests(client);
     }

@@ -226,6 +226,18 @@ TEST_F(VxfrEncodingsTest, AUtf8LineThatDoesNotFitItsBufferIsRefusedNotCut) {
     EXPECT_EQ(folder.Read("old.txt"), "precious\n");
 }
 
+// JSON lines and workbooks are written from the same text, which a PC encoding makes UTF-8.
+TEST_F(VxfrEncodingsTest, JsonLinesTakeTheCharactersInEveryPcEncoding) {
+    folder.Write("names.csv", "Jürgen Müller,1\r\n");
+    ASSERT_EQ(Run({"send", "names.csv", File(273), "--fdf", "csv.fdf", "--pc-encoding", "utf-8"}).status, 0);
+    for (const char* encoding : {"utf-8", "cp850", "windows-1252"}) {
+        SCOPED_TRACE(encoding);
+        RunResult run = Run({"receive", File(273), "-", "--type", "jsonl", "--pc-encoding", encoding});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "{\"NAME\": \"Jürgen Müller\", \"QTY\": 1}\n");
+    }
+}
+
 TEST_F(VxfrEncodingsTest, AWhereTypedInUtf8FindsTheRows) {
     for (int ccsid : {37, 273}) {
         SCOPED_TRACE(ccsid);

@@ -208,6 +208,21 @@ TEST_F(VxfrPcFileFormsTest, DelimitersQuotingAndTrimBothWays) {
         ASSERT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(HostBytes("DEMO/TEXTS"), before);
     }
+    // A decimal comma and the comma as field delimiter cannot both be, whatever the type.
+    Write("comma.txt", "plain,1,1\r\n");
+    for (const char* type : {"tsv", "csv"}) {
+        SCOPED_TRACE(type);
+        RunResult in = Run({"receive", "DEMO/TEXTS", "c.txt", "--type", type, "--field-delimiter", ",",
+                            "--decimal-separator", "comma"});
+        EXPECT_EQ(in.status, 1);
+        EXPECT_THAT(in.err, HasSubstr("[4433]"));
+        RunResult out = Run({"--yes", "send", "comma.txt", "DEMO/TEXTS", "--type", type, "--field-delimiter", ",",
+                             "--decimal-separator", "comma"});
+        EXPECT_EQ(out.status, 1);
+        EXPECT_THAT(out.err, HasSubstr("[4433]"));
+        EXPECT_EQ(HostBytes("DEMO/TEXTS"), before);
+    }
+    EXPECT_THAT(folder.Listing(), testing::Not(HasSubstr("c.txt")));
     // Trimming leading blanks is for other tools: what it removes does not come back.
     RunResult trimmed = Run({"receive", "DEMO/TEXTS", "-", "--trim", "both"});
     EXPECT_EQ(Lines(trimmed.out)[1], "lead,-.5,\r");

@@ -244,6 +244,10 @@ TEST_F(DescriptionFileTest, LinesTheReaderCannotHoldAreRefusedWithTheirLine) {
         {"PCFDF\r\nPCFT 1\r\nPCFL  1 5\r\n", "line 3: a field line reads"},
         {"PCFDF\r\nPCFT 1\r\n\r\nxPCFL N 1 5\r\n", "line 4: a field line reads"},
         {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5", "line 3: the file ends inside this line"},
+        // The names reach the replace statement as one list separated by commas: a comma in a
+        // name would make two fields of it (found by fuzz_description_file).
+        {"PCFDF\r\nPCFT 1\r\nPCFL A,B 1 5\r\n", "line 3: a field name holds a comma"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL , 1 5\r\n", "line 3: a field name holds a comma"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.text), 0) << c.text;

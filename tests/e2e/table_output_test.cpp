@@ -1,0 +1,167 @@
+// Receives into the types vxfr writes itself: an xlsx workbook read back by openpyxl (Debian's
+// python3-openpyxl) and JSON lines read back by Python's json, each value compared with what a
+// comma-separated receive of the same records gives.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "app/app_test_support.h"
+#include "vxfr_runner.h"
+
+namespace vxfr::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+// The comma-separated form of the same values: numbers at their scale, ISO dates and times.
+const std::vector<std::string> kCsvForm = {"--numbers", "full", "--date-format", "iso", "--time-format", "iso",
+                                           "--eol", "lf", "--no-eof-mark"};
+
+// Debian's Python, where python3-openpyxl lives.
+constexpr const char* kPython = "/usr/bin/python3";
+
+// Prints, per data row, the cell types, then one line saying whether every value equals the csv's:
+// a number read at its format's scale, a date or time in the host's ISO form, text as it is.
+constexpr const char* kReadWorkbook = R"(
+import csv, datetime, decimal, json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+rows = list(ws.iter_rows())
+expected = list(csv.reader(open(sys.argv[2], newline='', encoding='cp1252')))
+names = [c.value for c in rows[0]]
+def text(cell):
+    v, f = cell.value, cell.number_format
+    if isinstance(v, bool): return 'bool'
+    if isinstance(v, (int, float)):
+        places = len(f.split('.')[1]) if '.' in f else 0
+        return str(decimal.Decimal(repr(v)).quantize(decimal.Decimal(1).scaleb(-places)))
+    if isinstance(v, datetime.datetime):
+        return v.strftime('%Y-%m-%d') if f == 'yyyy-mm-dd' else v.strftime('%Y-%m-%d-%H.%M.%S.%f')
+    if isinstance(v, datetime.time): return v.strftime('%H.%M.%S')
+    return v
+got = [[text(c) for c in row] for row in rows[1:]]
+print(json.dumps({'title': ws.title, 'freeze': ws.freeze_panes, 'names': names,
+                  'types': [[type(c.value).__name__ for c in row] for row in rows[1:]],
+                  'equal': got == expected, 'got': got, 'expected': expected}))
+)";
+
+constexpr const char* kReadJsonLines = R"(
+import csv, decimal, json, re, sys
+expected = list(csv.reader(open(sys.argv[2], newline='', encoding='cp1252')))
+got, types = [], []
+for line in open(sys.argv[1], encoding='utf-8'):
+    record = json.loads(line, parse_float=decimal.Decimal)
+    types.append([type(v).__name__ for v in record.values()])
+    got.append([str(v) for v in record.values()])
+# Times and timestamps come in ISO 8601; the csv has the host's ISO form.
+def host_form(v):
+    if re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}|\d\d:\d\d:\d\d', v):
+        return v.replace('T', '-').replace(':', '.')
+    return v
+host = [[host_form(v) for v in row] for row in got]
+print(json.dumps({'types': types, 'equal': host == expected, 'got': got, 'expected': expected}))
+)";
+
+class VxfrTableOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Run({"host", "demo"}).status, 0);
+        ASSERT_EQ(Run({"host", "create", "DEMO/ODD", "--fields",
+                       "NAME:char(12),BIG:packed(31,2),AMOUNT:zoned(7,2),WHEN:timestamp,DAY:date"}).status, 0);
+        // A quote and a comma, a character beyond ASCII (cp1252), more digits than a double holds,
+        // microseconds and milliseconds, a date before any workbook's first day.
+        folder.Write("odd.csv", "\"a \"\"q\"\", b\",1234567890123456789.01,-0.50,2024-02-29-23.59.59.999999,0001-01-01\r\n"
+                                "M\xfcller,0,0,2024-01-02-08.30.00.123000,2024-02-29\r\n");
+        RunResult sent = Run({"send", "odd.csv", "DEMO/ODD", "--date-format", "iso", "--time-format", "iso"});
+        ASSERT_EQ(sent.status, 0) << sent.err;
+    }
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--host-db", folder.File("host.db")});
+        return RunVxfr(args, folder.path());
+    }
+    void ReceiveCsv(const std::string& file, const std::string& name) {
+        std::vector<std::string> args = {"receive", file, name};
+        args.insert(args.end(), kCsvForm.begin(), kCsvForm.end());
+        RunResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    // Runs a Python script on two files of the folder; what it printed.
+    std::string Python(const char* script, const std::string& a, const std::string& b) {
+        folder.Write("read.py", script);
+        std::string command = "cd '" + folder.path() + "' && " + kPython + " read.py " + a + " " + b + " > read.out";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return folder.Read("read.out");
+    }
+    test::ScratchFolder folder;
+};
+
+TEST_F(VxfrTableOutputTest, AWorkbookGivesBackEveryValue) {
+    struct Case {
+        const char* file;
+        const char* types;  // of the first data row
+    } cases[] = {
+        {"DEMO/CUSTOMERS", R"(["int", "str", "str", "float", "datetime"])"},
+        {"DEMO/ITEMS", R"(["str", "int", "float", "float", "str"])"},
+        {"DEMO/EVENTS", R"(["int", "datetime", "time", "datetime"])"},
+        {"DEMO/ODD", R"(["str", "str", "float", "str", "str"])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunResult run = Run({"receive", c.file, "out.xlsx"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ReceiveCsv(c.file, "out.csv");
+        std::string read = Python(kReadWorkbook, "out.xlsx", "out.csv");
+        EXPECT_THAT(read, HasSubstr("\"equal\": true")) << read;
+        EXPECT_THAT(read, HasSubstr("\"freeze\": \"A2\""));
+        EXPECT_THAT(read, HasSubstr(std::string("\"types\": [") + c.types));
+    }
+    // The header row names the fields; the sheet is named after the file.
+    std::string read = Python(kReadWorkbook, "out.xlsx", "out.csv");
+    EXPECT_THAT(read, HasSubstr(R"("title": "ODD", "freeze": "A2", "names": ["NAME", "BIG", "AMOUNT", "WHEN", "DAY"])"));
+    // Milliseconds arrive as a timestamp; microseconds and a date before 1900 as their text.
+    EXPECT_THAT(read, HasSubstr(R"(["str", "int", "int", "datetime", "datetime"])"));
+}
+
+TEST_F(VxfrTableOutputTest, JsonLinesGiveBackEveryValueWithNumbersExact) {
+    for (const char* file : {"DEMO/CUSTOMERS", "DEMO/ITEMS", "DEMO/EVENTS", "DEMO/ODD"}) {
+        SCOPED_TRACE(file);
+        RunResult run = Run({"receive", file, "out.jsonl"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ReceiveCsv(file, "out.csv");
+        std::string read = Python(kReadJsonLines, "out.jsonl", "out.csv");
+        EXPECT_THAT(read, HasSubstr("\"equal\": true")) << read;
+    }
+    // Numbers as JSON numbers at their scale; one a double cannot hold as a string.
+    EXPECT_EQ(Lines(folder.Read("out.jsonl"))[0],
+              R"({"NAME": "a \"q\", b", "BIG": "1234567890123456789.01", "AMOUNT": -0.50, )"
+              R"("WHEN": "2024-02-29T23:59:59.999999", "DAY": "0001-01-01"})");
+    // --type chooses the type whatever the name; - writes to standard output.
+    RunResult typed = Run({"receive", "DEMO/ODD", "-", "--type", "jsonl"});
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(typed.out, folder.Read("out.jsonl"));
+    EXPECT_THAT(folder.Listing(), Not(HasSubstr(".fdf")));  // the library's files are not left behind
+}
+
+TEST_F(VxfrTableOutputTest, OptionsOfTheTextFormAreRefusedAndAFailedReceiveLeavesTheFile) {
+    folder.Write("keep.xlsx", "old");
+    RunResult header = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--field-delimiter", ";"});
+    EXPECT_EQ(header.status, 2);
+    EXPECT_THAT(header.err, HasSubstr("--field-delimiter does not apply to an xlsx receive"));
+    RunResult bad = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--where", "NOSUCH > 1"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(folder.Read("keep.xlsx"), "old");
+    RunResult described = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--fdf", "keep.fdf"});
+    EXPECT_EQ(described.status, 2);
+    EXPECT_THAT(described.err, HasSubstr("--fdf does not apply to an xlsx receive"));
+    RunResult stdoutBook = Run({"receive", "DEMO/ITEMS", "-", "--type", "xlsx"});
+    EXPECT_EQ(stdoutBook.status, 2);
+    // A saved request keeps the type.
+    ASSERT_EQ(Run({"receive", "DEMO/ITEMS", "items.data", "--type", "jsonl", "--save", "job.toml"}).status, 0);
+    EXPECT_THAT(folder.Read("job.toml"), HasSubstr("receive-type = 'jsonl'"));
+    std::string first = folder.Read("items.data");
+    std::remove(folder.File("items.data").c_str());
+    ASSERT_EQ(Run({"run", "job.toml"}).status, 0);
+    EXPECT_EQ(folder.Read("items.data"), first);
+}
+
+}  // namespace
+}  // namespace vxfr::e2e
