@@ -210,9 +210,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     run->add_option("JOB", invocation.job, "the saved request's file, or the name of a profile job")->required();
     AddSetOption(*run, invocation);
 
-    CLI::App* host = app.add_subcommand("host", "manage the embedded host system");
+    CLI::App* host = app.add_subcommand("host", "manage a host system (the embedded one, or --system NAME)");
     host->require_subcommand(1);
-    host->add_subcommand("init", "create an empty host database");
+    host->add_subcommand("init", "create an empty host database (PostgreSQL: the host catalog in it)");
     CLI::App* create = host->add_subcommand("create", "create a host file");
     create->add_option("FILE", invocation.reference, "LIB/FILE")->required();
     create->add_option("--fields", invocation.fieldList,

@@ -14,6 +14,12 @@ void TerminalHost::CmdQueuePump(Handle, uint16_t) { RunPendingWork(); }
 void TerminalHost::CmdQueuePost(Handle, uint16_t, uint16_t, const vxfrpcs::CommandRecord*) {}
 
 void TerminalHost::RunPendingWork() {
+    TakeInterrupts();
+    for (auto& [handle, display] : displays_)
+        if (!display.closed && (display.waiting || display.ended)) ServeDisplay(display);
+}
+
+void TerminalHost::TakeInterrupts() {
     int seen = InterruptCount();
     if (seen > interruptsSeen_) {
         interruptsSeen_ = seen;
@@ -26,8 +32,6 @@ void TerminalHost::RunPendingWork() {
                 display.record.closeNotification(0, display.record.client);
         }
     }
-    for (auto& [handle, display] : displays_)
-        if (!display.closed && (display.waiting || display.ended)) ServeDisplay(display);
 }
 
 }  // namespace vxfr

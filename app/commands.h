@@ -10,6 +10,7 @@ int RunList(Session& session, const Invocation& invocation);
 // receive and show (direction 0), send (direction 1).
 int RunTransfer(Session& session, const Invocation& invocation);
 int RunSettings(const Settings& settings, const Profile& profile);
-int RunHost(const Invocation& invocation, const std::string& hostDb);
+// The host commands on the system's database: an SQLite file, or a PostgreSQL database.
+int RunHost(const Invocation& invocation, const HostSystemEntry& system);
 
 }  // namespace vxfr

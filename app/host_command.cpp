@@ -1,5 +1,5 @@
-// vxfr host init|create|describe|drop|demo: managing the embedded host system's database
-// through the host's catalog API.
+// vxfr host init|create|describe|drop|demo: managing a host system's database (SQLite file or
+// PostgreSQL database) through the host's catalog API.
 #include <cstdio>
 #include <filesystem>
 
@@ -7,6 +7,8 @@
 #include "demo_host.h"
 
 #include "hostdb/host_database.h"
+#include "hostdb/host_engine.h"
+#include "hostdb/postgres_engine.h"
 
 namespace vxfr {
 
@@ -101,15 +103,24 @@ int Init(const std::string& path, bool quiet) {
 
 }  // namespace
 
-int RunHost(const Invocation& invocation, const std::string& hostDb) {
+int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     const std::string& command = invocation.hostCommand;
-    if (command == "init") return Init(hostDb, false);
     std::unique_ptr<HostDatabase> database;
-    std::error_code ec;
-    if (command == "demo" && !std::filesystem::exists(hostDb, ec)) {
-        if (int status = Init(hostDb, false)) return status;
+    if (system.engine == "postgresql") {
+        // The database exists on the server; init makes the host's catalog in it.
+        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo}, command == "init", database)) {
+            return Fail(command, error);
+        }
+        if (command == "init") return kExitOk;
+    } else {
+        const std::string& hostDb = system.database;
+        if (command == "init") return Init(hostDb, false);
+        std::error_code ec;
+        if (command == "demo" && !std::filesystem::exists(hostDb, ec)) {
+            if (int status = Init(hostDb, false)) return status;
+        }
+        if (int status = Open(hostDb, database)) return status;
     }
-    if (int status = Open(hostDb, database)) return status;
     if (command == "describe") return Describe(*database, invocation.reference);
     if (command == "create") return Create(*database, invocation);
     if (command == "drop") {
@@ -122,7 +133,8 @@ int RunHost(const Invocation& invocation, const std::string& hostDb) {
         return kExitError;
     }
     // `vxfr list DEMO/` shows what is in it.
-    std::fprintf(stderr, "vxfr: created the DEMO library in %s\n", hostDb.c_str());
+    std::fprintf(stderr, "vxfr: created the DEMO library in %s\n",
+                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str() : system.database.c_str());
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "terminal_encoding.h"
 
 #include "pcsupport/pc_encodings.h"
+#include "hostdb/query_cancel.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
 
@@ -20,7 +21,8 @@ void WatchedWait(bool waiting) {
 
 void WatchForCancel(TerminalHost* host) {
     watched = host;
-    vxfrpcs::pcsupport::SetCancelCheck(host ? WatchedCancel : nullptr);
+    // The first Ctrl-C also stops a statement that the host's database is running.
+    vxfrpcs::hostdb::SetCancelCheck(host ? std::function<bool()>(WatchedCancel) : nullptr);
     vxfrpcs::pcsupport::SetWaitNotice(host ? WatchedWait : nullptr);
 }
 

@@ -61,14 +61,14 @@ int Run(int argc, const char* const* argv) {
     std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
                          : !profile.hostDb.empty()  ? profile.hostDb
                                                     : DefaultHostDatabase();
-    if (!invocation.systemName.empty() && invocation.command == "host") {
-        // The host commands manage the database of the system they name.
-        auto it = profile.systems.find(invocation.systemName);
-        if (it != profile.systems.end()) hostDb = it->second.database;
-    }
-
     if (invocation.command == "settings") return RunSettings(settings, profile);
-    if (invocation.command == "host") return RunHost(invocation, hostDb);
+    if (invocation.command == "host") {
+        // The host commands manage the database of the system they name.
+        HostSystemEntry system;
+        system.database = hostDb;
+        if (auto it = profile.systems.find(invocation.systemName); it != profile.systems.end()) system = it->second;
+        return RunHost(invocation, system);
+    }
 
     std::error_code ec;
     if (settings.Number(kLinkMode) != kLinkModeSample && invocation.systemName.empty() &&

@@ -1,6 +1,7 @@
 // The life of a run: services in, client out, and the exit status.
 #include "session.h"
 
+#include "hostdb/query_cancel.h"
 #include "vxfrpcs/host_services.h"
 
 namespace vxfr {

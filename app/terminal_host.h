@@ -250,6 +250,7 @@ private:
     void ClearProgressLine();
     // The host's pending work: Ctrl-C and the keys of a display waiting for the user.
     void RunPendingWork();
+    void TakeInterrupts();
     void ServeDisplay(TextDisplay& display);
     int ReadKey(int timeoutMs);
 

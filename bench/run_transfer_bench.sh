@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Whole transfers against the database's own tools, in one run: `vxfr receive` of ORDERS into
 # comma-separated text against `sqlite3 -csv` exporting the same rows, and `vxfr send` of that
-# text into a new member against `sqlite3 .import --csv`; alternating, after a warm-up, median of
-# the repetitions; peak resident memory of each from /usr/bin/time. Prints the ratios ours/theirs.
+# text into a new member against `sqlite3 .import --csv`; then the same on a PostgreSQL host (a
+# throwaway cluster of tests/postgres/pg_cluster.sh) against psql's `\copy ... to ... csv` and
+# `\copy ... from ... csv` of the same table. Alternating, after a warm-up, median of the
+# repetitions, wall and CPU (user + sys of the client process); peak resident memory of each from
+# /usr/bin/time. Prints the ratios ours/theirs.
 #
-#   bench/run_transfer_bench.sh [--rows N] [--repeat N] [--memory-rows N]
+#   bench/run_transfer_bench.sh [--rows N] [--repeat N] [--memory-rows N] [--no-postgres]
 #                               [--build-dir DIR] [--work-dir DIR]
 # Without --build-dir it configures and builds build-bench (Release) in the source tree.
 # --memory-rows N (e.g. 10000000) also loads and receives N rows once, for peak memory.
@@ -13,6 +16,7 @@ set -euo pipefail
 ROWS=1000000
 REPEAT=5
 MEMORY_ROWS=0
+POSTGRES=1
 BUILD_DIR=
 WORK_DIR=
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,9 +26,10 @@ while [ $# -gt 0 ]; do
     --rows) ROWS=$2; shift 2 ;;
     --repeat) REPEAT=$2; shift 2 ;;
     --memory-rows) MEMORY_ROWS=$2; shift 2 ;;
+    --no-postgres) POSTGRES=0; shift ;;
     --build-dir) BUILD_DIR=$2; shift 2 ;;
     --work-dir) WORK_DIR=$2; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -57,18 +62,20 @@ SQLITE_TABLE="(ORDNO INTEGER, CUSTNO INTEGER, NAME TEXT, CITY TEXT, AMOUNT TEXT,
 
 vxfr() { "$VXFR" --host-db "$WORK_DIR/host.db" "$@"; }
 
-# run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times and keeps the
-# peak resident kilobytes in NAME.rss (the largest seen). Output to stdout goes to NAME.out.
+# run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times, user + sys
+# seconds to NAME.cpu.times, and keeps the peak resident kilobytes in NAME.rss (the largest seen).
+# Output to stdout goes to NAME.out.
 run() {
   local name=$1; shift
   local start end
   start=$(date +%s%N)
-  if ! /usr/bin/time -f '%M' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
+  if ! /usr/bin/time -f '%M %U %S' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
     echo "$name failed:" >&2; cat "$name.err" >&2; exit 1
   fi
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$name.times"
-  local rss; rss=$(tail -n 1 "$name.mem")
+  tail -n 1 "$name.mem" | awk '{ printf "%.4f\n", $2 + $3 }' >>"$name.cpu.times"
+  local rss; rss=$(tail -n 1 "$name.mem" | awk '{ print $1 }')
   if [ ! -f "$name.rss" ] || [ "$rss" -gt "$(cat "$name.rss")" ]; then echo "$rss" >"$name.rss"; fi
 }
 
@@ -111,19 +118,88 @@ check() {
   [ "$got" -eq "$rows" ] || { echo "sqlite3 exported $got rows, not $rows" >&2; exit 1; }
 }
 
+# The PostgreSQL host: the cluster, vxfr's profile naming it, and the same ORDERS in the host's
+# table. psql copies that table's data columns; its import goes into a table of the same columns
+# and key (the member given, the record number counted by the server), its CSV taking the hex
+# field in PostgreSQL's own form.
+PG_DIR=
+PG_COLUMNS="ordno, custno, name, city, amount, qty, price, status, orddate, tag"
+pg_start() {
+  command -v psql >/dev/null || { echo "missing psql (scripts/install-deps.sh installs postgresql)" >&2; exit 1; }
+  # Outside the tree, where the unprivileged server account can reach it.
+  PG_DIR=$(mktemp -d /tmp/vxfrpcs-bench-pg-XXXXXX)
+  trap '"$SOURCE_DIR/tests/postgres/pg_cluster.sh" stop "$PG_DIR"' EXIT
+  "$SOURCE_DIR/tests/postgres/pg_cluster.sh" start "$PG_DIR"
+  PG_CONNINFO=$(cat "$PG_DIR/conninfo")
+  printf '[systems.PG]\nengine = "postgresql"\nconninfo = "%s"\n' "$PG_CONNINFO" >pg.toml
+}
+vxfrpg() { "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
+psqlpg() { psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q "$@"; }
+pg_load() {
+  vxfrpg host init >/dev/null
+  vxfrpg host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
+  vxfrpg host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
+  run pg_load_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+  psqlpg -c "CREATE TABLE bench.copyin (LIKE bench.orders INCLUDING ALL);
+             ALTER TABLE bench.copyin ALTER hostdb_member SET DEFAULT 1,
+                                      ALTER hostdb_rrn ADD GENERATED ALWAYS AS IDENTITY;
+             ANALYZE bench.orders"
+  sed 's/,\([0-9A-F]*\)\r$/,\\x\1\r/' orders.csv >orders_pg.csv
+}
+pg_round() {
+  local i=$1
+  run pg_receive_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
+  run pg_export_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q \
+      -c "\\copy (SELECT $PG_COLUMNS FROM bench.orders ORDER BY hostdb_member, hostdb_rrn) to 'pg_exported.csv' csv"
+  run pg_send_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
+      --fdf orders.fdf --create member
+  psqlpg -c "TRUNCATE bench.copyin"
+  run pg_import_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q -c "\\copy bench.copyin($PG_COLUMNS) from 'orders_pg.csv' csv"
+  vxfrpg host drop "BENCH/ORDIN(R$i)" >/dev/null
+}
+pg_check() {
+  local rows=$1 got
+  got=$(tr -d '\032' <pg_received.csv | wc -l)
+  [ "$got" -eq "$rows" ] || { echo "vxfr received $got rows from PostgreSQL, not $rows" >&2; exit 1; }
+  got=$(wc -l <pg_exported.csv)
+  [ "$got" -eq "$rows" ] || { echo "psql exported $got rows, not $rows" >&2; exit 1; }
+  cmp -s pg_received.csv received.csv || { echo "vxfr received other rows from PostgreSQL than from SQLite" >&2; exit 1; }
+  got=$(psqlpg -At -c "SELECT count(*) FROM bench.copyin")
+  [ "$got" -eq "$rows" ] || { echo "psql imported $got rows, not $rows" >&2; exit 1; }
+}
+
+# line LABEL OURS THEIRS: wall and CPU medians and their ratios.
+line() {
+  local wall_a wall_b cpu_a cpu_b
+  wall_a=$(median "$2"); wall_b=$(median "$3"); cpu_a=$(median "$2.cpu"); cpu_b=$(median "$3.cpu")
+  printf '%-40s %9.3f %9.3f %6s %9.3f %9.3f %6s\n' "$1" "$wall_a" "$wall_b" "$(ratio "$wall_a" "$wall_b")" \
+    "$cpu_a" "$cpu_b" "$(ratio "$cpu_a" "$cpu_b")"
+}
+
 echo "ORDERS: $ROWS rows, $REPEAT repetitions after a warm-up, $(nproc) cores"
 load "$ROWS"
 round 0
 check "$ROWS"
-for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.rss"; done
+for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.cpu.times" "$name.rss"; done
 for i in $(seq 1 "$REPEAT"); do round "$i"; done
 check "$ROWS"
+if [ "$POSTGRES" -eq 1 ]; then
+  pg_start
+  pg_load
+  pg_round 0
+  pg_check "$ROWS"
+  for name in pg_receive_vxfr pg_export_psql pg_send_vxfr pg_import_psql; do rm -f "$name.times" "$name.cpu.times" "$name.rss"; done
+  for i in $(seq 1 "$REPEAT"); do pg_round "$i"; done
+  pg_check "$ROWS"
+fi
 
-RECEIVE=$(median receive_vxfr); EXPORT=$(median export_sqlite)
-SEND=$(median send_vxfr); IMPORT=$(median import_sqlite)
-printf '%-34s %10s %10s %8s\n' "" "vxfr (s)" "sqlite3 (s)" "ratio"
-printf '%-34s %10.3f %10.3f %8s\n' "receive to csv / sqlite3 -csv" "$RECEIVE" "$EXPORT" "$(ratio "$RECEIVE" "$EXPORT")"
-printf '%-34s %10.3f %10.3f %8s\n' "send csv / sqlite3 .import --csv" "$SEND" "$IMPORT" "$(ratio "$SEND" "$IMPORT")"
+printf '%-40s %9s %9s %6s %9s %9s %6s\n' "wall and CPU (s): vxfr, theirs, ratio" "vxfr" "theirs" "ratio" "vxfr cpu" "their cpu" "ratio"
+line "receive to csv / sqlite3 -csv" receive_vxfr export_sqlite
+line "send csv / sqlite3 .import --csv" send_vxfr import_sqlite
+if [ "$POSTGRES" -eq 1 ]; then
+  line "PostgreSQL receive / psql \\copy to csv" pg_receive_vxfr pg_export_psql
+  line "PostgreSQL send / psql \\copy from csv" pg_send_vxfr pg_import_psql
+fi
 printf '%-34s %10s %10s %8s\n' "peak memory (MB)" "" "" ""
 printf '%-34s %10s %10s %8s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb export_sqlite)" \
   "$(ratio "$(cat receive_vxfr.rss)" "$(cat export_sqlite.rss)")"

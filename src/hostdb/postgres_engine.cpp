@@ -8,7 +8,10 @@
 #include <limits>
 #include <set>
 
+#include <poll.h>
+
 #include "hostdb/postgres_types.h"
+#include "hostdb/query_cancel.h"
 #include "hostdb/select_statement.h"
 #include "hostdb/stored_values.h"
 
@@ -24,6 +27,9 @@ constexpr size_t kCopyChunk = 256 * 1024;
 // The member of a table the host did not create.
 constexpr int64_t kOnlyMember = 1;
 
+// The catalog is read by every role and changed only through its functions, which run as the
+// catalog's owner and let a role change the entries of a table only as far as the server lets
+// that role change the table itself (session_user: the role that connected).
 constexpr const char* kCatalog = R"sql(
 CREATE SCHEMA hostdb_catalog;
 CREATE TABLE hostdb_catalog.files(table_oid oid PRIMARY KEY, type integer NOT NULL,
@@ -33,18 +39,107 @@ CREATE TABLE hostdb_catalog.fields(table_oid oid NOT NULL, position integer NOT 
                                    PRIMARY KEY(table_oid, position));
 CREATE TABLE hostdb_catalog.members(id serial PRIMARY KEY, table_oid oid NOT NULL, name text NOT NULL,
                                     text text NOT NULL DEFAULT '', UNIQUE(table_oid, name));
-CREATE TABLE hostdb_catalog.file_ccsids(table_oid oid PRIMARY KEY, ccsid integer NOT NULL);
+REVOKE ALL ON SCHEMA hostdb_catalog FROM PUBLIC;
 GRANT USAGE ON SCHEMA hostdb_catalog TO PUBLIC;
-GRANT SELECT ON hostdb_catalog.files, hostdb_catalog.fields, hostdb_catalog.file_ccsids TO PUBLIC;
-GRANT SELECT, INSERT, DELETE ON hostdb_catalog.members TO PUBLIC;
-GRANT USAGE ON SEQUENCE hostdb_catalog.members_id_seq TO PUBLIC;
+GRANT SELECT ON hostdb_catalog.files, hostdb_catalog.fields, hostdb_catalog.members TO PUBLIC;
+
+-- The owner of a table (or of its schema) may make it a host file and end that again.
+CREATE FUNCTION hostdb_catalog.owns(t oid) RETURNS boolean LANGUAGE sql STABLE
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+  SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = t AND
+                 (pg_has_role(session_user, c.relowner, 'USAGE') OR pg_has_role(session_user, n.nspowner, 'USAGE')))
+$f$;
+-- Who may replace a table's records (INSERT and DELETE) may add and remove its members.
+CREATE FUNCTION hostdb_catalog.writes(t oid) RETURNS boolean LANGUAGE sql STABLE
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+  SELECT EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = t) AND has_table_privilege(session_user, t, 'INSERT')
+         AND has_table_privilege(session_user, t, 'DELETE')
+$f$;
+
+CREATE FUNCTION hostdb_catalog.register_file(t oid, file_type integer, file_text text, names text[], kinds integer[],
+                                             lengths integer[], scales integer[]) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may make it a host file', t::regclass USING ERRCODE = '42501';
+  END IF;
+  -- What a dropped table of the same oid left behind.
+  DELETE FROM hostdb_catalog.fields WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.members WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.files WHERE table_oid = t;
+  INSERT INTO hostdb_catalog.files(table_oid, type, text) VALUES (t, file_type, file_text);
+  INSERT INTO hostdb_catalog.fields(table_oid, position, name, kind, length, decimals)
+    SELECT t, i, names[i], kinds[i], lengths[i], scales[i] FROM generate_subscripts(names, 1) AS i;
+END
+$f$;
+
+CREATE FUNCTION hostdb_catalog.unregister_file(t oid) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may drop it', t::regclass USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.fields WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.members WHERE table_oid = t;
+  DELETE FROM hostdb_catalog.files WHERE table_oid = t;
+END
+$f$;
+
+CREATE FUNCTION hostdb_catalog.add_member(t oid, member_name text, member_text text) RETURNS integer LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE made integer;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM hostdb_catalog.files WHERE table_oid = t) OR NOT hostdb_catalog.writes(t) THEN
+    RAISE EXCEPTION 'not authorized to add a member to table %', t::regclass USING ERRCODE = '42501';
+  END IF;
+  INSERT INTO hostdb_catalog.members(table_oid, name, text) VALUES (t, member_name, member_text) RETURNING id INTO made;
+  RETURN made;
+END
+$f$;
+
+CREATE FUNCTION hostdb_catalog.drop_member(member integer) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE t oid;
+BEGIN
+  SELECT table_oid INTO t FROM hostdb_catalog.members WHERE id = member;
+  IF t IS NULL OR NOT hostdb_catalog.writes(t) THEN
+    RAISE EXCEPTION 'not authorized to drop member %', member USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.members WHERE id = member;
+END
+$f$;
 )sql";
 
-// Catalogs made before files had a CCSID of their own lack the table until a file is given one;
-// their files take the host system's CCSID.
-constexpr const char* kFileCcsids =
-    "CREATE TABLE IF NOT EXISTS hostdb_catalog.file_ccsids(table_oid oid PRIMARY KEY, ccsid integer NOT NULL); "
-    "GRANT SELECT ON hostdb_catalog.file_ccsids TO PUBLIC";
+// The relations that a view reads, through the views it reads, as "schema.name".
+constexpr const char* kViewReads = R"sql(
+WITH RECURSIVE reads(oid) AS (
+  SELECT $1::oid
+  UNION
+  SELECT d.refobjid FROM reads r JOIN pg_rewrite w ON w.ev_class = r.oid
+  JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = w.oid AND d.refclassid = 'pg_class'::regclass)
+SELECT n.nspname || '.' || c.relname FROM reads JOIN pg_class c ON c.oid = reads.oid
+JOIN pg_namespace n ON n.oid = c.relnamespace
+)sql";
+
+// A host file's own CCSID, part of every new catalog; a catalog made before files had one gains
+// it when its owner connects (until then its files take the host system's CCSID).
+constexpr const char* kFileCcsids = R"sql(
+CREATE TABLE IF NOT EXISTS hostdb_catalog.file_ccsids(table_oid oid PRIMARY KEY, ccsid integer NOT NULL);
+GRANT SELECT ON hostdb_catalog.file_ccsids TO PUBLIC;
+-- 0: none of its own.
+CREATE OR REPLACE FUNCTION hostdb_catalog.set_file_ccsid(t oid, file_ccsid integer) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may give it a CCSID', t::regclass USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.file_ccsids WHERE table_oid = t;
+  IF file_ccsid <> 0 THEN
+    INSERT INTO hostdb_catalog.file_ccsids(table_oid, ccsid) VALUES (t, file_ccsid);
+  END IF;
+END
+$f$;
+)sql";
 
 // Schemas that are never libraries.
 constexpr const char* kLibrarySchemas =
@@ -91,19 +186,61 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// Waits for the answer of the statement sent last: its last result, or its first failure, or a
+// COPY's start. While the server works, a cancel of the user stops the statement there.
+PGresult* Await(PGconn* connection) {
+    bool cancelled = false;
+    PGresult* kept = nullptr;
+    while (true) {
+        while (PQisBusy(connection)) {
+            pollfd socket{PQsocket(connection), POLLIN, 0};
+            if (poll(&socket, 1, 100) == 0 && !cancelled && CancelRequested()) {
+                cancelled = true;
+                if (PGcancel* cancel = PQgetCancel(connection)) {
+                    char error[256];
+                    PQcancel(cancel, error, sizeof error);
+                    PQfreeCancel(cancel);
+                }
+            }
+            if (!PQconsumeInput(connection)) break;
+        }
+        PGresult* result = PQgetResult(connection);
+        if (!result) return kept;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT) {
+            PQclear(kept);
+            return result;
+        }
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(result);
+        } else {
+            PQclear(kept);
+            kept = result;
+        }
+    }
+}
+
+PGresult* Exec(PGconn* connection, const char* sql) {
+    return PQsendQuery(connection, sql) ? Await(connection) : nullptr;
+}
+
 HostError Failure(const Result& result, std::string_view what) {
+    if (result.state() == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The transfer was cancelled.");
+    if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
 
 Result Run(PGconn* connection, const std::string& sql, std::initializer_list<std::string> parameters = {}) {
     std::vector<const char*> values;
     for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
-    return Result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0));
+    return Result(PQsendQueryParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0)
+                      ? Await(connection)
+                      : nullptr);
 }
 
 HostError Execute(PGconn* connection, const std::string& sql, std::string_view what) {
-    Result result(PQexec(connection, sql.c_str()));
+    Result result(Exec(connection, sql.c_str()));
     return result.ok() ? HostError{} : Failure(result, what);
 }
 
@@ -130,7 +267,7 @@ public:
     }
 
     HostError Start(const std::string& copy) {
-        Result result(PQexec(connection_, copy.c_str()));
+        Result result(Exec(connection_, copy.c_str()));
         if (result.status() != PGRES_COPY_IN) return Failure(result, "replace");
         open_ = true;
         size_t scratch = 0;
@@ -175,12 +312,8 @@ public:
         if (PQputCopyEnd(connection_, nullptr) != 1) {
             return Refuse(kHostSystemError, std::string("The host database failed (replace): ") + PQerrorMessage(connection_));
         }
-        HostError error;
-        while (PGresult* raw = PQgetResult(connection_)) {
-            Result result(raw);
-            if (!result.ok() && !error) error = Failure(result, "replace");
-        }
-        return error;
+        Result result(Await(connection_));
+        return result.ok() ? HostError{} : Failure(result, "replace");
     }
 
 private:
@@ -236,7 +369,7 @@ public:
                 End();
                 return {};
             }
-            batch_ = std::make_unique<Result>(PQexec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
+            batch_ = std::make_unique<Result>(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
             next_ = 0;
             if (!batch_->ok()) {
                 HostError error = QueryFailure(*batch_);
@@ -269,6 +402,7 @@ public:
 
     static HostError QueryFailure(const Result& result) {
         const std::string state = result.state();
+        if (state == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The query was cancelled.");
         if (state == "57014") return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
         return Refuse(kHostMalformed, "The query failed: " + result.message() + ".");
     }
@@ -277,7 +411,7 @@ private:
     void End() {
         batch_.reset();
         if (!ended_ && *inTransaction_) {
-            Result(PQexec(connection_, "ROLLBACK"));
+            Result(Exec(connection_, "ROLLBACK"));
             *inTransaction_ = false;
         }
         ended_ = true;
@@ -350,7 +484,7 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
     std::unique_ptr<PostgresEngine> opened(new PostgresEngine(connection));
     // Names are always qualified, so no schema of the search path can stand in for pg_catalog.
     if (HostError error = Execute(connection,
-                                  "SET search_path = pg_catalog; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                                  "SET search_path = pg_catalog, pg_temp; SET standard_conforming_strings = on; SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
                                   "SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3; SET bytea_output = 'hex'",
                                   "session")) {
         return error;
@@ -360,14 +494,20 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
     if (!catalog.ok()) return Failure(catalog, "catalog");
     opened->fileCcsids_ = catalog.text(0, 1) == "t";
     if (catalog.text(0, 0) != "t") {
-        opened->fileCcsids_ = true;
-        Result made(PQexec(connection, (std::string("BEGIN;") + kCatalog + "COMMIT;").c_str()));
+        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + kFileCcsids + "COMMIT;").c_str()));
+        opened->fileCcsids_ = made.ok();
         if (!made.ok()) {
-            Result(PQexec(connection, "ROLLBACK"));
+            Result(Exec(connection, "ROLLBACK"));
             return Refuse(kHostSystemError, std::string("The database has no host catalog") +
                                                 (create ? "" : " (vxfr host init makes it)") + " and it cannot be made: " +
                                                 made.message() + ".");
         }
+    }
+    if (!opened->fileCcsids_) {
+        // Only the catalog's owner may add to it; for any other role the catalog stays as it is.
+        Result added(Exec(connection, (std::string("BEGIN;") + kFileCcsids + "COMMIT;").c_str()));
+        if (!added.ok()) Result(Exec(connection, "ROLLBACK"));
+        opened->fileCcsids_ = added.ok();
     }
     engine = std::move(opened);
     return {};
@@ -385,7 +525,7 @@ HostError PostgresEngine::Begin() {
 }
 
 HostError PostgresEngine::Commit() {
-    Result result(PQexec(connection_, "COMMIT"));
+    Result result(Exec(connection_, "COMMIT"));
     inTransaction_ = false;
     // A transaction that failed answers COMMIT with a rollback.
     if (!result.ok() || std::strcmp(PQcmdStatus(result.result), "ROLLBACK") == 0) {
@@ -397,7 +537,7 @@ HostError PostgresEngine::Commit() {
 
 void PostgresEngine::Rollback() {
     if (!inTransaction_) return;
-    Result(PQexec(connection_, "ROLLBACK"));
+    Result(Exec(connection_, "ROLLBACK"));
     inTransaction_ = false;
 }
 
@@ -480,7 +620,8 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
     const std::string id = std::to_string(oid);
     Result table = Run(connection_,
                        std::string("SELECT n.nspname, c.relname, c.relkind, f.type, f.text, coalesce(obj_description(c.oid, 'pg_class'), ''), "
-                                   "has_table_privilege(c.oid, 'SELECT'), has_table_privilege(c.oid, 'INSERT') AND "
+                                   "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT'), "
+                                   "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'INSERT') AND "
                                    "has_table_privilege(c.oid, 'DELETE') AND c.relkind IN ('r', 'p'), ") +
                            (fileCcsids_ ? "(SELECT x.ccsid FROM hostdb_catalog.file_ccsids x WHERE x.table_oid = c.oid) " : "NULL ") +
                            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -500,7 +641,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
     info.text = found.created ? table.text(0, 4) : table.text(0, 5);
     const bool read = table.text(0, 6) == "t", write = table.text(0, 7) == "t";
     info.authority = !read ? PublicAuthority::None : write ? PublicAuthority::All : PublicAuthority::Read;
-    info.ccsid = table.null(0, 8) ? 0 : static_cast<uint16_t>(table.number(0, 8));
+    info.ccsid = !found.created || table.null(0, 8) ? 0 : static_cast<uint16_t>(table.number(0, 8));
     Result columns = Run(connection_,
                          "SELECT a.attname, a.attnum, a.atttypid, a.atttypmod FROM pg_attribute a "
                          "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
@@ -543,7 +684,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
         }
         std::unique_ptr<Result> lengths;
         if (!longest.empty() && read) {
-            lengths = std::make_unique<Result>(PQexec(connection_, ("SELECT " + longest + " FROM " + QualifiedName(found)).c_str()));
+            lengths = std::make_unique<Result>(Exec(connection_, ("SELECT " + longest + " FROM " + QualifiedName(found)).c_str()));
             if (!lengths->ok()) return Failure(*lengths, "catalog");
         }
         int measured = 0;
@@ -572,7 +713,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
         }
         MemberInfo member{info.name, "", 0};
         if (countRecords && read) {
-            Result count(PQexec(connection_, ("SELECT count(*) FROM " + QualifiedName(found)).c_str()));
+            Result count(Exec(connection_, ("SELECT count(*) FROM " + QualifiedName(found)).c_str()));
             if (!count.ok()) return Failure(count, "count records");
             member.records = count.number(0, 0);
         }
@@ -597,7 +738,7 @@ HostError PostgresEngine::MemberName(const FileInfo& file, int64_t memberId, std
 
 HostError PostgresEngine::ListCatalog(bool members, std::vector<CatalogEntry>& entries) {
     entries.clear();
-    Result listed(PQexec(connection_, (std::string("SELECT n.nspname, c.relname, f.table_oid IS NOT NULL, m.name "
+    Result listed(Exec(connection_, (std::string("SELECT n.nspname, c.relname, f.table_oid IS NOT NULL, m.name "
                                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                    "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid ") +
                                        (members ? "LEFT JOIN hostdb_catalog.members m ON m.table_oid = c.oid "
@@ -621,7 +762,7 @@ HostError PostgresEngine::ListCatalog(bool members, std::vector<CatalogEntry>& e
 
 HostError PostgresEngine::ListLibraries(std::vector<std::string>& libraries) {
     libraries.clear();
-    Result schemas(PQexec(connection_, (std::string("SELECT n.nspname FROM pg_namespace n WHERE ") + kLibrarySchemas).c_str()));
+    Result schemas(Exec(connection_, (std::string("SELECT n.nspname FROM pg_namespace n WHERE ") + kLibrarySchemas).c_str()));
     if (!schemas.ok()) return Failure(schemas, "catalog");
     for (int i = 0; i < schemas.rows(); ++i) {
         std::string name = LibraryName(schemas.text(i, 0));
@@ -644,9 +785,13 @@ HostError PostgresEngine::ListFiles(std::string_view library, std::vector<std::s
 
 HostError PostgresEngine::CreateLibrary(const std::string& library, std::string_view text) {
     if (!FindLibrary(library)) return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
-    Result made(PQexec(connection_, ("CREATE SCHEMA " + Quote(Lower(library))).c_str()));
+    Result made(Exec(connection_, ("CREATE SCHEMA " + Quote(Lower(library))).c_str()));
     if (made.state() == "42P06") return Refuse(kHostAlreadyExists, "Library " + library + " already exists.");
     if (!made.ok()) return Failure(made, "create library");
+    // Every role may reach the library's files; what it may do with each is the file's own grants.
+    if (HostError error = Execute(connection_, "GRANT USAGE ON SCHEMA " + Quote(Lower(library)) + " TO PUBLIC", "create library")) {
+        return error;
+    }
     return Comment("SCHEMA " + Quote(Lower(library)), text);
 }
 
@@ -661,31 +806,38 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
     sql += std::string(", PRIMARY KEY(") + kMemberColumn + ", " + kRecordColumn + "))";
-    Result made(PQexec(connection_, sql.c_str()));
+    Result made(Exec(connection_, sql.c_str()));
     if (made.state() == "42P07") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
     if (!made.ok()) return Failure(made, "create file");
     Result oid = Run(connection_, "SELECT $1::regclass::oid", {QualifiedName(table)});
     if (!oid.ok()) return Failure(oid, "create file");
     fileId = oid.number(0, 0);
     const std::string id = std::to_string(fileId);
-    Result entry = Run(connection_, "INSERT INTO hostdb_catalog.files(table_oid, type, text) VALUES ($1, $2, $3)",
-                       {id, std::to_string(static_cast<int>(type)), std::string(text)});
-    if (!entry.ok()) return Failure(entry, "create file");
-    int position = 0;
-    for (const HostField& field : fields) {
-        Result column = Run(connection_,
-                            "INSERT INTO hostdb_catalog.fields(table_oid, position, name, kind, length, decimals) VALUES ($1, $2, $3, $4, $5, $6)",
-                            {id, std::to_string(++position), field.name, std::to_string(static_cast<int>(field.kind)),
-                             std::to_string(field.length), std::to_string(field.decimals)});
-        if (!column.ok()) return Failure(column, "create file");
-    }
-    if (ccsid != 0) {
-        if (!fileCcsids_) {
-            if (HostError error = Execute(connection_, kFileCcsids, "create file")) return error;
-            fileCcsids_ = true;
+    // Names are host names (letters, digits, _ # @ $); quoted as array elements all the same.
+    std::string names = "{", kinds = "{", lengths = "{", scales = "{";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const char* comma = i ? "," : "";
+        std::string name = "\"";
+        for (char c : fields[i].name) {
+            if (c == '"' || c == '\\') name += '\\';
+            name += c;
         }
-        Result kept = Run(connection_, "INSERT INTO hostdb_catalog.file_ccsids(table_oid, ccsid) VALUES ($1, $2)",
-                          {id, std::to_string(ccsid)});
+        names += comma + name + "\"";
+        kinds += comma + std::to_string(static_cast<int>(fields[i].kind));
+        lengths += comma + std::to_string(fields[i].length);
+        scales += comma + std::to_string(fields[i].decimals);
+    }
+    Result entry = Run(connection_, "SELECT hostdb_catalog.register_file($1, $2, $3, $4, $5, $6, $7)",
+                       {id, std::to_string(static_cast<int>(type)), std::string(text), names + "}", kinds + "}",
+                        lengths + "}", scales + "}"});
+    if (!entry.ok()) return Failure(entry, "create file");
+    if (ccsid != 0 && !fileCcsids_) {
+        return Refuse(kHostCannotCreate, "The host catalog of this PostgreSQL system keeps no file CCSIDs yet (its owner's "
+                                         "next connection adds them); create the file without --ccsid.");
+    }
+    // Also without a CCSID of its own: a dropped table of the same oid may have left one.
+    if (fileCcsids_) {
+        Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, $2)", {id, std::to_string(ccsid)});
         if (!kept.ok()) return Failure(kept, "create file");
     }
     // The file's public authority becomes the grants to PUBLIC.
@@ -704,9 +856,11 @@ HostError PostgresEngine::CreateMember(const FileInfo& file, const std::string& 
     if (!tables_[file.id].created) {
         return Refuse(kHostCannotCreate, "File " + file.library + "/" + file.name + " was not created by the host; it has one member.");
     }
-    Result made = Run(connection_, "INSERT INTO hostdb_catalog.members(table_oid, name, text) VALUES ($1, $2, $3) RETURNING id",
-                      {std::to_string(file.id), member, std::string(text)});
+    Result made = Run(connection_, "SELECT hostdb_catalog.add_member($1, $2, $3)", {std::to_string(file.id), member, std::string(text)});
     if (made.state() == "23505") return Refuse(kHostAlreadyExists, "Member " + member + " already exists.");
+    if (made.state() == "42501") {
+        return Refuse(kHostNotAuthorized, "Not authorized to add a member to file " + file.library + "/" + file.name + ".");
+    }
     if (!made.ok()) return Failure(made, "create member");
     memberId = made.number(0, 0);
     return {};
@@ -723,13 +877,11 @@ HostError PostgresEngine::Drop(std::string_view text) {
                                 {library});
             if (!schema.ok() || schema.rows() == 0) return Failure(schema, "drop");
             const std::string name = schema.text(0, 0);
-            for (const char* table : {"fields", "members", "files", "file_ccsids"}) {
-                if (!fileCcsids_ && std::string_view(table) == "file_ccsids") continue;
-                Result removed = Run(connection_, std::string("DELETE FROM hostdb_catalog.") + table +
-                                                      " WHERE table_oid IN (SELECT c.oid FROM pg_class c WHERE c.relnamespace = $1::regnamespace)",
-                                     {Quote(name)});
-                if (!removed.ok()) return Failure(removed, "drop");
-            }
+            Result removed = Run(connection_,
+                                 "SELECT hostdb_catalog.unregister_file(f.table_oid) FROM hostdb_catalog.files f "
+                                 "JOIN pg_class c ON c.oid = f.table_oid WHERE c.relnamespace = $1::regnamespace",
+                                 {Quote(name)});
+            if (!removed.ok()) return Failure(removed, "drop");
             return Execute(connection_, "DROP SCHEMA " + Quote(name) + " CASCADE", "drop");
         }
         FileReference reference;
@@ -743,12 +895,15 @@ HostError PostgresEngine::Drop(std::string_view text) {
             if (memberId == 0) return Refuse(kHostNoMember, "Member " + reference.member + " not found.");
             if (!table.created) return Refuse(kHostCannotCreate, "The one member of a table the host did not create cannot be dropped.");
             if (HostError error = ClearMember(info, memberId)) return error;
-            Result removed = Run(connection_, "DELETE FROM hostdb_catalog.members WHERE id = $1", {std::to_string(memberId)});
+            Result removed = Run(connection_, "SELECT hostdb_catalog.drop_member($1)", {std::to_string(memberId)});
             return removed.ok() ? HostError{} : Failure(removed, "drop");
         }
-        for (const char* catalog : {"fields", "members", "files", "file_ccsids"}) {
-            if (!fileCcsids_ && std::string_view(catalog) == "file_ccsids") continue;
-            Result removed = Run(connection_, std::string("DELETE FROM hostdb_catalog.") + catalog + " WHERE table_oid = $1", {id});
+        if (table.created) {
+            if (fileCcsids_) {
+                Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, 0)", {id});
+                if (!kept.ok()) return Failure(kept, "drop");
+            }
+            Result removed = Run(connection_, "SELECT hostdb_catalog.unregister_file($1)", {id});
             if (!removed.ok()) return Failure(removed, "drop");
         }
         return Execute(connection_, std::string(table.view ? "DROP VIEW " : "DROP TABLE ") + QualifiedName(table), "drop");
@@ -764,7 +919,7 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
     const Table& table = tables_[file.id];
     Result counted = table.created ? Run(connection_, "SELECT count(*) FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
-                                   : Result(PQexec(connection_, ("SELECT count(*) FROM " + QualifiedName(table)).c_str()));
+                                   : Result(Exec(connection_, ("SELECT count(*) FROM " + QualifiedName(table)).c_str()));
     if (!counted.ok()) return Failure(counted, "count records");
     count = counted.number(0, 0);
     return {};
@@ -793,7 +948,7 @@ HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
     if (HostError error = ReserveMember(file, memberId)) return error;
     Result removed = table.created ? Run(connection_, "DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
-                                   : Result(PQexec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
+                                   : Result(Exec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
     if (removed.state() == "42501") {
         return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + file.library + "/" + file.name + ".");
     }
@@ -878,7 +1033,8 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     }
     // The extended protocol takes one statement only; this says so before a syntax error would.
     if (HoldsSecondStatement(sql)) return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
-    Result prepared(PQprepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr));
+    if (HostError error = CheckPostgresSelect(sql)) return fail(error);
+    Result prepared(PQsendPrepare(connection_, "hostdb_query", sql.c_str(), 0, nullptr) ? Await(connection_) : nullptr);
     if (!prepared.ok()) {
         const std::string state = prepared.state(), message = prepared.message();
         if (state == "42703") {
@@ -894,16 +1050,25 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         if (state == "42501") return fail(Refuse(kHostNotAuthorized, "Not authorized: " + message + "."));
         return fail(Refuse(kHostMalformed, "The query is not valid: " + message + "."));
     }
-    Result described(PQdescribePrepared(connection_, "hostdb_query"));
+    Result described(PQsendDescribePrepared(connection_, "hostdb_query") ? Await(connection_) : nullptr);
     if (!described.ok()) return fail(Failure(described, "select"));
     if (PQnparams(described.result) != 0) return fail(Refuse(kHostMalformed, "The query may not hold parameters."));
     // The guard: the plan reads the tables of the host files that the statement names, nothing else.
-    Result plan(PQexec(connection_, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE hostdb_query"));
+    Result plan(Exec(connection_, "EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE hostdb_query"));
     if (!plan.ok()) return fail(Refuse(kHostMalformed, "The query is not valid: " + plan.message() + "."));
     std::string planText;
     for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
+    // A view that is a host file reads what its owner made it read.
+    std::set<std::string> readable;
+    for (const auto& [name, file] : tables) readable.insert(name);
+    for (const auto& [name, file] : files) {
+        if (!tables_[file.id].view) continue;
+        Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
+        if (!read.ok()) return fail(Failure(read, "select"));
+        for (int i = 0; i < read.rows(); ++i) readable.insert(read.text(i, 0));
+    }
     for (const std::string& relation : PlannedRelations(planText)) {
-        if (!tables.count(relation)) {
+        if (!readable.count(relation)) {
             return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed."));
         }
     }
@@ -962,7 +1127,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
         while (true) {
-            Result batch(PQexec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
+            Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
             if (!batch.ok()) return fail(PostgresCursor::QueryFailure(batch));
             for (int r = 0; r < batch.rows(); ++r) {
                 for (size_t k = 0; k < expressions.size(); ++k) {
@@ -1034,7 +1199,7 @@ HostError PostgresEngine::ReadRows(const FileInfo& file, int64_t memberId, std::
     for (size_t i = 0; i < table.columns.size(); ++i) sql += (i ? ", " : "") + Quote(table.columns[i]);
     sql += " FROM " + QualifiedName(table);
     if (table.created) sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
-    Result read(PQexec(connection_, sql.c_str()));
+    Result read(Exec(connection_, sql.c_str()));
     if (!read.ok()) return Failure(read, "read rows");
     StoredValues values;
     if (HostError error = values.Prepare(file.fields.size())) return error;

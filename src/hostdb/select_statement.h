@@ -40,6 +40,13 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
 // Whether a ';' outside strings, quoted names and comments is followed by more than blanks.
 bool HoldsSecondStatement(std::string_view sql);
 
+// What the plan of a PostgreSQL select does not show, judged on the rewritten text by the same
+// tokenizer: every function it calls is one of a list that runs no SQL and reaches nothing outside
+// its arguments, called by its plain name; no type is named with its schema (a domain's check
+// could call anything); and nothing that this tokenizer would read otherwise than PostgreSQL
+// (E'' and U&'' strings, $ quotes, [ ] and ` quotes, nested comments) is taken.
+HostError CheckPostgresSelect(std::string_view sql);
+
 // Prepares the rewritten statement under the guard; `tables` are the record tables it may read.
 HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
                                const std::map<std::string, std::string>& tables,

@@ -11,6 +11,7 @@
 
 #include "hostdb/host_conversation.h"
 #include "pcsupport/pc_encodings.h"
+#include "hostdb/query_cancel.h"
 #include "pcsupport/pcsupport_config.h"
 
 namespace vxfrpcs::pcsupport {
@@ -26,7 +27,6 @@ struct TransferFunctionState {
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
-    bool (*cancelled)() = nullptr;
     void (*waiting)(bool) = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
@@ -123,12 +123,6 @@ void ResetHostSystems() {
     SetRecordCcsid(0);
 }
 
-void SetCancelCheck(bool (*cancelled)()) {
-    TransferFunctionState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.cancelled = cancelled;
-}
-
 void SetWaitNotice(void (*waiting)(bool)) {
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -201,7 +195,7 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
         limits.timeSeconds = config.queryTimeLimit;
         limits.memoryBytes = config.queryMemoryLimit;
         limits.lockWaitSeconds = config.lockWaitLimit;
-        limits.cancelled = state.cancelled;
+        limits.cancelled = hostdb::CancelRequested;
         limits.waiting = state.waiting;
         host.SetQueryLimits(limits);
         if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {

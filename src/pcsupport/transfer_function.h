@@ -25,9 +25,6 @@ struct HostSystemConfig {
     double lockWaitLimit = 600;     // sqlite: seconds a request waits for a host file another holds
 };
 
-// Asked while a query works; true when the user cancelled the transfer (the application's
-// cancel reaches the host this way, as a cancel request would reach a server).
-void SetCancelCheck(bool (*cancelled)());
 // Told when a request starts waiting for a host file that another transfer holds (true), and
 // when it goes on (false).
 void SetWaitNotice(void (*waiting)(bool));

@@ -73,12 +73,11 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         {"", "1 = 1; pragma writable_schema = 1", oneStatement},
         {"", "K in (select cid from (pragma_table_info('hostdb_files')))",
          HostRefusal("0x2010", "text 514", "The query may read host files only: only reading is allowed."),
-         notValid + "syntax error at or near \\\")\\\".\")"},
+         notAllowed("function pragma_table_info")},
         {"", "NAME in (select name from (sqlite_master))", notAllowed("reading sqlite_master")},
         {"", "K in (select id from (hostdb_files))", notAllowed("reading hostdb_files")},
         {"(select count(*) from (hostdb_members))", "", notAllowed("reading hostdb_members")},
-        {"load_extension('x')", "", notAllowed("function load_extension"),
-         notValid + "function load_extension(unknown) does not exist.\")"},
+        {"load_extension('x')", "", notAllowed("function load_extension")},
         {"", "1 = 1; update (hostdb_files) set name = 'X'", notAllowed("reading hostdb_files")},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host_fixture.h"
+#include "hostdb/query_cancel.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -38,7 +39,7 @@ protected:
         ASSERT_FALSE(host->InsertRows("LIB/A", {{"1", "one"}, {"2", "two"}}));
     }
     void TearDown() override {
-        pcsupport::SetCancelCheck(nullptr);
+        hostdb::SetCancelCheck(nullptr);
         pcsupport::SetWaitNotice(nullptr);
         HostTest::TearDown();
     }
@@ -70,7 +71,7 @@ protected:
 };
 
 TEST_F(QueryLimitsTest, TheFirstCancelStopsARunningQuery) {
-    pcsupport::SetCancelCheck(CancelAtOnce);
+    hostdb::SetCancelCheck(CancelAtOnce);
     double seconds = 0;
     StfAnswer answer = SelectAndData(kEndless, seconds);
     EXPECT_EQ(answer.code, 0x3000);
@@ -78,7 +79,7 @@ TEST_F(QueryLimitsTest, TheFirstCancelStopsARunningQuery) {
     EXPECT_GT(cancelChecks.load(), 0);
     EXPECT_EQ(Stf(3).code, 0x2012) << "nothing stays open";
     // The conversation goes on with the next request.
-    pcsupport::SetCancelCheck(nullptr);
+    hostdb::SetCancelCheck(nullptr);
     ASSERT_EQ(Text("select * from LIB/A").code, 0);
     EXPECT_EQ(DataUntilEnd().size(), 2u);
 }
