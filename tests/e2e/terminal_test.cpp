@@ -1,5 +1,6 @@
 // vxfr in a real terminal (a tmux pane): the paged display with its pause, next page and close,
-// and the progress bar drawn in place. Skipped where tmux is not installed.
+// and the progress bar drawn in place. Fails where tmux is not installed (the install script
+// brings it).
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -34,12 +35,14 @@ public:
     explicit TmuxPane(const std::string& command) {
         static int count = 0;
         name_ = "vxfr-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
-        Shell("tmux -u new-session -d -s " + name_ + " -x 120 -y 40 '" + command +
+        // A server of its own: tests running side by side never share (or end) one.
+        tmux_ = "tmux -L " + name_;
+        Shell(tmux_ + " -u new-session -d -s " + name_ + " -x 120 -y 40 '" + command +
               "; echo EXIT=$?; sleep 600' 2>&1");
     }
-    ~TmuxPane() { Shell("tmux kill-session -t " + name_ + " 2>/dev/null"); }
-    std::string Capture() { return Shell("tmux capture-pane -p -t " + name_); }
-    void Keys(const std::string& keys) { Shell("tmux send-keys -t " + name_ + " " + keys); }
+    ~TmuxPane() { Shell(tmux_ + " kill-server 2>/dev/null"); }
+    std::string Capture() { return Shell(tmux_ + " capture-pane -p -t " + name_); }
+    void Keys(const std::string& keys) { Shell(tmux_ + " send-keys -t " + name_ + " " + keys); }
     // The screen once it shows `text`; what it shows after a generous wait otherwise.
     std::string WaitFor(const std::string& text) {
         std::string screen;
@@ -53,12 +56,13 @@ public:
 
 private:
     std::string name_;
+    std::string tmux_;
 };
 
 class VxfrTerminalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_FALSE(Shell("command -v tmux").empty()) << "tmux is not installed: run scripts/install-deps.sh";
     }
     std::string Command(const std::string& args) {
         return "cd " + folder.path() + " && HOME=" + folder.path() + " " + VxfrBinary() + " " + args;
