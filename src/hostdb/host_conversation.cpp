@@ -31,12 +31,12 @@ std::string FileName(const FileInfo& file) { return file.library + "/" + file.na
 
 // UTF-8 message -> PC code page bytes, through the host's characters like every other text.
 std::string ToPcText(const std::string& text, const ConversationCodePages& pages) {
-    if (!pages.pc || !pages.host) return text;
+    if (pages.requestTextIsUtf8 || !pages.pc || !pages.host) return text;
     size_t count = HostCharset::CharacterCount(text);
     std::string out(count, ' ');
     auto* bytes = reinterpret_cast<uint8_t*>(out.data());
     pages.host->Encode(text, bytes, count);
-    codec::TranslateToPc(*pages.pc, bytes, bytes, count);
+    codec::TranslateToPc(pages.requestText ? *pages.requestText : *pages.pc, bytes, bytes, count);
     return out;
 }
 
@@ -84,6 +84,9 @@ void HostConversation::EndActive() {
     replace_ = ReplaceState{};  // the writer ends before its transaction
     if (rollBack) engine_->Rollback();  // an uncommitted replace rolls back
     active_ = Active::None;
+    recordCcsid_ = 0;
+    recordCharset_ = nullptr;
+    recordPc_ = nullptr;
 }
 
 void HostConversation::ResetOptions() {
@@ -95,8 +98,18 @@ RecordOptions HostConversation::Options(const ConversationCodePages& pages) cons
     RecordOptions options;
     options.dateTime = options_.dateTime;
     options.ignoreDecimalErrors = options_.ignoreDecimalErrors;
-    options.charset = pages.host;
+    options.charset = recordCharset_ ? recordCharset_ : pages.host;
     return options;
+}
+
+HostError HostConversation::UseRecordCcsid(uint16_t fileCcsid) {
+    uint16_t ccsid = fileCcsid != 0 ? fileCcsid : pages_.systemCcsid;
+    const HostCharset* charset = HostCharset::For(ccsid);
+    if (!charset) return Refuse(kHostSystemError, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
+    recordCcsid_ = ccsid;
+    recordCharset_ = charset;
+    recordPc_ = pages_.pc ? codec::TablesFor(ccsid, pages_.pc->pcCodePage) : nullptr;
+    return {};
 }
 
 ConversationReply HostConversation::Fail(const HostError& error) {
@@ -122,6 +135,7 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
     // While a worker runs, it alone uses the guard.
     QueryGuard* guard = Working() ? nullptr : Guard();
     if (guard) guard->EnterRequest();
+    pages_ = pages;
     switch (requestCode) {
         case kConversationStart: break;
         case kConversationEndConversation: Close(); return reply;
@@ -155,7 +169,7 @@ void HostConversation::StartWorker(const ConversationCodePages& pages) {
         for (const HostField& column : columns_) recordLength += HostByteLength(column, options_.dateTime);
         readAhead_ = std::make_unique<ReadAhead>(*select_, columns_, Options(pages), recordLength, Guard());
     } else if (active_ == Active::Replace && !replace_.failed && replace_.writer) {
-        replace_.behind = std::make_unique<WriteBehind>(*replace_.writer, replace_.fields, Options(pages), pages.pc,
+        replace_.behind = std::make_unique<WriteBehind>(*replace_.writer, replace_.fields, Options(pages), recordPc_,
                                                         replace_.sourceSequence, replace_.sequence, replace_.recordLength);
     }
 }
@@ -167,9 +181,17 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
     EndActive();
     const uint8_t* end = static_cast<const uint8_t*>(std::memchr(buffer, 0, length));
     size_t size = end ? static_cast<size_t>(end - buffer) : length;
-    std::vector<uint8_t> host(buffer, buffer + size);
-    codec::TranslateToHost(*pages.pc, host.data(), host.data(), host.size());
-    std::string text = pages.host->Decode(host.data(), host.size());
+    std::string text;
+    if (pages.requestTextIsUtf8) {
+        text.assign(reinterpret_cast<const char*>(buffer), size);
+        for (size_t i = 0; i < text.size();) {
+            if (NextCodePoint(text, i) == 0xFFFD) return Fail(Refuse(kHostMalformed, "The request text is not UTF-8."));
+        }
+    } else {
+        std::vector<uint8_t> host(buffer, buffer + size);
+        codec::TranslateToHost(pages.requestText ? *pages.requestText : *pages.pc, host.data(), host.data(), host.size());
+        text = pages.host->Decode(host.data(), host.size());
+    }
     switch (ClassifyRequest(text)) {
         case RequestKind::Options: {
             TransferOptions options;
@@ -253,6 +275,9 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
             return Refuse(kHostNotAuthorized, "Not authorized to file " + FileName(file) + " (public authority NONE).");
         }
         replacement = engine_->MemberSubquery(file, memberId, table);
+        if (recordCcsid_ == 0) {
+            if (HostError error = UseRecordCcsid(file.ccsid)) return error;
+        }
         selectFiles_[table] = std::move(file);
         return {};
     };
@@ -322,6 +347,7 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             if (target.library.empty()) return Refuse(kHostCannotCreate, "Name the library of the file to create.");
             if (HostError error = engine_->FindLibrary(target.library)) return error;
             std::vector<HostField> fields;
+            uint16_t createdCcsid = 0;
             if (request.fileType == FileType::Source) {
                 if (HostError error = SourceFileFields(request.recordLength.value_or(kDefaultSourceLength), fields)) return error;
             } else {
@@ -336,10 +362,11 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                     return error;
                 }
                 fields = reference.fields;
+                createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
             }
             int64_t fileId = 0, memberId = 0;
             if (HostError error = engine_->CreateFile(target.library, target.file, request.fileType, fields,
-                                                      request.authority, request.fileText, fileId)) {
+                                                      request.authority, request.fileText, createdCcsid, fileId)) {
                 return error;
             }
             FileInfo created;
@@ -358,6 +385,7 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
                                                   " (public authority " + AuthorityName(state.file.authority) + ").");
         }
+        if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
         memberExisted = state.memberId != 0;
         if (state.memberId == 0) {
             if (!request.createMember) {
@@ -526,6 +554,10 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
     if (!buffer || dataLength != replace_.recordLength) {
         return failed(Refuse(kHostRecordLength, "A record of " + std::to_string(dataLength) + " bytes was sent; the record length is " +
                                                     std::to_string(replace_.recordLength) + "."));
+    }
+    if (flag == 1 && !recordPc_) {
+        return failed(Refuse(kHostValueDoesNotFit, "Records in PC form cannot carry the text of CCSID " +
+                                                       std::to_string(recordCcsid_) + "; send them in host form."));
     }
     if (!replace_.behind) return failed(Refuse(kHostSystemError, "The host cannot take records now."));
     replace_.behind->Put(buffer, flag);

@@ -50,6 +50,7 @@ void ReadAhead::Run() {
             queue_.Retract();
             break;
         }
+        ++options_.recordNumber;  // for the refusals that name the record
         size_t position = 0;
         for (size_t i = 0; i < columns_.size() && !failure; ++i) {
             failure = cursor_.Encode(i, columns_[i], options_, record + position);

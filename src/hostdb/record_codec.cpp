@@ -28,6 +28,12 @@ HostError DoesNotFit(const HostField& field, std::string_view detail) {
     return Refuse(kHostValueDoesNotFit, "Field " + field.name + ": " + std::string(detail));
 }
 
+// A character the record's CCSID or PC page cannot hold, named with the record and the field.
+HostError RefuseCharacter(const HostField& field, const RecordOptions& options, std::string_view detail) {
+    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
+                                            ": " + std::string(detail));
+}
+
 // The value of a numeric result column as a number text.
 std::string NumberText(sqlite3_stmt* stmt, int column, int decimals) {
     switch (sqlite3_column_type(stmt, column)) {
@@ -114,9 +120,9 @@ HostError RefuseUntranslatable(const uint8_t* in, uint16_t length, const HostFie
     while (position < length && !options.pcCharacters->hostUntranslatable[in[position]]) ++position;
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", position < length ? in[position] : 0);
-    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
-                                 ": the PC character " + byte + " at position " + std::to_string(position + 1) +
-                                 " has no equivalent in CCSID " + std::to_string(options.pcCharacters->ccsid) + ".");
+    return RefuseCharacter(field, options, std::string("the PC character ") + byte + " at position " +
+                                               std::to_string(position + 1) + " has no equivalent in CCSID " +
+                                               std::to_string(options.pcCharacters->ccsid) + ".");
 }
 
 }  // namespace
@@ -224,7 +230,21 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
             if (text.size() > length && HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
-            options.charset->Encode(text, out, length);  // a character without equivalent reads as SUB
+            if (options.charset->Encode(text, out, length)) return {};
+            // Never a substitute in place of a stored character: name it, or the shifts that do
+            // not fit.
+            TextFault fault;
+            EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
+            if (status == EncodeStatus::TooLong) {
+                return RefuseCharacter(field, options, "a result value takes more than " + std::to_string(length) +
+                                                           " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
+            }
+            if (status == EncodeStatus::Untranslatable) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fault.character));
+                return RefuseCharacter(field, options, std::string("character ") + code + " has no equivalent in CCSID " +
+                                                           std::to_string(options.charset->Ccsid()) + ".");
+            }
             return {};
         }
         case FieldKind::Hex: {

@@ -26,6 +26,10 @@ struct ProcedureTable {
     TranslateTextProc ebcdicToAnsi;
     // Optional, null where the transform module lacks it: the seed's procedures then serve.
     DecimalToEditedTextProc decimalToEditedText;
+    // Optional: our PC Support's extended translations (null in other builds).
+    PcEncodingProc pcEncoding;
+    TranslateFieldProc ebcdicToPc;
+    TranslateFieldProc pcToEbcdic;
 };
 
 extern ProcedureTable procedureTable;
