@@ -61,6 +61,7 @@ void BindPcSupport() {
     t.dosToPacked = Bind<DosToHostProc>(transform, procname::kDosToPacked);
     t.packedToDos = Bind<HostToDosProc>(transform, procname::kPackedToDos);
     t.decimalToEditedText = Bind<DecimalToEditedTextProc>(transform, procname::kDecimalToEditedText);
+    t.textToDecimal = Bind<TextToDecimalFieldProc>(transform, procname::kTextToDecimal);
 }
 
 // The ORDERS field list as the host describes it, and kRecords host records of its rows.
