@@ -91,7 +91,8 @@ std::string RecordTableName(int64_t fileId) { return "hostdb_records_" + std::to
 
 std::string ColumnDeclaration(const HostField& field) {
     switch (field.kind) {
-        case FieldKind::Character: return std::string("TEXT COLLATE ") + kCharacterCollation;
+        case FieldKind::Character:
+        case FieldKind::Graphic: return std::string("TEXT COLLATE ") + kCharacterCollation;
         case FieldKind::Hex: return "BLOB";
         case FieldKind::Binary:
             if (field.decimals == 0) return "INTEGER";

@@ -37,7 +37,7 @@ constexpr KindName kKindNames[] = {
     {"hex", FieldKind::Hex},         {"binary", FieldKind::Binary},
     {"zoned", FieldKind::Zoned},     {"packed", FieldKind::Packed},
     {"date", FieldKind::Date},       {"time", FieldKind::Time},
-    {"timestamp", FieldKind::Timestamp},
+    {"timestamp", FieldKind::Timestamp}, {"graphic", FieldKind::Graphic},
 };
 
 const char* KindSpelling(FieldKind kind) {
@@ -50,6 +50,7 @@ const char* KindSpelling(FieldKind kind) {
         case FieldKind::Date: return "date";
         case FieldKind::Time: return "time";
         case FieldKind::Timestamp: return "timestamp";
+        case FieldKind::Graphic: return "graphic";
     }
     return "char";
 }
@@ -104,6 +105,7 @@ HostError ParseOneSpec(std::string_view item, HostField& field) {
             break;
         case FieldKind::Character:
         case FieldKind::Hex:
+        case FieldKind::Graphic:
             if (hasDecimals) return Refuse(kHostMalformed, "Field " + field.name + ": no decimals for this type.");
             [[fallthrough]];
         default:
@@ -139,6 +141,12 @@ HostError ValidateField(const HostField& field) {
         case FieldKind::Hex:
             if (field.length < 1 || field.length > kMaxCharacterLength) {
                 return Refuse(kHostMalformed, prefix + "length must be 1 to 4096 bytes.");
+            }
+            if (field.decimals != 0) return Refuse(kHostMalformed, prefix + "no decimals for this type.");
+            return {};
+        case FieldKind::Graphic:
+            if (field.length < 1 || field.length > kMaxGraphicLength) {
+                return Refuse(kHostMalformed, prefix + "graphic length must be 1 to 2048 characters.");
             }
             if (field.decimals != 0) return Refuse(kHostMalformed, prefix + "no decimals for this type.");
             return {};
@@ -194,6 +202,7 @@ std::string FormatFieldSpec(const HostField& field) {
     switch (field.kind) {
         case FieldKind::Character:
         case FieldKind::Hex:
+        case FieldKind::Graphic:
             return text + "(" + std::to_string(field.length) + ")";
         case FieldKind::Binary:
         case FieldKind::Zoned:

@@ -12,7 +12,8 @@
 
 namespace vxfrpcs::hostdb {
 
-// The values are the host field types of the field description record.
+// The values are the host field types of the field description record, and the kinds the
+// catalog keeps; Graphic alone is described as hexadecimal (see BuildFieldDescription).
 enum class FieldKind : uint8_t {
     Hex = 0,
     Binary = 1,
@@ -22,12 +23,13 @@ enum class FieldKind : uint8_t {
     Date = 11,
     Time = 12,
     Timestamp = 13,
+    Graphic = 14,
 };
 
 struct HostField {
     std::string name;  // upper case, at most 10 characters
     FieldKind kind = FieldKind::Character;
-    // Character and hex: bytes. Zoned and packed: digits (1..31). Binary: digits of the value
+    // Character and hex: bytes. Graphic: characters (2 bytes each, 1..2048). Zoned and packed: digits (1..31). Binary: digits of the value
     // (1..18; 2 bytes for 1-4 digits, 4 for 5-9, 8 for 10-18). Date, time, timestamp: 0 (the
     // options decide).
     uint16_t length = 0;
@@ -36,12 +38,13 @@ struct HostField {
 
 inline constexpr size_t kMaxNameLength = 10;
 inline constexpr uint16_t kMaxCharacterLength = 4096;
+inline constexpr uint16_t kMaxGraphicLength = 2048;  // characters: 4096 bytes
 
 // An object name: 1..10 letters, digits or '_', the first a letter; folded to upper case.
 bool NormalizeName(std::string_view name, std::string& upper);
 
-// Parses "NAME:type[(len[,dec])]" items separated by commas. Types: char, hex, binary, zoned,
-// packed, date, time, timestamp. Zoned and packed lengths are digits; binary takes optional
+// Parses "NAME:type[(len[,dec])]" items separated by commas. Types: char, graphic, hex, binary,
+// zoned, packed, date, time, timestamp. Zoned and packed lengths are digits; binary takes optional
 // (digits,decimals) and defaults to (9,0). Refuses duplicate names.
 HostError ParseFieldSpecs(std::string_view specs, std::vector<HostField>& fields);
 std::string FormatFieldSpec(const HostField& field);

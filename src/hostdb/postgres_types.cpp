@@ -6,7 +6,8 @@ namespace vxfrpcs::hostdb {
 std::string PostgresColumnType(const HostField& field) {
     const std::string length = std::to_string(field.length);
     switch (field.kind) {
-        case FieldKind::Character: return "CHAR(" + length + ") COLLATE \"C\"";
+        case FieldKind::Character:
+        case FieldKind::Graphic: return "CHAR(" + length + ") COLLATE \"C\"";  // a graphic's length is characters too
         case FieldKind::Hex: return "BYTEA";
         case FieldKind::Binary:
             // The integer type of the field's bytes: 2, 4 or 8 (binary(1-4), (5-9), (10-18)).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostdb/graphic_text.h"
 #include "hostdb/sql_collations.h"
 #include "pcsupport/decimal_codec.h"
 
@@ -125,6 +126,25 @@ HostError RefuseUntranslatable(const uint8_t* in, uint16_t length, const HostFie
                                                std::to_string(options.pcCharacters->ccsid) + ".");
 }
 
+std::string CodeText(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    return code;
+}
+
+// Why a text cannot be a graphic field's value, or empty when it can.
+std::string GraphicRefusal(GraphicStatus status, const TextFault& fault, const HostField& field) {
+    switch (status) {
+        case GraphicStatus::Ok: return {};
+        case GraphicStatus::TooLong: return "the value is longer than " + std::to_string(field.length) + " characters.";
+        case GraphicStatus::OutsideBmp:
+            return "character " + CodeText(fault.character) + " has no equivalent in CCSID " + std::to_string(kGraphicCcsid) +
+                   " (it holds U+0000 to U+FFFF).";
+        case GraphicStatus::Malformed: return "the value is not UTF-8 text.";
+    }
+    return {};
+}
+
 }  // namespace
 
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options) {
@@ -138,6 +158,7 @@ uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options) 
         case FieldKind::Date:
         case FieldKind::Time:
         case FieldKind::Timestamp: return DateTimeLength(field.kind, options);
+        case FieldKind::Graphic: return static_cast<uint16_t>(2 * field.length);
         default: return field.length;
     }
 }
@@ -147,6 +168,14 @@ void BuildFieldDescription(const HostField& field, std::string_view name,
     std::memset(description, 0, 40);
     description[0] = static_cast<uint8_t>(field.kind);
     uint16_t length = HostByteLength(field, options);
+    if (field.kind == FieldKind::Graphic) {
+        // The library converts character fields with the file's EBCDIC CCSID only, which would
+        // garble UTF-16; as hexadecimal its bytes travel exactly. The CCSID rides in the bytes
+        // after the name, which the library does not read.
+        description[0] = static_cast<uint8_t>(FieldKind::Hex);
+        description[33] = static_cast<uint8_t>(kGraphicCcsid & 0xFF);
+        description[34] = static_cast<uint8_t>(kGraphicCcsid >> 8);
+    }
     switch (field.kind) {
         case FieldKind::Binary:
         case FieldKind::Zoned:
@@ -169,6 +198,15 @@ HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, s
             if (HostCharset::CharacterCount(value) > field.length) {
                 return DoesNotFit(field, "\"" + value + "\" is longer than " + std::to_string(field.length) + " characters.");
             }
+            sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            return {};
+        }
+        case FieldKind::Graphic: {
+            std::string value = TrimBlanks(std::string(text));
+            std::vector<uint8_t> units(2u * field.length);
+            TextFault fault;
+            std::string refusal = GraphicRefusal(EncodeGraphic(value, units.data(), field.length, &fault), fault, field);
+            if (!refusal.empty()) return DoesNotFit(field, "\"" + value + "\": " + refusal);
             sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
             return {};
         }
@@ -240,11 +278,16 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
                                                            " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
             }
             if (status == EncodeStatus::Untranslatable) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fault.character));
-                return RefuseCharacter(field, options, std::string("character ") + code + " has no equivalent in CCSID " +
+                return RefuseCharacter(field, options, "character " + CodeText(fault.character) + " has no equivalent in CCSID " +
                                                            std::to_string(options.charset->Ccsid()) + ".");
             }
+            return {};
+        }
+        case FieldKind::Graphic: {
+            std::string_view text = type == SQLITE_NULL ? std::string_view{} : ValueText(value);
+            TextFault fault;
+            std::string refusal = GraphicRefusal(EncodeGraphic(text, out, field.length, &fault), fault, field);
+            if (!refusal.empty()) return RefuseCharacter(field, options, refusal);
             return {};
         }
         case FieldKind::Hex: {
@@ -323,6 +366,18 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
             std::memcpy(scratch, in, length);
             sqlite3_bind_blob(stmt, index, scratch, length, SQLITE_STATIC);
             return {};
+        case FieldKind::Graphic: {
+            std::string text;
+            TextFault fault;
+            if (!DecodeGraphic(in, field.length, text, &fault)) {
+                return RefuseCharacter(field, options, "the code " + CodeText(fault.character) + " at position " +
+                                                           std::to_string(fault.offset + 1) + " is not a character of CCSID " +
+                                                           std::to_string(kGraphicCcsid) + ".");
+            }
+            std::memcpy(scratch, text.data(), text.size());  // at most 3 bytes a character
+            sqlite3_bind_text(stmt, index, scratch, static_cast<int>(text.size()), SQLITE_STATIC);
+            return {};
+        }
         case FieldKind::Zoned:
         case FieldKind::Packed: {
             // The digits as read, then the stored form in the scratch: no text between.
@@ -412,6 +467,7 @@ HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
                 break;
             case FieldKind::Packed:
             case FieldKind::Hex:
+            case FieldKind::Graphic:
                 break;  // the same bytes in both forms
             case FieldKind::Character:
                 break;  // translated as it is decoded

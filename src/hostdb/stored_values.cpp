@@ -44,6 +44,7 @@ HostError StoredValues::BindText(int index, const HostField& field, const char* 
     std::string_view value(text, length);
     switch (field.kind) {
         case FieldKind::Character:
+        case FieldKind::Graphic:
             while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
             sqlite3_bind_text(row, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
             return {};

@@ -14,12 +14,13 @@ using ::testing::ElementsAre;
 TEST(FieldSpecs, ParsesEveryTypeAndRefusesBadItems) {
     std::vector<hostdb::HostField> fields;
     ASSERT_FALSE(hostdb::ParseFieldSpecs("name:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date,"
-                                         "Z:zoned(31,31),H:hex(4),T:time,S:timestamp",
+                                         "Z:zoned(31,31),H:hex(4),T:time,S:timestamp,G:GRAPHIC(10)",
                                          fields));
     std::vector<std::string> specs;
     for (const hostdb::HostField& field : fields) specs.push_back(hostdb::FormatFieldSpec(field));
     EXPECT_THAT(specs, ElementsAre("NAME:char(20)", "AMOUNT:packed(11,2)", "QTY:binary(9,0)", "RATE:binary(9,2)",
-                                   "WHEN:date", "Z:zoned(31,31)", "H:hex(4)", "T:time", "S:timestamp"));
+                                   "WHEN:date", "Z:zoned(31,31)", "H:hex(4)", "T:time", "S:timestamp",
+                                   "G:graphic(10)"));
     struct Case {
         const char* specs;
         const char* text;
@@ -30,6 +31,10 @@ TEST(FieldSpecs, ParsesEveryTypeAndRefusesBadItems) {
         {"A:char", "Field A: a length is needed."},
         {"A:char(4097)", "Field A: length must be 1 to 4096 bytes."},
         {"A:date(8)", "Field A: a date or time takes no length."},
+        {"A:graphic(2049)", "Field A: graphic length must be 1 to 2048 characters."},
+        {"A:graphic(0)", "Field A: graphic length must be 1 to 2048 characters."},
+        {"A:graphic", "Field A: a length is needed."},
+        {"A:graphic(4,1)", "Field A: no decimals for this type."},
         {"A:float(4)", "Field A: unknown type \"float\"."},
         {"A:char(1),a:char(2)", "Field A is named twice."},
         {"1A:char(1)", "\"1A\" is not a field name."},
