@@ -134,6 +134,16 @@ uint16_t PcEncoding(const char* name, uint16_t* maxBytes) {
     return encoding;
 }
 
+namespace {
+
+// Whether a translation can run at all: both buffers, a host charset and a PC encoding we know.
+bool Translatable(const InForce& current, uint16_t encoding, const char* source, const char* target) {
+    return source && target && current.charset &&
+           (encoding == kEncodingUtf8 || codec::IsSupportedPcCodePage(encoding));
+}
+
+}  // namespace
+
 // What a substituted character becomes in PC text: the tables' substitute 0x1A would end a PC
 // text file where it stands, so a single-byte page takes '?' and UTF-8 the replacement character.
 constexpr char kPageSubstitute = '?';
@@ -144,7 +154,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
     if (written) *written = 0;
     const InForce& current = Current(encoding);
     const hostdb::HostCharset* charset = current.charset;
-    if (!source || !target || !charset || (encoding != kEncodingUtf8 && !codec::IsSupportedPcCodePage(encoding))) {
+    if (!Translatable(current, encoding, source, target)) {
         if (fault) *fault = 0;
         return kTranslateUntranslatable;
     }
@@ -243,7 +253,7 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
     if (written) *written = 0;
     const InForce& current = Current(encoding);
     const hostdb::HostCharset* charset = current.charset;
-    if (!source || !target || !charset || (encoding != kEncodingUtf8 && !codec::IsSupportedPcCodePage(encoding))) {
+    if (!Translatable(current, encoding, source, target)) {
         if (fault) *fault = 0;
         return kTranslateUntranslatable;
     }
