@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "app/app_test_support.h"
+#include "demo_host_fixture.h"
 #include "vxfr_runner.h"
 
 namespace vxfr::e2e {
@@ -12,18 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class VxfrEmbeddedHostTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RunResult demo = Run({"host", "demo"});
-        ASSERT_EQ(demo.status, 0) << demo.err;
-    }
-    RunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--host-db", folder.File("host.db")});
-        return RunVxfr(args, folder.path());
-    }
-    test::ScratchFolder folder;
-};
+class VxfrEmbeddedHostTest : public DemoHostTest {};
 
 // The demo says what it made and leaves the listing to `vxfr list`.
 TEST(VxfrHostDemoTest, SaysWhereAndListsNothing) {
@@ -144,7 +134,9 @@ TEST_F(VxfrEmbeddedHostTest, TheCreatorFillsAFileWhosePublicAuthorityIsReadOrNon
         EXPECT_THAT(replace.err, HasSubstr("0x2009"));
         RunResult receive = Run({"receive", c.file, "back.csv"});
         EXPECT_EQ(receive.status, c.receiveStatus) << receive.err;
-        if (c.receiveStatus == 0) EXPECT_EQ(folder.Read("back.csv"), folder.Read("c.csv"));
+        if (c.receiveStatus == 0) {
+            EXPECT_EQ(folder.Read("back.csv"), folder.Read("c.csv"));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/app_test_support.h"
 #include "hostdb/host_database.h"
+#include "demo_host_fixture.h"
 #include "vxfr_runner.h"
 
 namespace vxfr::e2e {
@@ -22,18 +23,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class VxfrHardeningTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RunResult demo = Run({"host", "demo"});
-        ASSERT_EQ(demo.status, 0) << demo.err;
-    }
-    RunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--host-db", folder.File("host.db")});
-        return RunVxfr(args, folder.path());
-    }
-    test::ScratchFolder folder;
-};
+class VxfrHardeningTest : public DemoHostTest {};
 
 // A name that is not a host name would carry clauses of its own into the request: a usage
 // error before anything is sent, and nothing is created.
@@ -111,7 +101,9 @@ TEST_F(VxfrHardeningTest, ASendKilledAtAnyPointLeavesTheMemberAllOldOrAllNew) {
         std::unique_ptr<HostDatabase> database;
         EXPECT_FALSE(HostDatabase::Open(folder.File("host.db"), database));
         std::vector<RowValues> read;
-        if (database) EXPECT_FALSE(database->ReadRows("DEMO/CUSTOMERS", read));
+        if (database) {
+            EXPECT_FALSE(database->ReadRows("DEMO/CUSTOMERS", read));
+        }
         return read;
     };
     ASSERT_EQ(Run({"receive", "DEMO/CUSTOMERS", "c.csv", "--fdf", "c.fdf"}).status, 0);

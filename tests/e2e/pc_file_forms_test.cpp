@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app_test_support.h"
+#include "demo_host_fixture.h"
 #include "vxfr_runner.h"
 
 namespace vxfr::e2e {
@@ -15,17 +16,13 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class VxfrPcFileFormsTest : public ::testing::Test {
+class VxfrPcFileFormsTest : public DemoHostTest {
 protected:
     void SetUp() override {
-        RunResult demo = Run({"host", "demo"});
-        ASSERT_EQ(demo.status, 0) << demo.err;
+        DemoHostTest::SetUp();
+        if (HasFatalFailure()) return;
         RunResult create = Run({"host", "create", "DEMO/TEXTS", "--fields", "NAME:char(12),AMOUNT:packed(7,2),QTY:zoned(5,0)"});
         ASSERT_EQ(create.status, 0) << create.err;
-    }
-    RunResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--host-db", folder.File("host.db")});
-        return RunVxfr(args, folder.path());
     }
     // The member's records as the host holds them.
     std::string HostBytes(const std::string& file) {
@@ -45,7 +42,6 @@ protected:
     int Shell(const std::string& command) {
         return std::system(("cd '" + folder.path() + "' && " + command).c_str()) >> 8;
     }
-    test::ScratchFolder folder;
 };
 
 TEST_F(VxfrPcFileFormsTest, HeaderRowIsWrittenAndMapsColumnsByName) {
