@@ -4,6 +4,7 @@
 #include "hostdb/postgres_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -11,9 +12,9 @@
 #include <poll.h>
 
 #include "hostdb/postgres_types.h"
+#include "pcsupport/decimal_codec.h"
 #include "hostdb/query_cancel.h"
 #include "hostdb/select_statement.h"
-#include "hostdb/stored_values.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -236,6 +237,76 @@ void AbandonCopy(PGconn* connection) {
     while (PGresult* result = PQgetResult(connection)) PQclear(result);
 }
 
+// A value of the server's text output as the stored value of `field`: characters without their
+// trailing blanks, bytea's "\x" digits as their bytes (kept in `bytes`), other values as they
+// read. `text` null: no value.
+HostError ServerValue(const HostField& field, const char* text, size_t length, std::string& bytes, StoredValue& value) {
+    value = StoredValue{};
+    if (!text) return {};
+    std::string_view read(text, length);
+    if (field.kind == FieldKind::Character) {
+        while (!read.empty() && read.back() == ' ') read.remove_suffix(1);
+    } else if (field.kind == FieldKind::Hex) {
+        if (read.size() < 2 || read[0] != '\\' || read[1] != 'x' || read.size() % 2 != 0) {
+            return Refuse(kHostSystemError, "Field " + field.name + ": the database gave no hex value.");
+        }
+        bytes.resize((read.size() - 2) / 2);
+        if (!codec::EncodeHex(read.substr(2), reinterpret_cast<uint8_t*>(bytes.data()), bytes.size())) {
+            return Refuse(kHostSystemError, "Field " + field.name + ": the database gave no hex value.");
+        }
+        value.type = StoredValue::Type::Blob;
+        value.text = bytes;
+        return {};
+    }
+    value.type = StoredValue::Type::Text;
+    value.text = read;
+    return {};
+}
+
+void AppendNumber(int64_t number, std::string& line) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    line.append(digits, end);
+}
+
+// Appends a stored value in COPY text form: \N, a number, an escaped text, \\x and hex digits.
+void AppendCopyValue(const StoredValue& value, std::string& line) {
+    switch (value.type) {
+        case StoredValue::Type::Null: line += "\\N"; return;
+        case StoredValue::Type::Integer: AppendNumber(value.integer, line); return;
+        case StoredValue::Type::Float: {
+            char digits[32];
+            auto [end, error] = std::to_chars(digits, digits + sizeof digits, value.real);
+            line.append(digits, end);
+            return;
+        }
+        case StoredValue::Type::Blob:
+            line += "\\\\x";
+            line += codec::DecodeHex(reinterpret_cast<const uint8_t*>(value.text.data()), value.text.size());
+            return;
+        case StoredValue::Type::Text: {
+            const char* text = value.text.data();
+            const size_t size = value.text.size();
+            size_t plain = 0;
+            for (size_t i = 0; i < size; ++i) {
+                const char* escape = nullptr;
+                switch (text[i]) {
+                    case '\\': escape = "\\\\"; break;
+                    case '\t': escape = "\\t"; break;
+                    case '\n': escape = "\\n"; break;
+                    case '\r': escape = "\\r"; break;
+                    default: continue;
+                }
+                line.append(text + plain, i - plain);
+                line += escape;
+                plain = i + 1;
+            }
+            line.append(text + plain, size - plain);
+            return;
+        }
+    }
+}
+
 class PostgresWriter : public RecordWriter {
 public:
     PostgresWriter(PGconn* connection, std::vector<HostField> fields, int64_t memberId, int64_t firstRecord,
@@ -250,39 +321,44 @@ public:
         Result result(Exec(connection_, copy.c_str()));
         if (result.status() != PGRES_COPY_IN) return Failure(result, "replace");
         open_ = true;
-        size_t scratch = 0;
-        for (const HostField& field : fields_) scratch += DecodeScratchLength(field, DateTimeOptions{}) + 64;
-        scratch_.assign(scratch, '\0');
-        return values_.Prepare(fields_.size());
+        buffer_.reserve(kCopyChunk + 64 * 1024);
+        return {};
     }
 
+    // Each field is decoded and written to the line at once; a refused field takes its line back.
     HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
-        values_.Reset();
-        size_t position = 0, scratchPosition = 0;
+        const size_t start = StartLine();
+        size_t position = 0;
         for (size_t i = 0; i < fields_.size(); ++i) {
             const HostField& field = fields_[i];
-            if (scratchPosition + DecodeScratchLength(field, options.dateTime) > scratch_.size()) {
-                scratch_.resize(scratchPosition + DecodeScratchLength(field, options.dateTime));
-            }
-            if (HostError error = DecodeHostField(record + position, field, options, values_.statement(),
-                                                  static_cast<int>(i) + 1, scratch_.data() + scratchPosition)) {
+            const size_t room = DecodeScratchLength(field, options.dateTime);
+            if (scratch_.size() < room) scratch_.resize(room);
+            StoredValue value;
+            if (HostError error = DecodeStoredValue(record + position, field, options, scratch_.data(), value)) {
+                buffer_.resize(start);
                 return error;
             }
+            if (i) buffer_ += '\t';
+            AppendCopyValue(value, buffer_);
             position += HostByteLength(field, options.dateTime);
-            scratchPosition += DecodeScratchLength(field, options.dateTime);
         }
-        return Line(sequence);
+        return EndLine(sequence);
     }
 
     HostError WriteTexts(const RowValues& row, size_t rowNumber) {
-        values_.Reset();
+        const size_t start = StartLine();
+        std::string room;
         for (size_t i = 0; i < fields_.size(); ++i) {
-            if (HostError error = BindTextValue(values_.statement(), static_cast<int>(i) + 1, fields_[i], row[i])) {
+            StoredValue value;
+            if (HostError error = ParseTextValue(fields_[i], row[i], room, value)) {
+                buffer_.resize(start);
                 error.text = "Row " + std::to_string(rowNumber) + ": " + error.text;
                 return error;
             }
+            if (i) buffer_ += '\t';
+            AppendCopyValue(value, buffer_);
         }
-        return Line(0);
+        return EndLine(0);
     }
 
     HostError Finish() override {
@@ -297,19 +373,24 @@ public:
     }
 
 private:
-    HostError Line(int64_t sequence) {
-        if (HostError error = values_.Step()) return error;
+    // The member and record number that start a line of a file the host created; where it starts.
+    size_t StartLine() {
+        const size_t start = buffer_.size();
         if (created_) {
-            buffer_ += std::to_string(memberId_);
+            AppendNumber(memberId_, buffer_);
             buffer_ += '\t';
-            buffer_ += std::to_string(++record_);
+            AppendNumber(record_ + 1, buffer_);
             buffer_ += '\t';
         }
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (i) buffer_ += '\t';
-            values_.AppendCopyValue(static_cast<int>(i), buffer_);
+        return start;
+    }
+    HostError EndLine(int64_t sequence) {
+        ++record_;
+        if (numberSource_) {
+            buffer_ += '\t';
+            AppendNumber(sequence, buffer_);
+            buffer_ += ".00";
         }
-        if (numberSource_) buffer_ += "\t" + std::to_string(sequence) + ".00";
         if (dateSource_) buffer_ += "\t0";
         buffer_ += '\n';
         return buffer_.size() >= kCopyChunk ? Flush() : HostError{};
@@ -328,29 +409,29 @@ private:
     int64_t record_;
     bool created_, numberSource_, dateSource_;
     bool open_ = false;
-    StoredValues values_;
     std::vector<char> scratch_;
     std::string buffer_;
 };
 
+// Reads the rows of the select's cursor in batches; while the conversation encodes one batch,
+// the server already reads the next (its FETCH is sent as the batch before it arrives).
 class PostgresCursor : public RecordCursor {
 public:
     PostgresCursor(PGconn* connection, std::vector<HostField> fields, bool* inTransaction)
         : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction) {}
     ~PostgresCursor() override { End(); }
 
-    HostError Prepare() { return values_.Prepare(fields_.size()); }
-
     HostError Next(bool& row) override {
         row = false;
         if (ended_) return {};
-        if (!batch_ || next_ >= batch_->rows()) {
+        if (!batch_ || row_ + 1 >= batch_->rows()) {
             if (batch_ && batch_->rows() < kFetchRows) {
                 End();
                 return {};
             }
-            batch_ = std::make_unique<Result>(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
-            next_ = 0;
+            batch_ = std::make_unique<Result>(pending_ ? Await(connection_) : Exec(connection_, kFetch.c_str()));
+            pending_ = false;
+            row_ = -1;
             if (!batch_->ok()) {
                 HostError error = QueryFailure(*batch_);
                 End();
@@ -360,24 +441,22 @@ public:
                 End();
                 return {};
             }
+            if (batch_->rows() == kFetchRows) pending_ = PQsendQuery(connection_, kFetch.c_str()) == 1;
         }
-        values_.Reset();
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            const int column = static_cast<int>(i);
-            const bool null = PQgetisnull(batch_->result, next_, column);
-            if (HostError error = values_.BindText(column + 1, fields_[i], null ? nullptr : PQgetvalue(batch_->result, next_, column),
-                                                   static_cast<size_t>(PQgetlength(batch_->result, next_, column)))) {
-                return error;
-            }
-        }
-        ++next_;
-        if (HostError error = values_.Step()) return error;
+        ++row_;
         row = true;
         return {};
     }
 
     HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) override {
-        return EncodeHostField(values_.statement(), static_cast<int>(column), field, options, out);
+        const int index = static_cast<int>(column);
+        const bool null = PQgetisnull(batch_->result, row_, index);
+        StoredValue value;
+        if (HostError error = ServerValue(field, null ? nullptr : PQgetvalue(batch_->result, row_, index),
+                                          static_cast<size_t>(PQgetlength(batch_->result, row_, index)), bytes_, value)) {
+            return error;
+        }
+        return EncodeStoredValue(value, field, options, out);
     }
 
     static HostError QueryFailure(const Result& result) {
@@ -389,6 +468,8 @@ public:
 
 private:
     void End() {
+        if (pending_) Result(Await(connection_));  // the connection takes no statement before its answer
+        pending_ = false;
         batch_.reset();
         if (!ended_ && *inTransaction_) {
             Result(Exec(connection_, "ROLLBACK"));
@@ -397,13 +478,15 @@ private:
         ended_ = true;
     }
 
+    const std::string kFetch = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select";
     PGconn* connection_;
     std::vector<HostField> fields_;
     bool* inTransaction_;
     std::unique_ptr<Result> batch_;
-    int next_ = 0;
+    int row_ = -1;
+    bool pending_ = false;
     bool ended_ = false;
-    StoredValues values_;
+    std::string bytes_;  // a hex value's bytes
 };
 
 // The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
@@ -1143,9 +1226,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     }
     std::vector<HostField> fields;
     for (const ResultColumn& column : columns) fields.push_back(column.field);
-    auto opened = std::make_unique<PostgresCursor>(connection_, std::move(fields), &inTransaction_);
-    if (HostError error = opened->Prepare()) return fail(error);
-    cursor = std::move(opened);
+    cursor = std::make_unique<PostgresCursor>(connection_, std::move(fields), &inTransaction_);
     return {};
 }
 
@@ -1157,20 +1238,18 @@ HostError PostgresEngine::ReadRows(const FileInfo& file, int64_t memberId, std::
     if (table.created) sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     Result read(Exec(connection_, sql.c_str()));
     if (!read.ok()) return Failure(read, "read rows");
-    StoredValues values;
-    if (HostError error = values.Prepare(file.fields.size())) return error;
+    std::string bytes;
     for (int r = 0; r < read.rows(); ++r) {
-        values.Reset();
+        RowValues row;
         for (size_t i = 0; i < file.fields.size(); ++i) {
             const int column = static_cast<int>(i);
-            if (HostError error = values.BindText(column + 1, file.fields[i], read.null(r, column) ? nullptr : PQgetvalue(read.result, r, column),
-                                                  static_cast<size_t>(PQgetlength(read.result, r, column)))) {
+            StoredValue value;
+            if (HostError error = ServerValue(file.fields[i], read.null(r, column) ? nullptr : PQgetvalue(read.result, r, column),
+                                              static_cast<size_t>(PQgetlength(read.result, r, column)), bytes, value)) {
                 return error;
             }
+            row.push_back(StoredValueText(value, file.fields[i]));
         }
-        if (HostError error = values.Step()) return error;
-        RowValues row;
-        for (size_t i = 0; i < file.fields.size(); ++i) row.push_back(StoredValueText(values.statement(), static_cast<int>(i), file.fields[i]));
         rows.push_back(std::move(row));
     }
     return {};
