@@ -169,21 +169,31 @@ std::string Upper(std::string text) {
 
 // Waits for the answer of the statement sent last: its last result, or its first failure, or a
 // COPY's start. While the server works, a cancel of the user stops the statement there.
+void CancelStatement(PGconn* connection) {
+    if (PGcancel* cancel = PQgetCancel(connection)) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+}
+
+// Waits for more of the server's answer; a cancel of the user meanwhile stops the statement
+// (asked once). False when the connection failed.
+bool AwaitInput(PGconn* connection, bool& cancelled) {
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (poll(&socket, 1, 100) == 0 && !cancelled && CancelRequested()) {
+        cancelled = true;
+        CancelStatement(connection);
+    }
+    return PQconsumeInput(connection) != 0;
+}
+
 PGresult* Await(PGconn* connection) {
     bool cancelled = false;
     PGresult* kept = nullptr;
     while (true) {
         while (PQisBusy(connection)) {
-            pollfd socket{PQsocket(connection), POLLIN, 0};
-            if (poll(&socket, 1, 100) == 0 && !cancelled && CancelRequested()) {
-                cancelled = true;
-                if (PGcancel* cancel = PQgetCancel(connection)) {
-                    char error[256];
-                    PQcancel(cancel, error, sizeof error);
-                    PQfreeCancel(cancel);
-                }
-            }
-            if (!PQconsumeInput(connection)) break;
+            if (!AwaitInput(connection, cancelled)) break;
         }
         PGresult* result = PQgetResult(connection);
         if (!result) return kept;
@@ -413,49 +423,44 @@ private:
     std::string buffer_;
 };
 
-// Reads the rows of the select's cursor in batches; while the conversation encodes one batch,
-// the server already reads the next (its FETCH is sent as the batch before it arrives).
+// Reads the rows of the select as the server streams them (COPY ... TO STDOUT): no round trip
+// per batch, and the server reads on while the conversation encodes.
 class PostgresCursor : public RecordCursor {
 public:
     PostgresCursor(PGconn* connection, std::vector<HostField> fields, bool* inTransaction)
-        : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction) {}
+        : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction),
+          values_(fields_.size()), unescaped_(fields_.size()) {}
     ~PostgresCursor() override { End(); }
+
+    // Starts the COPY of the select's rows and waits for the first, so that a failure or cancel
+    // of the query while it starts is the select's.
+    HostError Start(const std::string& sql) {
+        Result started(Exec(connection_, ("COPY (" + sql + ") TO STDOUT").c_str()));
+        if (started.status() != PGRES_COPY_OUT) return QueryFailure(started);
+        copying_ = true;
+        return Read();
+    }
 
     HostError Next(bool& row) override {
         row = false;
-        if (ended_) return {};
-        if (!batch_ || row_ + 1 >= batch_->rows()) {
-            if (batch_ && batch_->rows() < kFetchRows) {
-                End();
-                return {};
-            }
-            batch_ = std::make_unique<Result>(pending_ ? Await(connection_) : Exec(connection_, kFetch.c_str()));
-            pending_ = false;
-            row_ = -1;
-            if (!batch_->ok()) {
-                HostError error = QueryFailure(*batch_);
-                End();
-                return error;
-            }
-            if (batch_->rows() == 0) {
-                End();
-                return {};
-            }
-            if (batch_->rows() == kFetchRows) pending_ = PQsendQuery(connection_, kFetch.c_str()) == 1;
+        FreeLine(current_);
+        if (!next_) {
+            if (HostError error = Read()) return error;
         }
-        ++row_;
+        if (!next_) return {};
+        std::swap(current_, next_);
+        if (HostError error = Split(current_, static_cast<size_t>(nextSize_))) {
+            End();
+            return error;
+        }
         row = true;
         return {};
     }
 
     HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) override {
-        const int index = static_cast<int>(column);
-        const bool null = PQgetisnull(batch_->result, row_, index);
+        const std::string_view text = values_[column];
         StoredValue value;
-        if (HostError error = ServerValue(field, null ? nullptr : PQgetvalue(batch_->result, row_, index),
-                                          static_cast<size_t>(PQgetlength(batch_->result, row_, index)), bytes_, value)) {
-            return error;
-        }
+        if (HostError error = ServerValue(field, text.data(), text.size(), bytes_, value)) return error;
         return EncodeStoredValue(value, field, options, out);
     }
 
@@ -467,10 +472,77 @@ public:
     }
 
 private:
+    // A line of COPY text -> its values: tab between, \N for no value (a null view), backslash
+    // escapes undone into the column's own room.
+    HostError Split(const char* line, size_t size) {
+        if (size > 0 && line[size - 1] == '\n') --size;
+        size_t column = 0, start = 0;
+        for (size_t i = 0; i <= size; ++i) {
+            if (i < size && line[i] != '\t') continue;
+            if (column >= values_.size()) break;
+            values_[column] = Unescape(std::string_view(line + start, i - start), unescaped_[column]);
+            ++column;
+            start = i + 1;
+        }
+        if (column != values_.size() || start <= size) {
+            return Refuse(kHostSystemError, "The host database gave a row of other columns than the query's.");
+        }
+        return {};
+    }
+    static std::string_view Unescape(std::string_view text, std::string& room) {
+        if (text == "\\N") return {};
+        if (text.find('\\') == std::string_view::npos) return text;
+        room.clear();
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\' || i + 1 == text.size()) {
+                room.push_back(text[i]);
+                continue;
+            }
+            switch (text[++i]) {
+                case 'b': room.push_back('\b'); break;
+                case 'f': room.push_back('\f'); break;
+                case 'n': room.push_back('\n'); break;
+                case 'r': room.push_back('\r'); break;
+                case 't': room.push_back('\t'); break;
+                case 'v': room.push_back('\v'); break;
+                default: room.push_back(text[i]);
+            }
+        }
+        return room;
+    }
+    // The next line into `next_`; none at the end of the rows, where the cursor ends.
+    HostError Read() {
+        if (!copying_) return {};
+        int size = 0;
+        bool cancelled = false;
+        while ((size = PQgetCopyData(connection_, &next_, 1)) == 0) {
+            if (!AwaitInput(connection_, cancelled)) break;
+        }
+        if (size > 0) {
+            nextSize_ = size;
+            return {};
+        }
+        next_ = nullptr;  // the end of the rows, or the statement's failure
+        copying_ = false;
+        Result result(Await(connection_));
+        HostError error = result.status() == PGRES_COMMAND_OK ? HostError{} : QueryFailure(result);
+        End();
+        return error;
+    }
+    static void FreeLine(char*& line) {
+        if (line) PQfreemem(line);
+        line = nullptr;
+    }
     void End() {
-        if (pending_) Result(Await(connection_));  // the connection takes no statement before its answer
-        pending_ = false;
-        batch_.reset();
+        FreeLine(current_);
+        FreeLine(next_);
+        if (copying_) {  // stopped before its end: the server stops, what it sent is dropped
+            CancelStatement(connection_);
+            char* rest = nullptr;
+            while (PQgetCopyData(connection_, &rest, 0) > 0) PQfreemem(rest);
+            while (PGresult* result = PQgetResult(connection_)) PQclear(result);
+            copying_ = false;
+        }
         if (!ended_ && *inTransaction_) {
             Result(Exec(connection_, "ROLLBACK"));
             *inTransaction_ = false;
@@ -478,14 +550,16 @@ private:
         ended_ = true;
     }
 
-    const std::string kFetch = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select";
     PGconn* connection_;
     std::vector<HostField> fields_;
     bool* inTransaction_;
-    std::unique_ptr<Result> batch_;
-    int row_ = -1;
-    bool pending_ = false;
+    char* current_ = nullptr;  // the row read by Encode
+    char* next_ = nullptr;     // the row after it, read ahead
+    int nextSize_ = 0;         // the bytes of the line read last
+    bool copying_ = false;
     bool ended_ = false;
+    std::vector<std::string_view> values_;  // of the current row; data() null: no value
+    std::vector<std::string> unescaped_;
     std::string bytes_;  // a hex value's bytes
 };
 
@@ -1143,10 +1217,6 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         }
         columns.push_back(column);
     }
-    const bool typing = !expressions.empty();
-    // Through the extended protocol again, which takes one statement only.
-    Result declared = Run(connection_, "DECLARE hostdb_select " + std::string(typing ? "SCROLL" : "NO SCROLL") + " CURSOR FOR " + sql);
-    if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
     // Expressions take their type from the column's type, and where that has no length or scale,
     // from the values: one pass over the result, then the cursor starts again.
     struct Seen {
@@ -1165,6 +1235,9 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     bool pass = false;
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
+        // Through the extended protocol again, which takes one statement only.
+        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + sql);
+        if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
         while (true) {
             Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
             if (!batch.ok()) return fail(PostgresCursor::QueryFailure(batch));
@@ -1194,7 +1267,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
             }
             if (batch.rows() < kFetchRows) break;
         }
-        if (HostError error = Execute(connection_, "MOVE ABSOLUTE 0 FROM hostdb_select", "select")) return fail(error);
+        if (HostError error = Execute(connection_, "CLOSE hostdb_select", "select")) return fail(error);
     }
     for (size_t k = 0; k < expressions.size(); ++k) {
         const int i = expressions[k];
@@ -1226,7 +1299,9 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     }
     std::vector<HostField> fields;
     for (const ResultColumn& column : columns) fields.push_back(column.field);
-    cursor = std::make_unique<PostgresCursor>(connection_, std::move(fields), &inTransaction_);
+    auto opened = std::make_unique<PostgresCursor>(connection_, std::move(fields), &inTransaction_);
+    if (HostError error = opened->Start(sql)) return fail(error);
+    cursor = std::move(opened);
     return {};
 }
 
