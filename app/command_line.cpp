@@ -6,12 +6,14 @@
 #include <initializer_list>
 #include <set>
 
+#include "terminal_encoding.h"
+
 namespace vxfr {
 namespace {
 
-constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197};
+constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197, 213, 215};
 constexpr std::initializer_list<uint16_t> kReceiveSettings = {
-    118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196};
+    118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196, 214};
 constexpr std::initializer_list<uint16_t> kSendSettings = {
     117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
 // The text form of PC files (settings beyond the seed's), by direction.
@@ -80,7 +82,8 @@ const char* kFooter =
 std::string UnknownCommand(int argc, const char* const* argv) {
     const std::set<std::string> commands = {"list", "receive", "show", "send", "run", "host", "settings"};
     const std::set<std::string> withValue = {"--profile", "--system", "--host-db", "--link-mode",
-                                             "--file-option", "--translation"};
+                                             "--file-option", "--translation", "--ccsid",
+                                             "--pc-encoding"};
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] == '-') {
@@ -142,6 +145,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("PATH");
     app.add_flag("--yes,-y", invocation.assumeYes, "answer yes to questions (replace a member's data)");
     app.add_flag("--progress", invocation.progress, "show progress on stderr even without a terminal");
+    app.add_option("--ccsid", invocation.ccsid, "CCSID of the default host system's files that have none of their own (default 37)")
+        ->type_name("CCSID")
+        ->check(CLI::Range(1, 65535));
     AddSettings(app, kGlobalSettings, invocation);
 
     CLI::App* list = app.add_subcommand("list", "list host files, or the fields of a file, one name a line");
@@ -216,6 +222,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");
     create->add_option("--record-length", invocation.recordLength, "record length of a source file")
         ->check(CLI::Range(1, 32767));
+    create->add_option("--ccsid", invocation.fileCcsid, "the file's own CCSID (37, 273, 277, 1140-1149, 930, 937, ...)")
+        ->type_name("CCSID")
+        ->check(CLI::Range(1, 65535));
     CLI::App* describe = host->add_subcommand("describe", "list libraries and files, or describe one file");
     describe->add_option("REFERENCE", invocation.reference, "LIB or LIB/FILE");
     CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");
@@ -300,6 +309,12 @@ bool BuildSettings(const Invocation& invocation, const Profile& profile, Setting
         sets.push_back(assignment);
     }
     if (!ApplyAssignments(sets, SettingSource::Set, settings, error)) return false;
+    // The PC encoding follows the locale unless one was chosen, or the ASCII or ANSI page was
+    // asked for by setting 197 (the way back to their exact bytes).
+    if (settings.Find(kPcEncoding)->source == SettingSource::Default &&
+        settings.Find(kTranslation)->source == SettingSource::Default) {
+        settings.SetText(kPcEncoding, LocaleEncodingName(), SettingSource::Default);
+    }
     // receive writes its PC file and show the screen; another output would leave the PC file
     // unwritten or write nothing at all.
     if ((command == "receive" || command == "show") &&

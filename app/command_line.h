@@ -20,6 +20,7 @@ struct Invocation {
     std::string hostDb;
     bool assumeYes = false;
     bool progress = false;
+    int ccsid = 0;            // --ccsid: the default host system's CCSID (0: the profile's or 37)
     // Settings given by their named options, in table order, and by --set, in command-line order.
     std::vector<SettingAssignment> options;
     std::vector<std::string> sets;
@@ -33,6 +34,7 @@ struct Invocation {
     std::string fileText;   // host create --text
     bool sourceFile = false;
     int recordLength = 92;
+    int fileCcsid = 0;      // host create --ccsid (0: the host system's)
     std::string errorsFile;  // send --errors
     int maxErrors = 65535;   // send --max-errors
     std::string saveFile;    // receive and send --save

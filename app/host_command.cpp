@@ -37,8 +37,9 @@ int Describe(HostDatabase& database, const std::string& reference) {
     if (reference.find('/') != std::string::npos) {
         FileInfo info;
         if (HostError error = database.Describe(reference, info)) return Fail("describe", error);
-        std::printf("%s/%s  %s file  authority %s%s%s\n", info.library.c_str(), info.name.c_str(),
-                    KindName(info.type), AuthorityName(info.authority),
+        std::string ccsid = info.ccsid == 0 ? "" : "  ccsid " + std::to_string(info.ccsid);
+        std::printf("%s/%s  %s file  authority %s%s%s%s\n", info.library.c_str(), info.name.c_str(),
+                    KindName(info.type), AuthorityName(info.authority), ccsid.c_str(),
                     info.text.empty() ? "" : "  ", info.text.c_str());
         for (const HostField& field : info.fields) std::printf("  %s\n", FormatFieldSpec(field).c_str());
         for (const MemberInfo& member : info.members)
@@ -72,6 +73,7 @@ int Create(HostDatabase& database, const Invocation& invocation) {
     if (library && library.code != kHostAlreadyExists) return Fail("create", library);
     CreateFileOptions options;
     options.text = invocation.fileText;
+    options.ccsid = static_cast<uint16_t>(invocation.fileCcsid);
     if (invocation.sourceFile) {
         if (HostError error = database.CreateSourceFile(reference.library, reference.file,
                                                         invocation.recordLength, options))

@@ -2,7 +2,9 @@
 // names, the default host system at the host database, and every [systems.NAME] of the profile.
 #include "record_count.h"
 #include "session.h"
+#include "terminal_encoding.h"
 
+#include "pcsupport/pc_encodings.h"
 #include "hostdb/query_cancel.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
@@ -35,9 +37,18 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         config.queryMemoryLimit = limits.memoryMegabytes << 20;
         config.lockWaitLimit = static_cast<double>(limits.lockWaitSeconds);
     };
+    // What the user types reaches the host as the same characters, whatever the PC file's
+    // encoding; the host's messages come back in it.
+    pcs::SetRequestTextEncoding(pcs::PcEncodingNumber(LocaleEncodingName()));
+    if (std::string encoding = settings.Text(kPcEncoding); !encoding.empty() && pcs::PcEncodingNumber(encoding) == 0) {
+        error = "unknown PC encoding '" + encoding +
+                "' (utf-8, cp437, cp850, cp852, cp858, windows-1250 ... windows-1258, iso-8859-1, iso-8859-15)";
+        return false;
+    }
     pcs::HostSystemConfig defaults;
     defaults.database = hostDb;
     limited(defaults, profile.limits);
+    defaults.ccsid = static_cast<uint16_t>(profile.hostCcsid);
     if (!pcs::ConfigureHostSystem("", defaults, &error)) return false;
     for (const auto& [name, entry] : profile.systems) {
         pcs::HostSystemConfig config;
@@ -45,6 +56,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         config.database = entry.database;
         config.conninfo = entry.conninfo;
         limited(config, entry.limits);
+        config.ccsid = static_cast<uint16_t>(entry.ccsid);
         std::string reason;
         if (!pcs::ConfigureHostSystem(name, config, &reason)) {
             error = "host system " + name + ": " + reason;

@@ -39,6 +39,11 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: the profile has no [systems.%s]\n", invocation.systemName.c_str());
         return kExitUsage;
     }
+    if (invocation.ccsid != 0) {
+        // --ccsid is the CCSID of the host system in use: the named one, else the default.
+        auto it = profile.systems.find(invocation.systemName);
+        (it != profile.systems.end() ? it->second.ccsid : profile.hostCcsid) = invocation.ccsid;
+    }
     Settings settings;
     if (!BuildSettings(invocation, profile, settings, error) || !CheckHostNames(invocation, settings, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());

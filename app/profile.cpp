@@ -105,6 +105,13 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 return false;
             }
             profile.hostDb = fromProfile(*value);
+        } else if (name == "host-ccsid") {
+            auto value = node.value<int64_t>();
+            if (!value || *value < 1 || *value > 65535) {
+                error = "profile " + path + ": host-ccsid must be a CCSID number";
+                return false;
+            }
+            profile.hostCcsid = static_cast<int>(*value);
         } else if (name == "defaults" && node.is_table()) {
             if (!ReadAssignments(*node.as_table(), "profile " + path + " [defaults]",
                                  profile.defaults, error, {}))
@@ -123,9 +130,17 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 entry.conninfo = table["conninfo"].value_or(std::string());
                 entry.limits = profile.limits;
                 if (!ReadLimits(table, where, entry.limits, error)) return false;
+                if (const toml::node* ccsid = table.get("ccsid")) {
+                    auto value = ccsid->value<int64_t>();
+                    if (!value || *value < 1 || *value > 65535) {
+                        error = where + ": ccsid must be a CCSID number";
+                        return false;
+                    }
+                    entry.ccsid = static_cast<int>(*value);
+                }
                 if (!ReadAssignments(table, where, entry.settings, error,
-                                     {"engine", "database", "conninfo", "query-time-limit", "query-memory-limit",
-                                      "lock-wait-limit"}))
+                                     {"engine", "database", "conninfo", "ccsid", "query-time-limit",
+                                      "query-memory-limit", "lock-wait-limit"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }
@@ -142,7 +157,7 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
             }
         } else {
             error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
+                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
             return false;
         }
     }

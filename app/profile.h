@@ -27,6 +27,7 @@ struct HostSystemEntry {
     std::string database;  // relative paths are taken from the profile's folder
     std::string conninfo;  // postgresql: libpq connection string (never shown: see MaskedConninfo)
     QueryLimitEntry limits;
+    int ccsid = 0;         // of its files without their own; 0: 37
     std::vector<SettingAssignment> settings;
 };
 
@@ -47,6 +48,7 @@ struct Profile {
     std::string path;    // empty: no profile was read
     std::string hostDb;  // database of the default host system
     QueryLimitEntry limits;  // of the default host system, and of a [systems.NAME] without its own
+    int hostCcsid = 0;   // its CCSID ([host] ccsid); 0: 37
     std::vector<SettingAssignment> defaults;
     std::map<std::string, HostSystemEntry> systems;
     std::map<std::string, SavedRequest> jobs;

@@ -85,7 +85,9 @@ inline constexpr uint16_t kReceiveToFile = 131;
 inline constexpr uint16_t kReceiveFdfName = 141;
 inline constexpr uint16_t kPcFileName = 147;
 inline constexpr uint16_t kHostFileName = 148;
+inline constexpr uint16_t kTranslation = 197;
 inline constexpr uint16_t kErrorLimit = 212;
+inline constexpr uint16_t kPcEncoding = 213;
 inline constexpr int32_t kLinkModeSample = 3;
 
 }  // namespace vxfr

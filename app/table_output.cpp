@@ -81,6 +81,7 @@ std::string SheetName(const std::string& hostFile) {
 }
 
 std::string CodePageOf(const Settings& settings) {
+    if (!settings.Text(kPcEncoding).empty()) return "UTF-8";  // as SetTableReceive chose
     return settings.Number(197) == 1 ? "IBM437" : "CP1252";  // setting 197: ascii, else ansi
 }
 
@@ -165,6 +166,9 @@ bool SetTableReceive(const Invocation& invocation, Settings& settings, std::stri
         }
         if (!settings.Assign(def, fixed.value, SettingSource::Command, error)) return false;
     }
+    // Workbooks and JSON are Unicode: with any PC encoding chosen the text vxfr reads back is
+    // UTF-8, which holds every character the host sends.
+    if (!settings.Text(kPcEncoding).empty()) settings.SetText(kPcEncoding, "utf-8", SettingSource::Command);
     settings.SetText(kPcFileName, ReceivedTextName(invocation), SettingSource::Command);
     settings.SetText(fdf.number, ReceivedDescriptionName(invocation), SettingSource::Command);
     return true;

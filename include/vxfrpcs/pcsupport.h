@@ -24,6 +24,27 @@ using IsRouterLoadedProc = uint16_t (*)(uint16_t connection);
 using TranslateTextProc = uint16_t (*)(Window window, const char* source, char* target,
                                        uint16_t length, uint16_t* count);
 
+// EHNAPPC.DLL of our PC Support also exports extended translations, looked up by name beside
+// the four above and absent from other PC Support builds: the library then offers only the
+// ASCII and ANSI pages. An encoding is a number that PcEncodingProc gives for a name ("utf-8",
+// "850", "iso-8859-15", ...), 0 for a name it does not know; *maxBytes receives the most bytes
+// one character takes in it (1 for a single-byte page).
+using PcEncodingProc = uint16_t (*)(const char* name, uint16_t* maxBytes);
+// window, encoding, substitute (nonzero: an untranslatable character becomes the substitute and
+// is counted in *substituted), source, length, target, target size, bytes written, substituted,
+// the untranslatable character (a Unicode code point; a host byte or double-byte code that has no
+// character at all is 0x80000000 plus its value). Host text is in the CCSID of the records of
+// the conversation in force. To the host the target is blank-padded to the target size (trailing
+// blanks of the source are padding that may be dropped); the rest fits whole or not at all.
+// Result 0 = translated; 1 = an untranslatable character (*fault); 2 = does not fit.
+using TranslateFieldProc = uint16_t (*)(Window window, uint16_t encoding, uint16_t substitute,
+                                        const char* source, uint16_t length, char* target,
+                                        uint16_t targetSize, uint16_t* written,
+                                        uint32_t* substituted, uint32_t* fault);
+inline constexpr uint16_t kTranslateUntranslatable = 1;
+inline constexpr uint16_t kTranslateTooLong = 2;
+inline constexpr uint32_t kFaultHostCode = 0x80000000u;
+
 // EHNTFW.DLL: the transfer function. Returns 0 on success.
 using TransferFunctionProc = uint16_t (*)(Window window, StfCallbackProc callback,
                                           uint32_t* conversation, uint16_t requestCode,
@@ -63,6 +84,9 @@ inline constexpr const char* kDosToZoned = "EHNDT_DOSTOZONED";
 inline constexpr const char* kZonedToDos = "EHNDT_ZONEDTODOS";
 inline constexpr const char* kDosToPacked = "EHNDT_DOSTOPACKED";
 inline constexpr const char* kPackedToDos = "EHNDT_PACKEDTODOS";
+inline constexpr const char* kPcEncoding = "VXDT_PCENCODING";
+inline constexpr const char* kEbcdicToPc = "VXDT_EBCDICTOPC";
+inline constexpr const char* kPcToEbcdic = "VXDT_PCTOEBCDIC";
 }  // namespace procname
 
 // Answers a procedure name with its address, or null.

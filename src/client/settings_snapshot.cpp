@@ -66,6 +66,12 @@ void TakeSettingsSnapshot(TransferClient& client) {
     Text(client, 141, client.receiveDescriptionName);
     Text(client, 151, client.referenceFile);
     Text(client, 149, client.sortSequence);
+    Text(client, 213, client.pcEncodingName);
+    client.writeByteOrderMark = Flag(client, 214);
+    client.substituteUntranslatable = Flag(client, 215);
+    client.pcEncoding = 0;
+    client.pcEncodingMaxBytes = 1;
+    client.substitutedCount = 0;
 }
 
 }  // namespace vxfrpcs

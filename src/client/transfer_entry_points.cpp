@@ -7,6 +7,7 @@
 #include "client/settings_snapshot.h"
 #include "core/host.h"
 #include "core/message_ids.h"
+#include "fields/pc_encoding.h"
 #include "link/host_file_listing.h"
 #include "link/host_names.h"
 #include "link/link_start.h"
@@ -91,14 +92,15 @@ void RunTransfer(TransferClient& client, const char* commandText, bool send,
     // Names go into the request texts as given: one that is not a host name stops the transfer
     // before a request is built or a PC file is made.
     if (!CheckTransferNames(client, send)) return;
-    bool created = true;
-    if (client.receiveToFile == 1 || send) created = CreatePcFile(client, send) != 0;
+    bool created = ChoosePcEncoding(client, send) != 0;
+    if (created && (client.receiveToFile == 1 || send)) created = CreatePcFile(client, send) != 0;
     if (created) {
         if (send) {
             SendFile(client, showProgress);
         } else {
             ReceiveFile(client, showProgress);
         }
+        ReportSubstitutions(client, send);
     }
     CleanUpTransfer(client);
 }

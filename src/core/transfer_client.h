@@ -81,6 +81,15 @@ struct TransferClient {
     uint32_t refusedLines;    // of the running send
     uint32_t leadingLines;    // lines a send read before its data: skipped and the header
     uint32_t sentLines;
+    // PC encodings beyond the ASCII and ANSI pages: the name of setting 213 (empty: setting 197
+    // decides), the byte-order mark of setting 214 and the substitution of setting 215; the
+    // encoding's number and widest character as our PC Support gave them (0: none chosen).
+    char pcEncodingName[51];
+    uint16_t writeByteOrderMark;
+    uint16_t substituteUntranslatable;
+    uint16_t pcEncoding;
+    uint16_t pcEncodingMaxBytes;
+    uint32_t substitutedCount;  // characters substituted in this transfer
     // Sample host listing.
     uint16_t sampleListPosition;
     char sampleNamePattern[35];

@@ -10,6 +10,7 @@
 #include "core/link_modes.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
+#include "fields/pc_encoding.h"
 #include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/procedure_table.h"
@@ -141,6 +142,16 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
     return length;
 }
 
+// The host text of a character field at the line's end, through the chosen PC encoding or the
+// ASCII or ANSI translation of setting 197; `length` in, the length of the PC text out.
+bool TranslateField(TransferClient& client, const FieldDescription& field, const char* source,
+                    LineArea& line, uint16_t& length, const ValuePlace& place) {
+    char* target = line.text + line.used;
+    if (!UsesPcEncoding(client)) return TranslateFromHost(client, source, target, length, place, FieldName(field)) == 0;
+    auto room = static_cast<uint16_t>(std::min<uint32_t>(line.size - line.used - 1, 0xFFFF));
+    return FieldTextFromHost(client, field, source, length, target, room, length, place) != 0;
+}
+
 // Writes one character field at the line's end. False when the translation failed or the value
 // cannot stand in a text line (reported).
 bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineArea& line,
@@ -158,9 +169,7 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     };
     if (sourceColumn && !quoteAll) {
         uint16_t length = byteLength;
-        if (TranslateFromHost(client, source, line.text + line.used, length, place, FieldName(field)) != 0) {
-            return false;
-        }
+        if (!TranslateField(client, field, source, line, length, place)) return false;
         if (!keepsLines(line.text + line.used, length)) return false;
         line.used += length;
         return true;
@@ -168,7 +177,7 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     if (quoteAll) line.text[line.used++] = quote;
     char* text = line.text + line.used;
     uint16_t translated = byteLength;
-    if (TranslateFromHost(client, source, text, translated, place, FieldName(field)) != 0) return false;
+    if (!TranslateField(client, field, source, line, translated, place)) return false;
     if (!keepsLines(text, translated)) return false;
     if (style.delimited) {
         uint32_t length = translated;
@@ -199,9 +208,10 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
         line.used += length;
         return true;
     }
-    // Fixed text keeps the column as wide as the field.
+    // Fixed text keeps the column as wide as the field (in a multi-byte encoding the translation
+    // padded it to as many characters).
     if (translated < byteLength) std::memset(text + translated, ' ', byteLength - translated);
-    line.used += byteLength;
+    line.used += std::max(translated, byteLength);
     if (style.display && field.columnWidth > byteLength) {
         std::memset(line.text + line.used, ' ', field.columnWidth - byteLength);
         line.used += field.columnWidth - byteLength;
@@ -326,9 +336,13 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         uint8_t kind = decimals < 0 ? static_cast<uint8_t>(kFieldCharacter) : FieldType(*field);
         switch (kind) {
         case kFieldCharacter: {
+            // A single-byte page only here: fixed records take setting 197's for a multi-byte one.
             uint16_t translated = byteLength;
-            if (TranslateFromHost(client, source, target, translated, {"record", recordNumber},
-                                  FieldName(*field)) != 0) {
+            const ValuePlace place{"record", recordNumber};
+            if (UsesPcEncoding(client) ? FieldTextFromHost(client, *field, source, byteLength, target,
+                                                           byteLength, translated, place) == 0
+                                       : TranslateFromHost(client, source, target, translated, place,
+                                                           FieldName(*field)) != 0) {
                 Host().MemFree(area);
                 return 0;
             }

@@ -25,7 +25,13 @@ CREATE TABLE hostdb_fields(file_id INTEGER NOT NULL, position INTEGER NOT NULL,
                            decimals INTEGER NOT NULL, PRIMARY KEY(file_id, position));
 CREATE TABLE hostdb_members(id INTEGER PRIMARY KEY, file_id INTEGER NOT NULL, name TEXT NOT NULL,
                             text TEXT NOT NULL DEFAULT '', UNIQUE(file_id, name));
+CREATE TABLE hostdb_file_ccsids(file_id INTEGER PRIMARY KEY, ccsid INTEGER NOT NULL);
 )sql";
+
+// Host systems made before files had a CCSID of their own lack the table until a file is given
+// one; their files take the system's CCSID.
+constexpr const char* kCcsidTable =
+    "CREATE TABLE IF NOT EXISTS hostdb_file_ccsids(file_id INTEGER PRIMARY KEY, ccsid INTEGER NOT NULL)";
 
 HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecords) {
     Statement file(db, "SELECT f.name, l.name, f.type, f.authority, f.text FROM hostdb_files f "
@@ -39,6 +45,7 @@ HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecord
     info.type = file.Int(2) == 1 ? FileType::Source : FileType::Data;
     info.authority = static_cast<PublicAuthority>(file.Int(3));
     info.text = file.Text(4);
+    if (HostError error = ReadFileCcsid(db, fileId, info.ccsid)) return error;
     info.fields.clear();
     Statement fields(db, "SELECT name, kind, length, decimals FROM hostdb_fields WHERE file_id = ? "
                          "ORDER BY position");
@@ -251,6 +258,46 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
         table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
     }
     return Execute(db, table + ")");
+}
+
+namespace {
+
+// A statement on the table of file CCSIDs, or null when the host system has none yet; false
+// after a failure other than its absence (a read error must not pass for a file without one).
+bool PrepareOnCcsids(sqlite3* db, const char* sql, Statement& statement) {
+    statement = Statement(db, sql);
+    return statement || sqlite3_errcode(db) == SQLITE_ERROR;
+}
+
+}  // namespace
+
+HostError ReadFileCcsid(sqlite3* db, int64_t fileId, uint16_t& ccsid) {
+    ccsid = 0;
+    Statement select;
+    if (!PrepareOnCcsids(db, "SELECT ccsid FROM hostdb_file_ccsids WHERE file_id = ?", select)) {
+        return SqliteFailure(db, "catalog");
+    }
+    if (!select) return {};
+    select.Bind(1, fileId);
+    int rc = select.Step();
+    if (rc == SQLITE_ROW) ccsid = static_cast<uint16_t>(select.Int(0));
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? HostError{} : SqliteFailure(db, "catalog");
+}
+
+HostError DeleteFileCcsid(sqlite3* db, int64_t fileId) {
+    Statement remove;
+    if (!PrepareOnCcsids(db, "DELETE FROM hostdb_file_ccsids WHERE file_id = ?", remove)) return SqliteFailure(db, "drop");
+    if (!remove) return {};
+    remove.Bind(1, fileId);
+    return remove.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "drop");
+}
+
+HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid) {
+    if (HostError error = Execute(db, kCcsidTable)) return error;
+    Statement insert(db, "INSERT OR REPLACE INTO hostdb_file_ccsids(file_id, ccsid) VALUES (?, ?)");
+    insert.Bind(1, fileId);
+    insert.Bind(2, static_cast<int64_t>(ccsid));
+    return insert.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "create file");
 }
 
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,

@@ -49,6 +49,13 @@ HostError InsertLibrary(sqlite3* db, const std::string& library, std::string_vie
 HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, FileType type,
                      const std::vector<HostField>& fields, PublicAuthority authority,
                      std::string_view text, int64_t& fileId);
+// A file's own CCSID (one the host's tables hold: the caller checks); 0, the host system's, for a
+// file without one. Host systems made before files had their own CCSID lack the table until a
+// file is given one.
+HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid);
+HostError ReadFileCcsid(sqlite3* db, int64_t fileId, uint16_t& ccsid);
+HostError DeleteFileCcsid(sqlite3* db, int64_t fileId);
+
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
                        std::string_view text, int64_t& memberId);
 HostError CountRecords(sqlite3* db, int64_t fileId, int64_t memberId, int64_t& count);

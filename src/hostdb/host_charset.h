@@ -1,5 +1,7 @@
 // The host's characters: EBCDIC bytes of a CCSID to and from the UTF-8 text the database keeps.
-// Built once per CCSID from iconv, like the PC Support code-page tables, so both agree.
+// Built once per CCSID from ICU's IBM tables, like the PC Support code-page tables, so both
+// agree. A mixed CCSID (930, 939, 935, 937, 933) holds double-byte runs between shift-out and
+// shift-in; a field's byte length counts the shifts.
 #pragma once
 
 #include <array>
@@ -13,26 +15,62 @@ namespace vxfrpcs::hostdb {
 
 inline constexpr uint8_t kEbcdicBlank = 0x40;
 
+// Where a text could not be translated: the byte offset in the source, and its character (the
+// host byte or double-byte code when the source is host text).
+struct TextFault {
+    size_t offset = 0;
+    char32_t character = 0;
+};
+
+enum class EncodeStatus { Ok, Untranslatable, TooLong };
+
 class HostCharset {
 public:
-    // Null when iconv does not know the CCSID. Thread-safe; the charset lives for the process.
+    // Null when ICU does not know the CCSID. Thread-safe; the charset lives for the process.
     static const HostCharset* For(int ccsid);
 
-    // Characters of a UTF-8 text (its length in host bytes, one byte a character).
+    int Ccsid() const { return ccsid_; }
+    bool IsMixed() const { return mixed_; }
+
+    // Characters of a UTF-8 text (its length in host bytes for a single-byte CCSID).
     static size_t CharacterCount(std::string_view utf8);
-    // Writes the text into `length` bytes, blank-padded. False when it has more characters than
-    // fit or a character without an EBCDIC equivalent (written as the substitute 0x3F).
+    // Writes the text into `length` bytes, blank-padded. False when it does not fit or has a
+    // character without an EBCDIC equivalent (written as the substitute 0x3F).
     bool Encode(std::string_view utf8, uint8_t* out, size_t length) const;
+    // The same with the reason: trailing blanks are padding and may be dropped to fit; the rest
+    // fits whole or not at all (never cut inside a character or a shift pair). With `substitute`
+    // an untranslatable character becomes 0x3F and is counted in *substituted instead.
+    EncodeStatus EncodeField(std::string_view utf8, uint8_t* out, size_t length, bool substitute,
+                             size_t* substituted, TextFault* fault) const;
     std::string Decode(const uint8_t* in, size_t length) const;
+    // Host bytes to UTF-8, appended to `utf8`. False when a byte (or double-byte code) has no
+    // character or a shift is unbalanced, unless `substitute` (then U+FFFD, counted).
+    bool DecodeField(const uint8_t* in, size_t length, std::string& utf8, bool substitute,
+                     size_t* substituted, TextFault* fault) const;
     // The same UTF-8 written at `out` (room for kMaxUtf8PerByte * length bytes) without the
     // trailing blanks; returns its length. For the per-record path: no allocation. With
     // `fromPc` (a PC-to-host byte table) the bytes are PC text, translated on the way.
     static constexpr size_t kMaxUtf8PerByte = 4;
+    // One byte of a single-byte CCSID: whether it is a character, and its UTF-8.
+    bool IsDefined(uint8_t byte) const { return defined_[byte]; }
+    std::string_view Utf8Of(uint8_t byte) const { return {utf8_[byte].data(), utf8Length_[byte]}; }
     size_t DecodeTrimmedTo(const uint8_t* in, size_t length, char* out, const uint8_t* fromPc = nullptr) const;
 
 private:
+    // The host bytes of one character: a single byte, or a double-byte code (first byte high).
+    struct HostCode {
+        uint16_t code;
+        bool doubleByte;
+    };
+    bool Lookup(char32_t c, HostCode& code) const;
+
+    int ccsid_ = 0;
+    bool mixed_ = false;
     std::array<char32_t, 256> toUnicode_{};
+    std::array<bool, 256> defined_{};
     std::unordered_map<char32_t, uint8_t> toHost_;
+    std::unordered_map<uint16_t, char32_t> doubleToUnicode_;
+    std::unordered_map<char32_t, uint16_t> unicodeToDouble_;
     // The common case without a hash lookup: the host byte of each ASCII character, -1 for none.
     std::array<int16_t, 128> asciiToHost_{};
     // The UTF-8 bytes of each host byte's character, and how many there are.
@@ -41,5 +79,8 @@ private:
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+// The code point at text[i] (advancing i); a malformed sequence reads as U+FFFD, one byte.
+char32_t NextCodePoint(std::string_view text, size_t& i);
 
 }  // namespace vxfrpcs::hostdb

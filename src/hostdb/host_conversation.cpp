@@ -32,12 +32,12 @@ std::string FileName(const FileInfo& file) { return file.library + "/" + file.na
 
 // UTF-8 message -> PC code page bytes, through the host's characters like every other text.
 std::string ToPcText(const std::string& text, const ConversationCodePages& pages) {
-    if (!pages.pc || !pages.host) return text;
+    if (pages.requestTextIsUtf8 || !pages.pc || !pages.host) return text;
     size_t count = HostCharset::CharacterCount(text);
     std::string out(count, ' ');
     auto* bytes = reinterpret_cast<uint8_t*>(out.data());
     pages.host->Encode(text, bytes, count);
-    codec::TranslateToPc(*pages.pc, bytes, bytes, count);
+    codec::TranslateToPc(pages.requestText ? *pages.requestText : *pages.pc, bytes, bytes, count);
     return out;
 }
 
@@ -83,6 +83,10 @@ void HostConversation::EndActive() {
     replace_ = ReplaceState{};  // the writer ends before its transaction
     if (rollBack) engine_->Rollback();  // an uncommitted replace rolls back
     active_ = Active::None;
+    recordCcsid_ = 0;
+    selectedRecords_ = 0;
+    recordCharset_ = nullptr;
+    recordPc_ = nullptr;
 }
 
 void HostConversation::ResetOptions() {
@@ -94,8 +98,18 @@ RecordOptions HostConversation::Options(const ConversationCodePages& pages) cons
     RecordOptions options;
     options.dateTime = options_.dateTime;
     options.ignoreDecimalErrors = options_.ignoreDecimalErrors;
-    options.charset = pages.host;
+    options.charset = recordCharset_ ? recordCharset_ : pages.host;
     return options;
+}
+
+HostError HostConversation::UseRecordCcsid(uint16_t fileCcsid) {
+    uint16_t ccsid = fileCcsid != 0 ? fileCcsid : pages_.systemCcsid;
+    const HostCharset* charset = HostCharset::For(ccsid);
+    if (!charset) return Refuse(kHostSystemError, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
+    recordCcsid_ = ccsid;
+    recordCharset_ = charset;
+    recordPc_ = pages_.pc ? codec::TablesFor(ccsid, pages_.pc->pcCodePage) : nullptr;
+    return {};
 }
 
 ConversationReply HostConversation::Fail(const HostError& error) {
@@ -112,6 +126,7 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
                                            const ConversationCodePages& pages) {
     ConversationReply reply;
     if (QueryGuard* guard = Guard()) guard->EnterRequest();
+    pages_ = pages;
     switch (requestCode) {
         case kConversationStart: break;
         case kConversationEndConversation: Close(); return reply;
@@ -146,9 +161,17 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
     EndActive();
     const uint8_t* end = static_cast<const uint8_t*>(std::memchr(buffer, 0, length));
     size_t size = end ? static_cast<size_t>(end - buffer) : length;
-    std::vector<uint8_t> host(buffer, buffer + size);
-    codec::TranslateToHost(*pages.pc, host.data(), host.data(), host.size());
-    std::string text = pages.host->Decode(host.data(), host.size());
+    std::string text;
+    if (pages.requestTextIsUtf8) {
+        text.assign(reinterpret_cast<const char*>(buffer), size);
+        for (size_t i = 0; i < text.size();) {
+            if (NextCodePoint(text, i) == 0xFFFD) return Fail(Refuse(kHostMalformed, "The request text is not UTF-8."));
+        }
+    } else {
+        std::vector<uint8_t> host(buffer, buffer + size);
+        codec::TranslateToHost(pages.requestText ? *pages.requestText : *pages.pc, host.data(), host.data(), host.size());
+        text = pages.host->Decode(host.data(), host.size());
+    }
     switch (ClassifyRequest(text)) {
         case RequestKind::Options: {
             TransferOptions options;
@@ -232,6 +255,9 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
             return Refuse(kHostNotAuthorized, "Not authorized to file " + FileName(file) + " (public authority NONE).");
         }
         replacement = engine_->MemberSubquery(file, memberId, table);
+        if (recordCcsid_ == 0) {
+            if (HostError error = UseRecordCcsid(file.ccsid)) return error;
+        }
         selectFiles_[table] = std::move(file);
         return {};
     };
@@ -301,6 +327,7 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             if (target.library.empty()) return Refuse(kHostCannotCreate, "Name the library of the file to create.");
             if (HostError error = engine_->FindLibrary(target.library)) return error;
             std::vector<HostField> fields;
+            uint16_t createdCcsid = 0;
             if (request.fileType == FileType::Source) {
                 if (HostError error = SourceFileFields(request.recordLength.value_or(kDefaultSourceLength), fields)) return error;
             } else {
@@ -315,10 +342,11 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                     return error;
                 }
                 fields = reference.fields;
+                createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
             }
             int64_t fileId = 0, memberId = 0;
             if (HostError error = engine_->CreateFile(target.library, target.file, request.fileType, fields,
-                                                      request.authority, request.fileText, fileId)) {
+                                                      request.authority, request.fileText, createdCcsid, fileId)) {
                 return error;
             }
             FileInfo created;
@@ -337,6 +365,7 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
                                                   " (public authority " + AuthorityName(state.file.authority) + ").");
         }
+        if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
         memberExisted = state.memberId != 0;
         if (state.memberId == 0) {
             if (!request.createMember) {
@@ -476,7 +505,8 @@ ConversationReply HostConversation::Data(uint8_t* buffer, uint16_t bufferSize, c
         reply.code = kHostEndOfData;
         return reply;
     }
-    const RecordOptions options = Options(pages);
+    RecordOptions options = Options(pages);
+    options.recordNumber = ++selectedRecords_;
     size_t position = 0;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (HostError error = select_->Encode(i, columns_[i], options, buffer + position)) {
@@ -506,10 +536,16 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
     }
     RecordOptions options = Options(pages);
     options.recordNumber = ++replace_.records;
-    if (flag == 1) options.pcCharacters = pages.pc;
+    if (flag == 1) {
+        if (!recordPc_) {
+            return failed(Refuse(kHostValueDoesNotFit, "Records in PC form cannot carry the text of CCSID " +
+                                                           std::to_string(recordCcsid_) + "; send them in host form."));
+        }
+        options.pcCharacters = recordPc_;
+    }
     work_.assign(buffer, buffer + dataLength);
     if (flag == 1) {
-        if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *pages.pc)) return failed(error);
+        if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *recordPc_)) return failed(error);
     }
     int64_t sequence = 0;
     if (replace_.sourceSequence) {

@@ -34,8 +34,16 @@ enum ConversationRequest : uint16_t {
 };
 
 struct ConversationCodePages {
-    const codec::CodePageTables* pc = nullptr;  // PC code page <-> host CCSID
-    const HostCharset* host = nullptr;          // host CCSID <-> stored text
+    // The request texts, the host's messages and the records in PC form (conversion flag 1):
+    // PC code page <-> host CCSID <-> stored text. The host system's CCSID, or 37 when it is a
+    // mixed one, which has no single-byte tables.
+    const codec::CodePageTables* pc = nullptr;
+    const HostCharset* host = nullptr;
+    uint16_t systemCcsid = 37;  // of the files without their own
+    // The texts the user typed (request texts) and the host's messages: UTF-8, or the bytes of
+    // these tables' PC page (null: `pc`'s).
+    bool requestTextIsUtf8 = false;
+    const codec::CodePageTables* requestText = nullptr;
 };
 
 struct ConversationReply {
@@ -65,6 +73,10 @@ public:
 
     // Answers a refusal that arises outside Handle (an unknown system, say).
     ConversationReply Fail(const HostError& error);
+
+    // The CCSID of the records of the select or replace in progress (the first file's own, or
+    // the host system's); 0 when none is.
+    uint16_t RecordCcsid() const { return recordCcsid_; }
 
 private:
     enum class Active { None, Listing, Select, Replace, Ended };
@@ -103,6 +115,8 @@ private:
     void EndActive();
     void ResetOptions();
     RecordOptions Options(const ConversationCodePages& pages) const;
+    // Takes the CCSID of a select's or replace's records: the file's own, else the system's.
+    HostError UseRecordCcsid(uint16_t fileCcsid);
 
     QueryGuard* Guard() const { return engine_ ? engine_->Guard() : nullptr; }
 
@@ -118,6 +132,11 @@ private:
     std::vector<std::array<uint8_t, 40>> descriptions_;
     size_t nextDescription_ = 0;
     ReplaceState replace_;
+    ConversationCodePages pages_;  // of the request in hand
+    uint16_t recordCcsid_ = 0;
+    int64_t selectedRecords_ = 0;  // records the select has answered
+    const HostCharset* recordCharset_ = nullptr;
+    const codec::CodePageTables* recordPc_ = nullptr;  // null for a mixed CCSID
     std::string message_;
     std::vector<uint8_t> work_;
 };

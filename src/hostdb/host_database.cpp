@@ -2,6 +2,7 @@
 // members, descriptions, removal, and rows in and out as texts.
 #include "hostdb/host_database.h"
 
+#include "hostdb/host_charset.h"
 #include "hostdb/host_engine.h"
 #include "hostdb/sqlite_engine.h"
 
@@ -49,11 +50,15 @@ HostError CreateFile(HostEngine& engine, std::string_view library, std::string_v
     for (const HostField& field : fields) {
         if (HostError error = ValidateField(field)) return error;
     }
+    if (options.ccsid != 0 && !HostCharset::For(options.ccsid)) {
+        return Refuse(kHostInvalidRequest, "CCSID " + std::to_string(options.ccsid) + " is not known to the host.");
+    }
     EngineTransaction transaction(engine);
     if (HostError error = transaction.Begin()) return error;
     int64_t fileId = 0, memberId = 0;
     if (HostError error = engine.FindLibrary(libraryName)) return error;
-    if (HostError error = engine.CreateFile(libraryName, fileName, type, fields, options.authority, options.text, fileId)) {
+    if (HostError error = engine.CreateFile(libraryName, fileName, type, fields, options.authority, options.text,
+                                            options.ccsid, fileId)) {
         if (error.code == kHostAlreadyExists) error.text = "File " + libraryName + "/" + fileName + " already exists.";
         return error;
     }

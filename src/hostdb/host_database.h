@@ -35,6 +35,7 @@ struct FileInfo {
     std::string text;
     std::vector<HostField> fields;
     std::vector<MemberInfo> members;  // in creation order; the first is the default member
+    uint16_t ccsid = 0;               // the file's own CCSID; 0: the host system's
 };
 
 struct CreateFileOptions {
@@ -42,6 +43,7 @@ struct CreateFileOptions {
     std::string text;
     std::string firstMember;  // empty: the member takes the file's name
     std::string memberText;
+    uint16_t ccsid = 0;  // 0: the file takes the host system's CCSID
 };
 
 // Values of one row as texts, in field order:

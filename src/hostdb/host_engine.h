@@ -96,10 +96,11 @@ public:
     virtual HostError ListFiles(std::string_view library, std::vector<std::string>& files) = 0;
 
     virtual HostError CreateLibrary(const std::string& library, std::string_view text) = 0;
-    // Inside a transaction: a new file with its record table, and a member of a file.
+    // Inside a transaction: a new file with its record table (`ccsid`: its own CCSID, kept in the
+    // host's catalog; 0: it takes the host system's), and a member of a file.
     virtual HostError CreateFile(const std::string& library, const std::string& file, FileType type,
                                  const std::vector<HostField>& fields, PublicAuthority authority,
-                                 std::string_view text, int64_t& fileId) = 0;
+                                 std::string_view text, uint16_t ccsid, int64_t& fileId) = 0;
     virtual HostError CreateMember(const FileInfo& file, const std::string& member, std::string_view text,
                                    int64_t& memberId) = 0;
     // Drops "LIB" (with its files), "LIB/FILE" or "LIB/FILE(MBR)".

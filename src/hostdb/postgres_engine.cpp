@@ -122,6 +122,26 @@ SELECT n.nspname || '.' || c.relname FROM reads JOIN pg_class c ON c.oid = reads
 JOIN pg_namespace n ON n.oid = c.relnamespace
 )sql";
 
+// A host file's own CCSID, part of every new catalog; a catalog made before files had one gains
+// it when its owner connects (until then its files take the host system's CCSID).
+constexpr const char* kFileCcsids = R"sql(
+CREATE TABLE IF NOT EXISTS hostdb_catalog.file_ccsids(table_oid oid PRIMARY KEY, ccsid integer NOT NULL);
+GRANT SELECT ON hostdb_catalog.file_ccsids TO PUBLIC;
+-- 0: none of its own.
+CREATE OR REPLACE FUNCTION hostdb_catalog.set_file_ccsid(t oid, file_ccsid integer) RETURNS void LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may give it a CCSID', t::regclass USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.file_ccsids WHERE table_oid = t;
+  IF file_ccsid <> 0 THEN
+    INSERT INTO hostdb_catalog.file_ccsids(table_oid, ccsid) VALUES (t, file_ccsid);
+  END IF;
+END
+$f$;
+)sql";
+
 // Schemas that are never libraries.
 constexpr const char* kLibrarySchemas =
     "n.nspname !~ '^pg_' AND n.nspname NOT IN ('information_schema', 'hostdb_catalog')";
@@ -626,16 +646,25 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
                                   "session")) {
         return error;
     }
-    Result catalog = Run(connection, "SELECT to_regnamespace('hostdb_catalog') IS NOT NULL");
+    Result catalog = Run(connection, "SELECT to_regnamespace('hostdb_catalog') IS NOT NULL, "
+                                     "to_regclass('hostdb_catalog.file_ccsids') IS NOT NULL");
     if (!catalog.ok()) return Failure(catalog, "catalog");
+    opened->fileCcsids_ = catalog.text(0, 1) == "t";
     if (catalog.text(0, 0) != "t") {
-        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + "COMMIT;").c_str()));
+        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + kFileCcsids + "COMMIT;").c_str()));
+        opened->fileCcsids_ = made.ok();
         if (!made.ok()) {
             Result(Exec(connection, "ROLLBACK"));
             return Refuse(kHostSystemError, std::string("The database has no host catalog") +
                                                 (create ? "" : " (vxfr host init makes it)") + " and it cannot be made: " +
                                                 made.message() + ".");
         }
+    }
+    if (!opened->fileCcsids_) {
+        // Only the catalog's owner may add to it; for any other role the catalog stays as it is.
+        Result added(Exec(connection, (std::string("BEGIN;") + kFileCcsids + "COMMIT;").c_str()));
+        if (!added.ok()) Result(Exec(connection, "ROLLBACK"));
+        opened->fileCcsids_ = added.ok();
     }
     engine = std::move(opened);
     return {};
@@ -747,12 +776,13 @@ HostError PostgresEngine::FindFile(const FileReference& reference, FileInfo& inf
 HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, FileInfo& info, bool countRecords) {
     const std::string id = std::to_string(oid);
     Result table = Run(connection_,
-                       "SELECT n.nspname, c.relname, c.relkind, f.type, f.text, coalesce(obj_description(c.oid, 'pg_class'), ''), "
-                       "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT'), "
-                       "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'INSERT') AND "
-                       "has_table_privilege(c.oid, 'DELETE') AND c.relkind IN ('r', 'p') "
-                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                       "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid WHERE c.oid = $1",
+                       std::string("SELECT n.nspname, c.relname, c.relkind, f.type, f.text, coalesce(obj_description(c.oid, 'pg_class'), ''), "
+                                   "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT'), "
+                                   "has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'INSERT') AND "
+                                   "has_table_privilege(c.oid, 'DELETE') AND c.relkind IN ('r', 'p'), ") +
+                           (fileCcsids_ ? "(SELECT x.ccsid FROM hostdb_catalog.file_ccsids x WHERE x.table_oid = c.oid) " : "NULL ") +
+                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "LEFT JOIN hostdb_catalog.files f ON f.table_oid = c.oid WHERE c.oid = $1",
                        {id});
     if (!table.ok() || table.rows() != 1) return Failure(table, "catalog");
     Table found;
@@ -768,6 +798,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
     info.text = found.created ? table.text(0, 4) : table.text(0, 5);
     const bool read = table.text(0, 6) == "t", write = table.text(0, 7) == "t";
     info.authority = !read ? PublicAuthority::None : write ? PublicAuthority::All : PublicAuthority::Read;
+    info.ccsid = !found.created || table.null(0, 8) ? 0 : static_cast<uint16_t>(table.number(0, 8));
     Result columns = Run(connection_,
                          "SELECT a.attname, a.attnum, a.atttypid, a.atttypmod FROM pg_attribute a "
                          "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
@@ -923,7 +954,7 @@ HostError PostgresEngine::CreateLibrary(const std::string& library, std::string_
 
 HostError PostgresEngine::CreateFile(const std::string& library, const std::string& file, FileType type,
                                      const std::vector<HostField>& fields, PublicAuthority authority, std::string_view text,
-                                     int64_t& fileId) {
+                                     uint16_t ccsid, int64_t& fileId) {
     Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
                         {library});
     if (!schema.ok() || schema.rows() == 0) return Refuse(kHostNoLibrary, "Library " + library + " not found.");
@@ -957,6 +988,15 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
                        {id, std::to_string(static_cast<int>(type)), std::string(text), names + "}", kinds + "}",
                         lengths + "}", scales + "}"});
     if (!entry.ok()) return Failure(entry, "create file");
+    if (ccsid != 0 && !fileCcsids_) {
+        return Refuse(kHostCannotCreate, "The host catalog of this PostgreSQL system keeps no file CCSIDs yet (its owner's "
+                                         "next connection adds them); create the file without --ccsid.");
+    }
+    // Also without a CCSID of its own: a dropped table of the same oid may have left one.
+    if (fileCcsids_) {
+        Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, $2)", {id, std::to_string(ccsid)});
+        if (!kept.ok()) return Failure(kept, "create file");
+    }
     // The file's public authority becomes the grants to PUBLIC.
     const char* grant = authority == PublicAuthority::Read ? "SELECT"
                         : authority == PublicAuthority::None ? nullptr
@@ -1016,6 +1056,10 @@ HostError PostgresEngine::Drop(std::string_view text) {
             return removed.ok() ? HostError{} : Failure(removed, "drop");
         }
         if (table.created) {
+            if (fileCcsids_) {
+                Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, 0)", {id});
+                if (!kept.ok()) return Failure(kept, "drop");
+            }
             Result removed = Run(connection_, "SELECT hostdb_catalog.unregister_file($1)", {id});
             if (!removed.ok()) return Failure(removed, "drop");
         }

@@ -28,6 +28,12 @@ HostError DoesNotFit(const HostField& field, std::string_view detail) {
     return Refuse(kHostValueDoesNotFit, "Field " + field.name + ": " + std::string(detail));
 }
 
+// A character the record's CCSID or PC page cannot hold, named with the record and the field.
+HostError RefuseCharacter(const HostField& field, const RecordOptions& options, std::string_view detail) {
+    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
+                                            ": " + std::string(detail));
+}
+
 // The same without a string, for the per-record path: a view of the value's own text, or of
 // `room` (64 characters) where the number is written.
 std::string_view NumberView(const StoredValue& value, int decimals, char* room) {
@@ -169,9 +175,9 @@ HostError RefuseUntranslatable(const uint8_t* in, uint16_t length, const HostFie
     while (position < length && !options.pcCharacters->hostUntranslatable[in[position]]) ++position;
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", position < length ? in[position] : 0);
-    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
-                                 ": the PC character " + byte + " at position " + std::to_string(position + 1) +
-                                 " has no equivalent in CCSID " + std::to_string(options.pcCharacters->ccsid) + ".");
+    return RefuseCharacter(field, options, std::string("the PC character ") + byte + " at position " +
+                                               std::to_string(position + 1) + " has no equivalent in CCSID " +
+                                               std::to_string(options.pcCharacters->ccsid) + ".");
 }
 
 }  // namespace
@@ -298,7 +304,21 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
             if (text.size() > length && HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
-            options.charset->Encode(text, out, length);  // a character without equivalent reads as SUB
+            if (options.charset->Encode(text, out, length)) return {};
+            // Never a substitute in place of a stored character: name it, or the shifts that do
+            // not fit.
+            TextFault fault;
+            EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
+            if (status == EncodeStatus::TooLong) {
+                return RefuseCharacter(field, options, "a result value takes more than " + std::to_string(length) +
+                                                           " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
+            }
+            if (status == EncodeStatus::Untranslatable) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fault.character));
+                return RefuseCharacter(field, options, std::string("character ") + code + " has no equivalent in CCSID " +
+                                                           std::to_string(options.charset->Ccsid()) + ".");
+            }
             return {};
         }
         case FieldKind::Hex: {

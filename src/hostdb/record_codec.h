@@ -25,7 +25,7 @@ struct RecordOptions {
     // Set for a PC-form record: its character fields are still PC text of these tables (see
     // PcRecordToHost), read in one pass by DecodeHostField.
     const codec::CodePageTables* pcCharacters = nullptr;
-    int64_t recordNumber = 0;  // of the record sent, for the refusals that name it
+    int64_t recordNumber = 0;  // of the record sent or selected, for the refusals that name it
 };
 
 // Bytes the field takes in a host record.

@@ -286,10 +286,11 @@ HostError SqliteEngine::CreateLibrary(const std::string& library, std::string_vi
 
 HostError SqliteEngine::CreateFile(const std::string& library, const std::string& file, FileType type,
                                    const std::vector<HostField>& fields, PublicAuthority authority,
-                                   std::string_view text, int64_t& fileId) {
+                                   std::string_view text, uint16_t ccsid, int64_t& fileId) {
     int64_t libraryId = 0;
     if (HostError error = hostdb::FindLibrary(db_, library, libraryId)) return error;
-    return InsertFile(db_, libraryId, file, type, fields, authority, text, fileId);
+    if (HostError error = InsertFile(db_, libraryId, file, type, fields, authority, text, fileId)) return error;
+    return ccsid != 0 ? SetFileCcsid(db_, fileId, ccsid) : HostError{};
 }
 
 HostError SqliteEngine::CreateMember(const FileInfo& file, const std::string& member, std::string_view text,
@@ -336,6 +337,7 @@ HostError SqliteEngine::Drop(std::string_view text) {
             remove.Bind(1, fileId);
             if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
         }
+        if (HostError error = DeleteFileCcsid(db_, fileId)) return error;
         Statement remove(db_, "DELETE FROM hostdb_files WHERE id = ?");
         remove.Bind(1, fileId);
         if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");

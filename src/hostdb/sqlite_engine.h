@@ -34,7 +34,7 @@ public:
     HostError ListFiles(std::string_view library, std::vector<std::string>& files) override;
     HostError CreateLibrary(const std::string& library, std::string_view text) override;
     HostError CreateFile(const std::string& library, const std::string& file, FileType type,
-                         const std::vector<HostField>& fields, PublicAuthority authority, std::string_view text,
+                         const std::vector<HostField>& fields, PublicAuthority authority, std::string_view text, uint16_t ccsid,
                          int64_t& fileId) override;
     HostError CreateMember(const FileInfo& file, const std::string& member, std::string_view text,
                            int64_t& memberId) override;

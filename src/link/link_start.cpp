@@ -53,6 +53,9 @@ uint16_t BindRouterDll(TransferClient& client) {
     procedureTable.ebcdicToAscii = Lookup<TranslateTextProc>(module, procname::kEbcdicToAscii);
     procedureTable.ansiToEbcdic = Lookup<TranslateTextProc>(module, procname::kAnsiToEbcdic);
     procedureTable.ebcdicToAnsi = Lookup<TranslateTextProc>(module, procname::kEbcdicToAnsi);
+    procedureTable.pcEncoding = Lookup<PcEncodingProc>(module, procname::kPcEncoding);
+    procedureTable.ebcdicToPc = Lookup<TranslateFieldProc>(module, procname::kEbcdicToPc);
+    procedureTable.pcToEbcdic = Lookup<TranslateFieldProc>(module, procname::kPcToEbcdic);
     bool bound = isRouterLoaded && isRouterLoaded(client.hConnection) != 0 &&
                  procedureTable.asciiToEbcdic && procedureTable.ebcdicToAscii &&
                  procedureTable.ansiToEbcdic && procedureTable.ebcdicToAnsi;

@@ -24,6 +24,10 @@ struct ProcedureTable {
     TranslateTextProc ebcdicToAscii;
     TranslateTextProc ansiToEbcdic;
     TranslateTextProc ebcdicToAnsi;
+    // Optional: our PC Support's extended translations (null in other builds).
+    PcEncodingProc pcEncoding;
+    TranslateFieldProc ebcdicToPc;
+    TranslateFieldProc pcToEbcdic;
 };
 
 extern ProcedureTable procedureTable;

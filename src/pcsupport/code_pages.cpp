@@ -1,9 +1,9 @@
-// Builds the code-page tables of a CCSID and a PC code page from iconv: each side's bytes are
-// decoded to Unicode one by one, and a byte translates to the byte of the other side with the
-// same character. Built tables are kept for the life of the process.
+// Builds the code-page tables of a CCSID and a PC code page from ICU's IBM tables: each side's
+// bytes are decoded to Unicode one by one, and a byte translates to the byte of the other side
+// with the same character. Built tables are kept for the life of the process.
 #include "pcsupport/code_pages.h"
 
-#include <iconv.h>
+#include "pcsupport/icu_code_pages.h"
 
 #include <algorithm>
 #include <map>
@@ -17,43 +17,14 @@
 namespace vxfrpcs::codec {
 namespace {
 
-constexpr uint16_t kCcsids[] = {37,   273,  277,  278,  280,  284,  285,  297,  500,  871,
-                                1047, 1140, 1141, 1142, 1143, 1144, 1145, 1146, 1147, 1148,
-                                1149};
-constexpr uint16_t kPcCodePages[] = {437, 850, 852, 858, 1250, 1252};
-
-// glibc's names: "IBM037", "IBM273", ..., "IBM437", "CP1252".
-std::string IconvName(int number, bool windows) {
-    if (windows) return "CP" + std::to_string(number);
-    std::string digits = std::to_string(number);
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-    return "IBM" + digits;
-}
-
-// Unicode code point of every byte of a code page; nullopt for a byte it does not define.
-using ByteCharacters = std::array<std::optional<char32_t>, 256>;
-
-std::optional<ByteCharacters> DecodeEveryByte(const std::string& name) {
-    iconv_t converter = iconv_open("UTF-32LE", name.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    ByteCharacters characters;
-    for (int byte = 0; byte < 256; ++byte) {
-        char in = static_cast<char>(byte);
-        unsigned char out[8] = {};
-        char* inPtr = &in;
-        char* outPtr = reinterpret_cast<char*>(out);
-        size_t inLeft = 1;
-        size_t outLeft = sizeof out;
-        iconv(converter, nullptr, nullptr, nullptr, nullptr);  // reset shift state
-        if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-            inLeft == 0 && sizeof out - outLeft == 4) {
-            characters[static_cast<size_t>(byte)] =
-                static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
-        }
-    }
-    iconv_close(converter);
-    return characters;
-}
+// The single-byte EBCDIC CCSIDs: Latin-1 and its euro variants, Latin-2 (870, 1153), Greek
+// (875), Cyrillic (1025), Turkish (1026).
+constexpr uint16_t kCcsids[] = {37,   273,  277,  278,  280,  284,  285,  297,  500,  870,
+                                871,  875,  1025, 1026, 1047, 1140, 1141, 1142, 1143, 1144,
+                                1145, 1146, 1147, 1148, 1149, 1153};
+// 28591 and 28605 are ISO 8859-1 and ISO 8859-15 by their Windows numbers.
+constexpr uint16_t kPcCodePages[] = {437,  850,  852,  858,  1250, 1251, 1252, 1253,
+                                     1254, 1255, 1256, 1257, 1258, 28591, 28605};
 
 // One direction: from bytes with `from` characters to bytes with `to` characters.
 void FillDirection(const ByteCharacters& from, const ByteCharacters& to, uint8_t substitute,
@@ -70,9 +41,24 @@ void FillDirection(const ByteCharacters& from, const ByteCharacters& to, uint8_t
 }
 
 std::unique_ptr<CodePageTables> BuildTables(int ccsid, int pcCodePage) {
-    auto host = DecodeEveryByte(IconvName(ccsid, false));
-    auto pc = DecodeEveryByte(IconvName(pcCodePage, pcCodePage >= 1250));
+    auto host = HostByteCharacters(ccsid);
+    auto pc = PcByteCharacters(pcCodePage);
     if (!host || !pc) return nullptr;
+    // A host character that the PC page reaches only by IBM's fallback pairs with that byte both
+    // ways when the byte has no host character of its own, so the round trip holds.
+    std::unordered_map<char32_t, bool> onPc;
+    for (const auto& character : *pc) {
+        if (character) onPc[*character] = true;
+    }
+    std::unordered_map<char32_t, bool> onHost;
+    for (const auto& character : *host) {
+        if (character) onHost[*character] = true;
+    }
+    for (const auto& character : *host) {
+        if (!character || onPc.count(*character)) continue;
+        auto byte = PcFallbackByte(pcCodePage, *character);
+        if (byte && (*pc)[*byte] && !onHost.count(*(*pc)[*byte])) (*pc)[*byte] = *character;
+    }
     auto tables = std::make_unique<CodePageTables>();
     tables->ccsid = static_cast<uint16_t>(ccsid);
     tables->pcCodePage = static_cast<uint16_t>(pcCodePage);

@@ -1,6 +1,6 @@
 // Translation between host EBCDIC (by CCSID) and a PC code page, by 256-byte lookup tables built
-// once from the system's iconv. Shared by our PC Support text translations and the host system,
-// so both sides translate every byte the same way. Depends on the standard library and iconv only.
+// once from ICU's IBM tables. Shared by our PC Support text translations and the host system, so
+// both sides translate every byte the same way.
 #pragma once
 
 #include <array>
@@ -26,14 +26,14 @@ struct CodePageTables {
     std::array<bool, 256> hostUntranslatable{};  // by PC byte
 };
 
-// The CCSIDs and PC code pages we know (those glibc's iconv converts).
+// The single-byte CCSIDs and PC code pages we know.
 std::span<const uint16_t> SupportedCcsids();
 std::span<const uint16_t> SupportedPcCodePages();
 bool IsSupportedCcsid(int ccsid);
 bool IsSupportedPcCodePage(int codePage);
 
 // The tables of a pair, built on first use and kept for the life of the process (the address
-// stays valid). Null when either number is unknown or iconv cannot convert it. Thread-safe.
+// stays valid). Null when either number is unknown or ICU lacks it. Thread-safe.
 const CodePageTables* TablesFor(int ccsid, int pcCodePage);
 
 // Translate length bytes; source and target may be the same buffer. True when every byte had an

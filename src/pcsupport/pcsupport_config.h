@@ -22,8 +22,13 @@ struct PcSupportConfig {
 bool SetPcSupportConfig(const PcSupportConfig& config);
 const PcSupportConfig& CurrentPcSupportConfig();
 
-// The tables in force for EBCDIC <-> ASCII and EBCDIC <-> ANSI; null only when even the default
-// pair cannot be built (iconv lacks the code pages).
+// The CCSID of the records of the conversation in force (the file's own, or its host system's),
+// which the transfer function sets as a select or replace starts; 0 returns to `ccsid`.
+void SetRecordCcsid(uint16_t ccsid);
+uint16_t RecordCcsid();
+
+// The tables in force for EBCDIC (of the record CCSID) <-> ASCII and EBCDIC <-> ANSI; null when
+// the pair cannot be built (a mixed CCSID has no single-byte tables).
 const codec::CodePageTables* AsciiTables();
 const codec::CodePageTables* AnsiTables();
 

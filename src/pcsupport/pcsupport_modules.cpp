@@ -5,6 +5,7 @@
 #include <span>
 
 #include "pcsupport/numeric_conversions.h"
+#include "pcsupport/pc_encodings.h"
 #include "pcsupport/text_translation.h"
 #include "pcsupport/transfer_function.h"
 
@@ -30,6 +31,9 @@ std::span<const Export> RouterExports() {
         {procname::kEbcdicToAnsi, Address<TranslateTextProc>(EbcdicToAnsi)},
         {procname::kAsciiToEbcdic, Address<TranslateTextProc>(AsciiToEbcdic)},
         {procname::kAnsiToEbcdic, Address<TranslateTextProc>(AnsiToEbcdic)},
+        {procname::kPcEncoding, Address<PcEncodingProc>(PcEncoding)},
+        {procname::kEbcdicToPc, Address<TranslateFieldProc>(EbcdicToPc)},
+        {procname::kPcToEbcdic, Address<TranslateFieldProc>(PcToEbcdic)},
     };
     return exports;
 }

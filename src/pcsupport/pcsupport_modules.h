@@ -23,6 +23,10 @@ inline constexpr std::array<const char*, 10> kTransformProcedures = {
     procname::kAsciiToZoned,  procname::kAsciiToPacked,  procname::kAsciiToHex,
     procname::kAscii11ToBin4};
 
+// Our own extended translations, beside the router module's four translations.
+inline constexpr std::array<const char*, 3> kExtendedRouterProcedures = {
+    procname::kPcEncoding, procname::kEbcdicToPc, procname::kPcToEbcdic};
+
 // Answer a procedure name with its address, null when the module lacks it. Exact names.
 ProcAddress LookupRouterProcedure(const char* procName);
 ProcAddress LookupTransformProcedure(const char* procName);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "hostdb/host_conversation.h"
+#include "pcsupport/pc_encodings.h"
 #include "hostdb/query_cancel.h"
 #include "pcsupport/pcsupport_config.h"
 
@@ -25,11 +26,14 @@ struct TransferFunctionState {
     std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
+    uint16_t requestTextEncoding = 0;
     void (*waiting)(bool) = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
     const hostdb::HostCharset* charset = nullptr;
+    // The host system of each conversation's last request text: its files' default CCSID.
+    std::map<uint32_t, uint16_t> conversationCcsids;
 };
 
 TransferFunctionState& State() {
@@ -56,15 +60,23 @@ bool SystemName(const char* clause, std::string& name) {
     return true;
 }
 
-hostdb::ConversationCodePages CodePages(TransferFunctionState& state) {
+hostdb::ConversationCodePages CodePages(TransferFunctionState& state, uint16_t systemCcsid) {
     hostdb::ConversationCodePages pages;
-    pages.pc = state.pcTextIsAscii ? AsciiTables() : AnsiTables();
-    const int ccsid = CurrentPcSupportConfig().ccsid;
+    const PcSupportConfig& config = CurrentPcSupportConfig();
+    const int system = systemCcsid != 0 ? systemCcsid : config.ccsid;
+    pages.systemCcsid = static_cast<uint16_t>(system);
+    const int ccsid = codec::IsSupportedCcsid(system) ? system : config.ccsid;
+    const uint16_t page = state.pcTextIsAscii ? config.asciiCodePage : config.ansiCodePage;
+    pages.pc = codec::TablesFor(ccsid, page);
     if (ccsid != state.charsetCcsid || !state.charset) {
         state.charset = hostdb::HostCharset::For(ccsid);
         state.charsetCcsid = ccsid;
     }
     pages.host = state.charset;
+    pages.requestTextIsUtf8 = state.requestTextEncoding == kEncodingUtf8;
+    if (state.requestTextEncoding != 0 && !pages.requestTextIsUtf8) {
+        pages.requestText = codec::TablesFor(ccsid, state.requestTextEncoding);
+    }
     return pages;
 }
 
@@ -93,6 +105,9 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     }
     if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0 || !(config.lockWaitLimit > 0))
         return refuse("A host system's query limits must be above zero.");
+    if (config.ccsid != 0 && !hostdb::HostCharset::For(config.ccsid)) {
+        return refuse("CCSID " + std::to_string(config.ccsid) + " is not known to the host.");
+    }
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems[key] = config;
@@ -104,6 +119,8 @@ void ResetHostSystems() {
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems.clear();
     state.conversations.clear();
+    state.conversationCcsids.clear();
+    SetRecordCcsid(0);
 }
 
 void SetWaitNotice(void (*waiting)(bool)) {
@@ -116,6 +133,12 @@ void SetPcTextIsAscii(bool ascii) {
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.pcTextIsAscii = ascii;
+}
+
+void SetRequestTextEncoding(uint16_t encoding) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.requestTextEncoding = encoding;
 }
 
 size_t OpenConversationCount() {
@@ -146,14 +169,12 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
     hostdb::HostConversation& host = *slot;
     if (requestCode == hostdb::kConversationEndConversation) {
         state.conversations.erase(*conversation);
+        state.conversationCcsids.erase(*conversation);
         *conversation = 0;
+        SetRecordCcsid(0);
         return hostdb::kHostOk;
     }
-    hostdb::ConversationCodePages pages = CodePages(state);
-    if (!pages.pc || !pages.host) {
-        return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}), returnedData,
-                      returnedLength);
-    }
+    uint16_t& systemCcsid = state.conversationCcsids[*conversation];
     // A request text chooses its host system (no clause: the default system), as does any other
     // request that names one; the rest go to the system chosen last.
     if (systemClause || requestCode == hostdb::kConversationText) {
@@ -180,9 +201,17 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
         if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
+        systemCcsid = system->second.ccsid;
+    }
+    hostdb::ConversationCodePages pages = CodePages(state, systemCcsid);
+    if (!pages.pc || !pages.host || (state.requestTextEncoding != 0 && !pages.requestTextIsUtf8 && !pages.requestText)) {
+        return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}), returnedData,
+                      returnedLength);
     }
     hostdb::ConversationReply reply =
         host.Handle(requestCode, reinterpret_cast<uint8_t*>(buffer), bufferSize, dataLength, flag, pages);
+    // Our PC Support's translations take the records' CCSID from the conversation.
+    if (requestCode == hostdb::kConversationText) SetRecordCcsid(host.RecordCcsid() != 0 ? host.RecordCcsid() : systemCcsid);
     if (requestCode == hostdb::kConversationData && reply.code == hostdb::kHostOk) reply.data = buffer;
     return Answer(reply, returnedData, returnedLength);
 }

@@ -18,6 +18,7 @@ struct HostSystemConfig {
     std::string engine = "sqlite";  // "sqlite" or "postgresql"
     std::string database;           // sqlite: path of the host system's database file
     std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment)
+    uint16_t ccsid = 0;             // of its files without their own; 0: the configured CCSID (37)
     // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)
     double queryTimeLimit = 3600;   // seconds a select may work, its requests together
     int64_t queryMemoryLimit = int64_t{512} << 20;  // bytes of the largest value a query builds
@@ -39,6 +40,10 @@ void ResetHostSystems();
 // The PC code page of request texts and of PC-form records (flag 1): ASCII (the configured
 // "ASCII" code page) or ANSI (the default), as setting 197 chooses for the library.
 void SetPcTextIsAscii(bool ascii);
+// The encoding of the texts the user types (request texts) and of the host's messages, as our
+// PC Support's extended translations number it (pc_encodings.h): UTF-8 or a PC code page. 0, the
+// default, takes them in the PC code page above, as the library always did.
+void SetRequestTextEncoding(uint16_t encoding);
 
 // EHNTF_STF, with the signature of vxfrpcs/pcsupport.h.
 uint16_t TransferFunction(Window window, StfCallbackProc callback, uint32_t* conversation,

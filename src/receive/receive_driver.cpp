@@ -10,6 +10,7 @@
 #include "fields/description_file.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/pc_encoding.h"
 #include "link/link_start.h"
 #include "link/progress_status.h"
 #include "link/report.h"
@@ -124,6 +125,7 @@ void RunReceive(Receive& run) {
         host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
         client.pcFileName[sizeof client.pcFileName - 1] = '\0';
         LowerCaseAscii(client.pcFileName);
+        if (WritePcFileStart(client) == 0) return;
         if (IsTextType(client.receiveFileType) && WriteHeaderRow(client, run.fieldList) == 0) return;
     }
 

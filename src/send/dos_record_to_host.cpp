@@ -28,8 +28,7 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         char* source = record + position;
         char* target = block + position;
         if (decimals < 0) {
-            uint16_t translated = length;
-            if (TranslateTextToHost(client, source, target, length, translated, {"record", recordNumber}, field) != 0) {
+            if (TranslateFieldToHost(client, *field, source, length, target, length, {"record", recordNumber}) != 0) {
                 Host().MemFree(block);
                 return 0;
             }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/link_modes.h"
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
 #include "link/value_place.h"
@@ -41,5 +42,16 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
 uint16_t TranslateTextToHost(TransferClient& client, const char* source, char* target,
                              uint16_t length, uint16_t& lengthOut, const ValuePlace& place = {},
                              const FieldDescription* field = nullptr);
+// One character field's PC text (`length` bytes) into its `hostLength` bytes, through the chosen
+// PC encoding or the ASCII or ANSI translation. 0 = translated; nonzero = refused (reported, naming
+// the place, field and character).
+uint16_t TranslateFieldToHost(TransferClient& client, const FieldDescription& field, const char* source,
+                              uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place);
+
+// Records go in host form (numbers too, sent with conversion flag 0) with the NS Router, and
+// whenever a PC encoding beyond the ASCII and ANSI pages was chosen: the host knows only those pages.
+inline bool SendsHostForm(const TransferClient& client) {
+    return client.linkMode == kLinkModeNsRouter || client.pcEncoding != 0;
+}
 
 }  // namespace vxfrpcs

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "core/host.h"
-#include "fields/text_format.h"
 #include "core/message_ids.h"
+#include "fields/pc_encoding.h"
+#include "fields/text_format.h"
 #include "link/report.h"
 
 namespace vxfrpcs {
@@ -108,6 +109,8 @@ uint16_t ReadLeadingLines(TransferClient& client, char* names, uint16_t size) {
         RefuseName(client, 1, "");
         return 0;
     }
+    // A UTF-8 file may begin with a byte-order mark: it is no part of the header's first name.
+    if (client.leadingLines == 1) line.erase(0, ByteOrderMarkLength(client, line.data(), static_cast<uint32_t>(line.size())));
     std::string joined;
     if (!SplitHeader(client, line, joined)) return 0;
     if (joined.size() >= size) {

@@ -2,6 +2,7 @@
 // and assembled into one host record. A line that would reach the host as other values than it
 // holds is refused, naming the line, the field and the text: a field too long, a number that is
 // none or does not fit, fields missing or left over.
+#include <algorithm>
 #include <cstring>
 
 #include "core/host.h"
@@ -9,6 +10,7 @@
 #include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/pc_encoding.h"
 #include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/report.h"
@@ -81,17 +83,21 @@ const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t len
     return "has no closing quote";
 }
 
-// Takes the text of one character field into `block` (already blank) and moves `in` past it.
-// Null, or why the text cannot be stored in the field unchanged.
+// Takes the text of one character field into `block` (already blank, `capacity` bytes) and
+// moves `in` past it. Null, or why the text cannot be stored in the field unchanged. A fixed
+// column is `length` characters wide; in a multi-byte encoding a delimited text may take more
+// bytes than the field, and its translation decides whether it fits.
 const char* TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
-                               char* block, uint16_t length) {
+                               char* block, uint16_t length, uint16_t capacity) {
+    const uint32_t rest = in < line.length ? line.length - in : 0;
+    const uint32_t span = CharacterSpan(client, line.text + in, rest, length);
     auto copyFixed = [&] {
-        for (uint32_t i = 0; i < length && in + i < line.length; ++i) block[i] = line.text[in + i];
+        for (uint32_t i = 0; i < span && i < capacity; ++i) block[i] = line.text[in + i];
     };
     if (client.hostFileType == 1) {
         // A source member takes the line as it stands; text past the field would be lost.
         copyFixed();
-        for (uint32_t i = in + length; i < line.length; ++i) {
+        for (uint32_t i = in + span; i < line.length; ++i) {
             if (line.text[i] != ' ') return kTooLong;
         }
         return nullptr;
@@ -105,19 +111,20 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
         // Every character field stands in quotes; without them its first character would be
         // taken for the quote.
         if (!line.Is(in, '"')) return "is not in quotes, as quoted comma-separated text has it";
-        return TakeQuoted(line, in, block, length);
+        return TakeQuoted(line, in, block, capacity);
     case 2:
     case 5: {
-        if (line.quote != 0 && line.Is(in, line.quote)) return TakeQuoted(line, in, block, length);
+        if (line.quote != 0 && line.Is(in, line.quote)) return TakeQuoted(line, in, block, capacity);
         uint16_t taken = 0;
         for (; in < line.length && line.text[in] != line.separator; ++in) {
-            if (!Put(block, length, taken, line.text[in])) return kTooLong;
+            if (!Put(block, capacity, taken, line.text[in])) return kTooLong;
         }
         return nullptr;
     }
     default:
         copyFixed();
-        in += length;
+        // Past the line's end every position reads as a blank, one character each.
+        in += IsMultiByteEncoding(client) ? span + (length - CharacterCount(client, line.text + in, span)) : length;
         return nullptr;
     }
 }
@@ -146,10 +153,13 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
                            uint16_t recordLength, const FieldDescription* fieldList,
                            uint32_t lineNumber) {
     HostServices& host = Host();
-    const bool translate = client.hostFileType == 1 || client.linkMode == kLinkModeNsRouter;
-    // A character field is taken into a work block only when it is translated afterwards.
+    const bool translate = client.hostFileType == 1 || SendsHostForm(client);
+    // A character field is taken into a work block only when it is translated afterwards; in a
+    // multi-byte encoding its text may take up to four bytes a character.
+    const auto blockSize = static_cast<uint16_t>(
+        IsMultiByteEncoding(client) ? std::min<uint32_t>(4u * recordLength, 0xFFFF) : recordLength);
     char* record = static_cast<char*>(host.MemAlloc(recordLength, 1));
-    char* block = translate ? static_cast<char*>(host.MemAlloc(recordLength, 1)) : nullptr;
+    char* block = translate ? static_cast<char*>(host.MemAlloc(blockSize, 1)) : nullptr;
     if (record == nullptr || (translate && block == nullptr)) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         if (record != nullptr) host.MemFree(record);
@@ -220,8 +230,11 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             in += consumed;
         } else {
             char* taken = translate ? block : record + out;
-            if (translate) std::memset(block, ' ', length);
-            if (const char* why = TakeCharacterField(client, text, in, taken, length)) {
+            const uint16_t capacity = translate && IsMultiByteEncoding(client)
+                                          ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
+                                          : length;
+            if (translate) std::memset(block, ' ', capacity);
+            if (const char* why = TakeCharacterField(client, text, in, taken, length, capacity)) {
                 uint32_t end = delimited ? text.FieldEnd(in) : start + length;
                 if (end < in) end = in;
                 std::string reason = why;
@@ -230,8 +243,7 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             }
             moves = client.hostFileType != 1;
             if (translate) {
-                uint16_t translated = length;
-                if (TranslateTextToHost(client, block, record + out, length, translated, place, field) != 0) {
+                if (TranslateFieldToHost(client, *field, block, capacity, record + out, length, place) != 0) {
                     release();
                     return 0;
                 }

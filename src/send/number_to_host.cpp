@@ -192,7 +192,7 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     uint8_t hostForm[255];
     if (length > sizeof hostForm) return 0;
     uint8_t* target =
-        client.linkMode == kLinkModeNsRouter ? reinterpret_cast<uint8_t*>(output) : hostForm;
+        SendsHostForm(client) ? reinterpret_cast<uint8_t*>(output) : hostForm;
     if (length > 4) {
         const uint16_t sign = digits[0] == '-' ? 1 : 0;
         uint8_t value[8];
@@ -260,7 +260,7 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
         return 0;
     }
 
-    const bool nsRouter = client.linkMode == kLinkModeNsRouter;
+    const bool nsRouter = SendsHostForm(client);
     char* target = nsRouter ? output : temporary;
     uint16_t places = static_cast<uint16_t>(decimals);
     if (zoned) {

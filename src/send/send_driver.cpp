@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
+#include "fields/pc_encoding.h"
 #include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/link_start.h"
@@ -132,6 +133,8 @@ int16_t Send::ReadPcFile(char* target, uint16_t count) {
 void Send::SendText() {
     Status(kStatusTransferBegins);
     uint16_t kept = 0;  // the unfinished line, at the start of the read buffer
+    // Lines read before the data (skipped, the header) began the file.
+    bool atFileStart = client.leadingLines == 0;
     uint32_t lineNumber = client.leadingLines;
     auto sendLine = [&](uint16_t start, uint16_t end) {
         if (end - start > kLongestLine) {
@@ -148,6 +151,15 @@ void Send::SendText() {
         const bool atEnd = n == 0;
         const auto count = static_cast<uint16_t>(kept + n);
         uint16_t lineStart = 0;
+        if (atFileStart) {
+            // A UTF-8 file may begin with a byte-order mark: it is no part of the first line.
+            if (count < kByteOrderMarkLength && !atEnd) {
+                kept = count;
+                continue;
+            }
+            lineStart = ByteOrderMarkLength(client, readBuffer, count);
+            atFileStart = false;
+        }
         for (uint16_t i = 0; i < count; ++i) {
             char c = readBuffer[i];
             if (c != '\r' && c != '\n' && c != kEndOfFileMark) continue;
@@ -183,7 +195,7 @@ void Send::SendText() {
 // character fields. A number cut short has no value to send: false after refusing its field.
 bool Send::FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumber) {
     uint16_t fileType = client.sendFileType;
-    bool hostForm = fileType == 4 || (fileType > 5 && client.linkMode == kLinkModeNsRouter);
+    bool hostForm = fileType == 4 || (fileType > 5 && SendsHostForm(client));
     uint16_t position = 0;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
         int16_t decimals = 0;
@@ -203,7 +215,7 @@ bool Send::FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumb
 
 void Send::SendRecords() {
     uint16_t fileType = client.sendFileType;
-    uint8_t flag = client.linkMode == kLinkModeNsRouter || fileType == 4 ? 0 : 1;
+    uint8_t flag = SendsHostForm(client) || fileType == 4 ? 0 : 1;
     Status(kStatusTransferBegins);
     for (uint32_t recordNumber = 1;; ++recordNumber) {
         // A pipe may give a record in pieces: only the end of the file makes it short.
@@ -221,7 +233,7 @@ void Send::SendRecords() {
         } else {
             std::memcpy(record, readBuffer, recordLength);
         }
-        if (fileType == 3 && client.linkMode == kLinkModeNsRouter &&
+        if (fileType == 3 && SendsHostForm(client) &&
             ConvertDosRecordToHost(client, record, recordLength, fieldList, recordNumber) == 0) {
             return Close();
         }
@@ -294,7 +306,7 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
         ReportMessageText(client, kMessageLineRefused, client.hwndFrame, where);
         return 1;
     }
-    uint8_t flag = client.linkMode == kLinkModeNsRouter || client.hostFileType == 1 ? 0 : 1;
+    uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
     if (CheckStfReply(client, stfReply, kContextLine) == 0) return 0;
     ++client.sentLines;

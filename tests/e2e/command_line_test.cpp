@@ -97,7 +97,9 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     EXPECT_THAT(line("197  translation"), testing::MatchesRegex(".*ascii +--set"));
     EXPECT_THAT(line(" 40  system"), testing::MatchesRegex(".*\"PROD\" +option"));
     EXPECT_THAT(line(" 39  link-mode"), testing::MatchesRegex(".*router +default"));
-    EXPECT_EQ(lines.size(), 49u);  // the profile line and every setting
+    // 197 given: the PC encoding stays empty, the ASCII or ANSI page decides.
+    EXPECT_THAT(line("213  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
+    EXPECT_EQ(lines.size(), 52u);  // the profile line and every setting
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ namespace vxfr::e2e {
 
 std::string VxfrBinary() { return std::string(VXFRPCS_BINARY_DIR) + "/app/vxfr"; }
 
-RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
-                  const std::string& interruptAfter, int interrupts, int signal, int delayMs,
-                  const std::string& user) {
+namespace {
+
+RunResult Run(const std::vector<std::string>& args, const std::string& folder,
+              const std::string& interruptAfter, int interrupts, int signal, int delayMs,
+              const std::string& user, const std::string& locale) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -40,6 +42,8 @@ RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folde
         ::unsetenv("VXFR_PROFILE");
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
+        // vxfr's PC encoding follows the locale: a test chooses it, never the environment.
+        ::setenv("LC_ALL", locale.empty() ? "C" : locale.c_str(), 1);
         std::string binary = VxfrBinary();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
@@ -79,6 +83,19 @@ RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folde
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
+                  const std::string& interruptAfter, int interrupts, int signal, int delayMs,
+                  const std::string& user) {
+    return Run(args, folder, interruptAfter, interrupts, signal, delayMs, user, {});
+}
+
+RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
+                          const std::string& locale) {
+    return Run(args, folder, {}, 0, SIGINT, 0, {}, locale);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -19,9 +19,13 @@ std::string VxfrBinary();
 // this text, the process is sent SIGINT (once for each entry of `interrupts`).
 // `signal` is sent instead of SIGINT, `delayMs` after the text shows. `user` (a name): run as
 // that user when the tests run as root, so that file permissions hold as they would for a user.
+// The locale is C (the PC encoding of settings 197 alone), whatever the tests run under.
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
                   const std::string& interruptAfter = {}, int interrupts = 1, int signal = 2,
                   int delayMs = 0, const std::string& user = {});
+// The same under the locale `locale` (LC_ALL), as a user's terminal would have it.
+RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
+                          const std::string& locale);
 
 // Lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

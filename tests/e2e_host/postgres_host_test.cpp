@@ -71,6 +71,26 @@ TEST_P(PostgresHostTest, APasswordIsNeverShown) {
     EXPECT_THAT(error.text, HasSubstr("password authentication failed"));
 }
 
+TEST_P(PostgresHostTest, ACatalogMadeBeforeFileCcsidsGainsThemWhenItsOwnerConnects) {
+    std::string reason;
+    ASSERT_TRUE(scratch.Run("DROP FUNCTION hostdb_catalog.set_file_ccsid(oid, integer);"
+                            "DROP TABLE hostdb_catalog.file_ccsids", reason))
+        << reason;
+    std::unique_ptr<hostdb::HostDatabase> reopened;
+    hostdb::HostError error = hostdb::HostDatabase::Open({"postgresql", "", scratch.conninfo()}, false, reopened);
+    ASSERT_FALSE(error) << error.text;
+    ASSERT_FALSE(reopened->CreateLibrary("E2E"));
+    std::vector<hostdb::HostField> fields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs("NAME:char(12)", fields));
+    hostdb::CreateFileOptions options;
+    options.ccsid = 273;
+    error = reopened->CreateDataFile("E2E", "DE", fields, options);
+    ASSERT_FALSE(error) << error.text;
+    hostdb::FileInfo info;
+    ASSERT_FALSE(reopened->Describe("E2E/DE", info));
+    EXPECT_EQ(info.ccsid, 273);
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, PostgresHostTest,
                          ::testing::Values(HostCase{"postgresql", 1}, HostCase{"postgresql", 4}));
 

@@ -337,7 +337,7 @@ TEST_F(HostRecordConversionTest, UntranslatableCharacterWarnsOnceAndRefusesTheRe
     for (int byte = 0; byte < 256 && untranslatable < 0; ++byte) {
         if (tables->pcUntranslatable[static_cast<size_t>(byte)]) untranslatable = byte;
     }
-    if (untranslatable < 0) GTEST_SKIP() << "every EBCDIC byte has a PC equivalent here";
+    ASSERT_GE(untranslatable, 0) << "the ASCII table maps every EBCDIC byte: this test needs one it lacks";
     std::string record = Ebcdic("ab") + Bytes({untranslatable});
     // The warning says where: the record and the field.
     const std::string warning =

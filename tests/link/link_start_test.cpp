@@ -184,8 +184,9 @@ TEST_F(LinkStartTest, SecondClientSharesTheProceduresAndCountsItsBinding) {
     for (const std::string& call : platform.calls) {
         if (call.rfind("GetProcAddress", 0) == 0) lookups.push_back(call);
     }
-    // Only the router's procedures are looked up again.
-    EXPECT_EQ(lookups.size(), 5u);
+    // Only the router's procedures are looked up again: the five of every PC Support and our
+    // three optional extended translations.
+    EXPECT_EQ(lookups.size(), 8u);
     EXPECT_THAT(lookups, ::testing::Not(::testing::Contains("GetProcAddress(EHNTF_STF)")));
     EXPECT_EQ(platform.loadedModules.size(), 6u);
 

@@ -67,7 +67,7 @@ TEST(CodePageTablesTest, EveryKnownPairBuildsAndRoundTripsWhatTranslates) {
 
 TEST(CodePageTablesTest, UnknownNumbersHaveNoTables) {
     EXPECT_EQ(TablesFor(38, 437), nullptr);
-    EXPECT_EQ(TablesFor(37, 1251), nullptr);
+    EXPECT_EQ(TablesFor(37, 1259), nullptr);
     EXPECT_EQ(TablesFor(437, 37), nullptr);  // the sides are not interchangeable
     EXPECT_EQ(TablesFor(37, 437), TablesFor(37, 437));  // built once
 }

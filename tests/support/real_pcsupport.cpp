@@ -18,7 +18,9 @@ std::map<std::string, ProcAddress> Procedures(const std::array<const char*, N>& 
 
 void AddRealPcSupport(PlatformDouble& platform) {
     using namespace pcsupport;
-    platform.AddModule(kRouterModule, Procedures(kRouterProcedures, LookupRouterProcedure));
+    std::map<std::string, ProcAddress> router = Procedures(kRouterProcedures, LookupRouterProcedure);
+    router.merge(Procedures(kExtendedRouterProcedures, LookupRouterProcedure));
+    platform.AddModule(kRouterModule, router);
     platform.AddModule(kTransformModule,
                        Procedures(kTransformProcedures, LookupTransformProcedure));
     platform.AddModule(kNsTransformModule,

@@ -1,6 +1,7 @@
-// Binds a test's link to our real PC Support: the router module (EBCDIC translations) and both
-// transform modules come from the PC Support modules, while the transfer function stays the
-// scripted one, so a test feeds real host bytes through the real conversions.
+// Binds a test's link to our real PC Support: the router module (EBCDIC translations, the
+// extended ones included) and both transform modules come from the PC Support modules, while the
+// transfer function stays the scripted one, so a test feeds real host bytes through the real
+// conversions.
 #pragma once
 
 #include "support/platform_double.h"
