@@ -24,7 +24,9 @@ constexpr const char* kMemberColumn = "hostdb_member";
 constexpr const char* kRecordColumn = "hostdb_rrn";
 constexpr const char* kStatementTimeout = "300s";
 constexpr int kFetchRows = 4096;
-constexpr size_t kCopyChunk = 256 * 1024;
+// What a send hands libpq at once: below the socket's buffer, so that the server parses one
+// chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
+constexpr size_t kCopyChunk = 64 * 1024;
 // The member of a table the host did not create.
 constexpr int64_t kOnlyMember = 1;
 
