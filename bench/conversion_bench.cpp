@@ -60,6 +60,7 @@ void BindPcSupport() {
     t.zonedToDos = Bind<HostToDosProc>(transform, procname::kZonedToDos);
     t.dosToPacked = Bind<DosToHostProc>(transform, procname::kDosToPacked);
     t.packedToDos = Bind<HostToDosProc>(transform, procname::kPackedToDos);
+    t.decimalToEditedText = Bind<DecimalToEditedTextProc>(transform, procname::kDecimalToEditedText);
 }
 
 // The ORDERS field list as the host describes it, and kRecords host records of its rows.
@@ -128,10 +129,12 @@ struct Setup {
     }
 };
 
-void RecordToText(benchmark::State& state, uint16_t fileType) {
+// `seed`: through the seed's transforms and the library's edit, as with another PC Support.
+void RecordToText(benchmark::State& state, uint16_t fileType, bool seed = false) {
     const Workload& orders = Orders();
     Setup setup;
     setup.Receive(fileType);
+    if (seed) procedureTable.decimalToEditedText = nullptr;
     size_t next = 0;
     for (auto _ : state) {
         const std::string& record = orders.records[next++ % kRecords];
@@ -150,6 +153,8 @@ BENCHMARK_CAPTURE(RecordToText, quoted_csv_1, 1);
 BENCHMARK_CAPTURE(RecordToText, csv_2, 2);
 BENCHMARK_CAPTURE(RecordToText, tsv_5, 5);
 BENCHMARK_CAPTURE(RecordToText, display, kDisplay);
+BENCHMARK_CAPTURE(RecordToText, seed_fixed_0, 0, true);
+BENCHMARK_CAPTURE(RecordToText, seed_csv_2, 2, true);
 
 void RecordToFixedFields(benchmark::State& state) {
     const Workload& orders = Orders();

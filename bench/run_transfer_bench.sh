@@ -41,7 +41,7 @@ done
 if [ -z "$BUILD_DIR" ]; then
   BUILD_DIR=$SOURCE_DIR/build-bench
   cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DVXFRPCS_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" --target vxfr generate_orders >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" --target vxfr generate_orders conversion_bench >/dev/null
 fi
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 VXFR=$BUILD_DIR/app/vxfr
@@ -116,6 +116,18 @@ check() {
   [ "$got" -eq "$rows" ] || { echo "vxfr received $got rows, not $rows" >&2; exit 1; }
   got=$(wc -l <export_sqlite.out)
   [ "$got" -eq "$rows" ] || { echo "sqlite3 exported $got rows, not $rows" >&2; exit 1; }
+}
+
+# ConvertRecordToText of ORDERS to csv, with our PC Support's edited-text procedure and through
+# the seed's transforms: medians of the micro benchmark's repetitions, in records a second.
+kernel_figures() {
+  local bench=$BUILD_DIR/bench/conversion_bench
+  [ -x "$bench" ] || { echo "no conversion_bench in $BUILD_DIR (configure with -DVXFRPCS_BENCH=ON)"; return; }
+  "$bench" --benchmark_filter='RecordToText/(csv_2|seed_csv_2|fixed_0|seed_fixed_0)$' \
+    --benchmark_repetitions="$REPEAT" --benchmark_report_aggregates_only=true \
+    --benchmark_min_time="${KERNEL_MIN_TIME:-0.5}" --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 ~ /_median"?$/ { name = $1; gsub(/"|RecordToText\/|_median/, "", name);
+              printf "%-34s %10.2f M records/s\n", "  ConvertRecordToText " name, $7 / 1e6 }'
 }
 
 # The PostgreSQL host: the cluster, vxfr's profile naming it, and the same ORDERS in the host's
@@ -205,6 +217,9 @@ printf '%-34s %10s %10s %8s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb e
   "$(ratio "$(cat receive_vxfr.rss)" "$(cat export_sqlite.rss)")"
 printf '%-34s %10s %10s %8s\n' "  send / import" "$(mb send_vxfr)" "$(mb import_sqlite)" \
   "$(ratio "$(cat send_vxfr.rss)" "$(cat import_sqlite.rss)")"
+
+echo "ConvertRecordToText (median of $REPEAT; targets: >= 7 with the edited-text procedure, >= 3.5 seed)"
+kernel_figures
 
 if [ "$MEMORY_ROWS" -gt 0 ]; then
   echo "memory at $MEMORY_ROWS rows (one run each)"

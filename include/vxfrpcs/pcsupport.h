@@ -65,6 +65,17 @@ using TextToDecimalProc = uint16_t (*)(Window window, char* target, const char* 
 using TextToHexProc = uint16_t (*)(Window window, char* target, const char* source,
                                    uint16_t length);
 using TextToBinaryProc = uint16_t (*)(Window window, char* target, const char* source);
+// An extension of our PC Support (other PC Support builds lack it): a host zoned (kind 0,
+// `length` digits) or packed (kind 1, `length` bytes) field straight into the text that the
+// library makes of *TOASCII's text for a PC file: `form` is the decimal separator in its low
+// byte, 0x100 for a delimited file (leading and trailing zeros go), else a fixed column. Writes
+// a zero byte after the text; returns its length.
+using DecimalToEditedTextProc = uint16_t (*)(Window window, char* target, const char* source,
+                                             uint16_t kind, uint16_t length, uint16_t decimals,
+                                             uint16_t form);
+inline constexpr uint16_t kEditedZoned = 0;
+inline constexpr uint16_t kEditedPacked = 1;
+inline constexpr uint16_t kEditedDelimited = 0x100;
 
 // The procedure names, as modules export them.
 namespace procname {
@@ -84,6 +95,7 @@ inline constexpr const char* kDosToZoned = "EHNDT_DOSTOZONED";
 inline constexpr const char* kZonedToDos = "EHNDT_ZONEDTODOS";
 inline constexpr const char* kDosToPacked = "EHNDT_DOSTOPACKED";
 inline constexpr const char* kPackedToDos = "EHNDT_PACKEDTODOS";
+inline constexpr const char* kDecimalToEditedText = "EHNDT_DECIMALTOEDITEDTEXT";  // ours alone
 inline constexpr const char* kPcEncoding = "VXDT_PCENCODING";
 inline constexpr const char* kEbcdicToPc = "VXDT_EBCDICTOPC";
 inline constexpr const char* kPcToEbcdic = "VXDT_PCTOEBCDIC";

@@ -173,6 +173,14 @@ uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
     case kFieldPacked: {
         uint16_t width = FieldDisplayWidth(field, decimals);
         if (width > capacity) return 0;
+        if (procedureTable.decimalToEditedText) {
+            // Our PC Support writes the edited text at once, not a text to edit.
+            auto form = static_cast<uint16_t>(static_cast<uint8_t>(separator) |
+                                              (IsDelimited(client) ? kEditedDelimited : 0));
+            return procedureTable.decimalToEditedText(client.hwndOwner, text, source,
+                                                      type == kFieldZoned ? kEditedZoned : kEditedPacked,
+                                                      length, places, form);
+        }
         text[0] = '\0';
         // The transforms' results are not examined: a decimal data error leaves a zero text.
         DecimalToTextProc transform =

@@ -12,7 +12,6 @@ namespace vxfrpcs::hostdb {
 namespace {
 
 constexpr int kDefaultSourceLength = 92;
-constexpr int64_t kLastSourceSequence = 9999;
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -74,17 +73,18 @@ void HostConversation::Close() {
 
 void HostConversation::EndActive() {
     listing_ = ListingState{};
+    readAhead_.reset();
     select_.reset();
     selectFiles_.clear();
     columns_.clear();
     descriptions_.clear();
     nextDescription_ = 0;
     const bool rollBack = replace_.inTransaction && engine_;
+    replace_.behind.reset();
     replace_ = ReplaceState{};  // the writer ends before its transaction
     if (rollBack) engine_->Rollback();  // an uncommitted replace rolls back
     active_ = Active::None;
     recordCcsid_ = 0;
-    selectedRecords_ = 0;
     recordCharset_ = nullptr;
     recordPc_ = nullptr;
 }
@@ -125,7 +125,16 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
                                            uint16_t dataLength, uint16_t flag,
                                            const ConversationCodePages& pages) {
     ConversationReply reply;
-    if (QueryGuard* guard = Guard()) guard->EnterRequest();
+    // A worker serves only the requests of its operation; any other request ends the operation
+    // first, so that the engine and its guard have one thread again.
+    if (readAhead_ && requestCode != kConversationData && requestCode != kConversationFieldDescriptions) EndActive();
+    if (replace_.behind && requestCode != kConversationRecord && requestCode != kConversationEnd &&
+        requestCode != kConversationFieldDescriptions) {
+        EndActive();
+    }
+    // While a worker runs, it alone uses the guard.
+    QueryGuard* guard = Working() ? nullptr : Guard();
+    if (guard) guard->EnterRequest();
     pages_ = pages;
     switch (requestCode) {
         case kConversationStart: break;
@@ -134,11 +143,10 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
         case kConversationText: reply = Text(buffer, dataLength, bufferSize, pages); break;
         case kConversationFieldDescriptions: reply = Descriptions(); break;
         case kConversationData: reply = Data(buffer, bufferSize, pages); break;
-        case kConversationRecord: reply = Record(buffer, dataLength, flag, pages); break;
+        case kConversationRecord: reply = Record(buffer, dataLength, flag); break;
         default:
             reply = Fail(Refuse(kHostInvalidRequest, "Request code " + std::to_string(requestCode) + " is unknown."));
     }
-    QueryGuard* guard = Guard();
     if (guard) guard->LeaveRequest();
     if (guard && reply.code != kHostOk && reply.code != kHostEndOfData) {
         if (HostError stopped = guard->Stopped()) {
@@ -146,12 +154,24 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
             reply = Fail(stopped);
         }
     }
+    if (!Working()) StartWorker(pages);
     if (reply.code != kHostOk && reply.code != kHostEndOfData && reply.data == message_.c_str()) {
         message_ = ToPcText(message_, pages);
         reply.data = message_.c_str();
         reply.length = static_cast<uint16_t>(std::min<size_t>(message_.size(), std::numeric_limits<uint16_t>::max()));
     }
     return reply;
+}
+
+void HostConversation::StartWorker(const ConversationCodePages& pages) {
+    if (active_ == Active::Select && select_) {
+        size_t recordLength = 0;
+        for (const HostField& column : columns_) recordLength += HostByteLength(column, options_.dateTime);
+        readAhead_ = std::make_unique<ReadAhead>(*select_, columns_, Options(pages), recordLength, Guard());
+    } else if (active_ == Active::Replace && !replace_.failed && replace_.writer) {
+        replace_.behind = std::make_unique<WriteBehind>(*replace_.writer, replace_.fields, Options(pages), recordPc_,
+                                                        replace_.sourceSequence, replace_.sequence, replace_.recordLength);
+    }
 }
 
 ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length, uint16_t bufferSize,
@@ -493,34 +513,32 @@ ConversationReply HostConversation::Data(uint8_t* buffer, uint16_t bufferSize, c
         reply.code = kHostEndOfData;
         return reply;
     }
-    if (active_ != Active::Select) return Fail(Refuse(kHostOutOfSequence, "A data request needs a select or extract request first."));
-    bool row = false;
-    if (HostError error = select_->Next(row)) {
+    if (active_ != Active::Select || !readAhead_) {
+        return Fail(Refuse(kHostOutOfSequence, "A data request needs a select or extract request first."));
+    }
+    // The application's cancel check runs here, on its own thread, while the worker works.
+    auto askCancel = [this] {
+        if (limits_.cancelled && limits_.cancelled()) {
+            if (QueryGuard* guard = Guard()) guard->Cancel();
+        }
+    };
+    if (const uint8_t* record = readAhead_->Next(askCancel)) {
+        std::memcpy(buffer, record, readAhead_->RecordLength());
+        reply.length = static_cast<uint16_t>(readAhead_->RecordLength());
+        return reply;
+    }
+    if (HostError error = readAhead_->Failure()) {
         EndActive();
         return Fail(error);
     }
-    if (!row) {
-        select_.reset();  // ends the read transaction at once
-        active_ = Active::Ended;
-        reply.code = kHostEndOfData;
-        return reply;
-    }
-    RecordOptions options = Options(pages);
-    options.recordNumber = ++selectedRecords_;
-    size_t position = 0;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (HostError error = select_->Encode(i, columns_[i], options, buffer + position)) {
-            EndActive();
-            return Fail(error);
-        }
-        position += HostByteLength(columns_[i], options.dateTime);
-    }
-    reply.length = static_cast<uint16_t>(position);
+    readAhead_.reset();
+    select_.reset();  // ends the read transaction at once
+    active_ = Active::Ended;
+    reply.code = kHostEndOfData;
     return reply;
 }
 
-ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength, uint16_t flag,
-                                           const ConversationCodePages& pages) {
+ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength, uint16_t flag) {
     if (active_ != Active::Replace || replace_.failed) {
         return Fail(Refuse(kHostOutOfSequence, active_ == Active::Replace
                                                    ? "The replace has failed; no more records are taken."
@@ -530,38 +548,28 @@ ConversationReply HostConversation::Record(uint8_t* buffer, uint16_t dataLength,
         replace_.failed = true;
         return Fail(error);
     };
+    if (replace_.behind) {
+        if (HostError error = replace_.behind->Failure()) return failed(error);
+    }
     if (!buffer || dataLength != replace_.recordLength) {
         return failed(Refuse(kHostRecordLength, "A record of " + std::to_string(dataLength) + " bytes was sent; the record length is " +
                                                     std::to_string(replace_.recordLength) + "."));
     }
-    RecordOptions options = Options(pages);
-    options.recordNumber = ++replace_.records;
-    if (flag == 1) {
-        if (!recordPc_) {
-            return failed(Refuse(kHostValueDoesNotFit, "Records in PC form cannot carry the text of CCSID " +
-                                                           std::to_string(recordCcsid_) + "; send them in host form."));
-        }
-        options.pcCharacters = recordPc_;
+    if (flag == 1 && !recordPc_) {
+        return failed(Refuse(kHostValueDoesNotFit, "Records in PC form cannot carry the text of CCSID " +
+                                                       std::to_string(recordCcsid_) + "; send them in host form."));
     }
-    work_.assign(buffer, buffer + dataLength);
-    if (flag == 1) {
-        if (HostError error = PcRecordToHost(work_.data(), replace_.fields, options, *recordPc_)) return failed(error);
-    }
-    int64_t sequence = 0;
-    if (replace_.sourceSequence) {
-        if (++replace_.sequence > kLastSourceSequence) {
-            return failed(Refuse(kHostValueDoesNotFit, "A source member holds at most 9999 records."));
-        }
-        sequence = replace_.sequence;
-    }
-    if (HostError error = replace_.writer->Write(work_.data(), options, sequence)) return failed(error);
+    if (!replace_.behind) return failed(Refuse(kHostSystemError, "The host cannot take records now."));
+    replace_.behind->Put(buffer, flag);
     return {};
 }
 
 ConversationReply HostConversation::End(uint16_t flag) {
     ConversationReply reply;
     if (active_ == Active::Replace && replace_.accepted && !replace_.failed && flag == 0) {
-        HostError error = replace_.writer->Finish();
+        HostError error = replace_.behind ? replace_.behind->Finish() : HostError{};
+        replace_.behind.reset();
+        if (!error) error = replace_.writer->Finish();
         replace_.writer.reset();
         if (!error) error = engine_->Commit();
         if (!error) replace_.inTransaction = false;

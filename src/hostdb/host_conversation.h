@@ -1,8 +1,10 @@
 // One conversation of the transfer function with a host system: it executes the requests in
 // their order (request text, field descriptions, data, end, record) against the host database
 // and answers each with a return code and, on failure, a host message text. A select streams
-// through one cursor of the engine; a replace collects its records in one transaction that only
-// an accepted end request commits.
+// through one cursor of the engine, read ahead by a worker thread; a replace collects its
+// records in one transaction that only an accepted end request commits, inserted behind the
+// record requests by a worker thread, so a refused record is reported at a later record request
+// or at the end request.
 #pragma once
 
 #include <array>
@@ -16,6 +18,7 @@
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
 #include "hostdb/host_error.h"
+#include "hostdb/host_worker.h"
 #include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
 #include "hostdb/request_text.h"
@@ -93,9 +96,9 @@ private:
         std::vector<HostField> fields;  // the fields each record carries, in record order
         uint16_t recordLength = 0;
         bool sourceSequence = false;    // the host numbers SRCSEQ and dates SRCDAT
-        int64_t sequence = 0;
-        int64_t records = 0;            // taken so far, for the refusals that name a record
+        int64_t sequence = 0;           // the SRCSEQ before the first record
         std::unique_ptr<RecordWriter> writer;
+        std::unique_ptr<WriteBehind> behind;  // inserts the records; goes before the writer
         bool accepted = false;          // field descriptions were asked for after the statement
         bool failed = false;
         bool inTransaction = false;
@@ -106,13 +109,15 @@ private:
     ConversationReply Descriptions();
     ConversationReply Data(uint8_t* buffer, uint16_t bufferSize, const ConversationCodePages& pages);
     ConversationReply End(uint16_t flag);
-    ConversationReply Record(uint8_t* buffer, uint16_t dataLength, uint16_t flag,
-                             const ConversationCodePages& pages);
+    ConversationReply Record(uint8_t* buffer, uint16_t dataLength, uint16_t flag);
 
     HostError StartExtract(const std::string& text);
     HostError StartSelect(const std::string& text, uint16_t bufferSize);
     ConversationReply StartReplace(const std::string& text, uint16_t bufferSize);
     void EndActive();
+    // After a request: a select or an accepted replace gets its worker.
+    void StartWorker(const ConversationCodePages& pages);
+    bool Working() const { return readAhead_ || replace_.behind; }
     void ResetOptions();
     RecordOptions Options(const ConversationCodePages& pages) const;
     // Takes the CCSID of a select's or replace's records: the file's own, else the system's.
@@ -127,6 +132,7 @@ private:
     Active active_ = Active::None;
     ListingState listing_;
     std::unique_ptr<RecordCursor> select_;
+    std::unique_ptr<ReadAhead> readAhead_;  // steps select_; goes before it
     std::map<std::string, FileInfo> selectFiles_;  // by record table
     std::vector<HostField> columns_;
     std::vector<std::array<uint8_t, 40>> descriptions_;
@@ -134,11 +140,9 @@ private:
     ReplaceState replace_;
     ConversationCodePages pages_;  // of the request in hand
     uint16_t recordCcsid_ = 0;
-    int64_t selectedRecords_ = 0;  // records the select has answered
     const HostCharset* recordCharset_ = nullptr;
     const codec::CodePageTables* recordPc_ = nullptr;  // null for a mixed CCSID
     std::string message_;
-    std::vector<uint8_t> work_;
 };
 
 }  // namespace vxfrpcs::hostdb

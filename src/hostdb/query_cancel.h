@@ -7,8 +7,11 @@
 
 namespace vxfrpcs::hostdb {
 
-// Replaces the check; an empty one never cancels.
+// Replaces the check, on the thread that may run it (the application's); an empty one never
+// cancels.
 void SetCancelCheck(std::function<bool()> check);
+// On the application's thread it asks the check; on any other thread it tells what the
+// application's thread found. Once cancelled, it stays so until the next SetCancelCheck.
 bool CancelRequested();
 
 }  // namespace vxfrpcs::hostdb

@@ -80,11 +80,18 @@ void QueryGuard::SetLimits(const QueryLimits& limits) {
     if (formatter_) sqlite3_limit(formatter_, SQLITE_LIMIT_LENGTH, length);
 }
 
-void QueryGuard::StartQuery() { spent_ = 0; }
+void QueryGuard::StartQuery() {
+    spent_ = 0;
+    cancel_.store(false, std::memory_order_relaxed);
+}
 
-void QueryGuard::EnterRequest() {
+void QueryGuard::EnterRequest(bool ownThread) {
     entered_ = lastCheck_ = Clock::now();
     inRequest_ = true;
+    if (ownThread) {
+        owner_ = std::this_thread::get_id();
+        cancel_.store(false, std::memory_order_relaxed);  // no worker runs now
+    }
     reason_ = Reason::None;
 }
 
@@ -97,7 +104,7 @@ void QueryGuard::LeaveRequest() {
 void QueryGuard::EndWait() {
     if (!waiting_) return;
     waiting_ = false;
-    if (limits_.waiting) limits_.waiting(false);
+    if (limits_.waiting && OnOwnThread()) limits_.waiting(false);
 }
 
 // SQLite asks again and again while another connection holds the lock it needs: wait a little
@@ -105,16 +112,17 @@ void QueryGuard::EndWait() {
 int QueryGuard::OnBusy(void* data, int attempts) {
     QueryGuard& guard = *static_cast<QueryGuard*>(data);
     Clock::time_point now = Clock::now();
+    const bool own = guard.OnOwnThread();
     if (attempts == 0) {
         guard.waitStarted_ = now;
-        if (!guard.waiting_ && guard.limits_.waiting) guard.limits_.waiting(true);
+        if (!guard.waiting_ && guard.limits_.waiting && own) guard.limits_.waiting(true);
         guard.waiting_ = true;
     }
     if (std::chrono::duration<double>(now - guard.waitStarted_).count() >= guard.limits_.lockWaitSeconds) {
         guard.reason_ = Reason::LockWait;
         return 0;
     }
-    if (guard.limits_.cancelled && guard.limits_.cancelled()) {
+    if (guard.cancel_.load(std::memory_order_relaxed) || (own && guard.limits_.cancelled && guard.limits_.cancelled())) {
         guard.reason_ = Reason::WaitCancelled;
         return 0;
     }
@@ -132,7 +140,11 @@ int QueryGuard::OnProgress(void* data) {
         guard.reason_ = Reason::Time;
         return 1;
     }
-    if (guard.limits_.cancelled && std::chrono::duration<double>(now - guard.lastCheck_).count() >= kCancelCheckSeconds) {
+    if (guard.cancel_.load(std::memory_order_relaxed)) {
+        guard.reason_ = Reason::Cancelled;
+        return 1;
+    }
+    if (guard.OnOwnThread() && guard.limits_.cancelled && std::chrono::duration<double>(now - guard.lastCheck_).count() >= kCancelCheckSeconds) {
         guard.lastCheck_ = now;
         if (guard.limits_.cancelled()) {
             guard.reason_ = Reason::Cancelled;

@@ -3,8 +3,10 @@
 // query that would run or grow without end stops with a host message.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "hostdb/host_error.h"
@@ -43,8 +45,13 @@ public:
     HostError Attach(sqlite3* db);
     void SetLimits(const QueryLimits& limits);
     void StartQuery();              // a new select: its time starts at zero
-    void EnterRequest();            // a request of the conversation begins
-    void LeaveRequest();            // ... and ends
+    // A request of the conversation begins on the application's thread, or (`ownThread` false)
+    // the thread that reads ahead starts working. Only the thread of the last request calls the
+    // application (its cancel check, the waiting notice); a worker heeds Cancel() alone.
+    void EnterRequest(bool ownThread = true);
+    void LeaveRequest();            // ... and ends (or the thread waits)
+    // From any thread: the query stops at its next check as cancelled.
+    void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
     // The refusal for a query that the guard stopped or that passed the memory limit (SQLite's
     // "string or blob too big"), else no error.
     HostError Stopped() const;
@@ -53,6 +60,7 @@ private:
     static int OnProgress(void* guard);
     static int OnBusy(void* guard, int attempts);
     void EndWait();
+    bool OnOwnThread() const { return std::this_thread::get_id() == owner_; }
     static void BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values);
     using Clock = std::chrono::steady_clock;
     sqlite3* db_ = nullptr;
@@ -65,6 +73,8 @@ private:
     Clock::time_point lastCheck_{};
     double spent_ = 0;  // seconds of the select's earlier requests
     bool inRequest_ = false;
+    std::thread::id owner_{};  // the application's thread
+    std::atomic<bool> cancel_{false};
     Clock::time_point waitStarted_{};
     bool waiting_ = false;
     enum class Reason { None, Cancelled, Time, LockWait, WaitCancelled } reason_ = Reason::None;

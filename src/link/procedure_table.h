@@ -24,6 +24,8 @@ struct ProcedureTable {
     TranslateTextProc ebcdicToAscii;
     TranslateTextProc ansiToEbcdic;
     TranslateTextProc ebcdicToAnsi;
+    // Optional, null where the transform module lacks it: the seed's procedures then serve.
+    DecimalToEditedTextProc decimalToEditedText;
     // Optional: our PC Support's extended translations (null in other builds).
     PcEncodingProc pcEncoding;
     TranslateFieldProc ebcdicToPc;

@@ -127,6 +127,86 @@ uint16_t WriteDigits(bool valid, bool negative, const uint8_t* values, size_t co
     return Result(valid);
 }
 
+// Host zoned of `digits` bytes / packed of `bytes` bytes -> digit values; false on a decimal
+// data error (a digit nibble above 9, a zone but the last not 0xF, a sign below 0xA).
+bool ReadZoned(const uint8_t* in, size_t digits, uint8_t* values, bool& negative) {
+    // Gathered without a branch.
+    bool bad = false;
+    for (size_t i = 0; i < digits; ++i) {
+        values[i] = in[i] & 0x0F;
+        bad |= values[i] > 9;
+    }
+    for (size_t i = 0; i + 1 < digits; ++i) bad |= (in[i] & 0xF0) != 0xF0;
+    auto sign = static_cast<uint8_t>(in[digits - 1] >> 4);
+    negative = IsNegativeSign(sign);
+    return !bad && sign >= 0xA;
+}
+
+bool ReadPacked(const uint8_t* in, size_t bytes, uint8_t* values, bool& negative) {
+    bool bad = false;
+    for (size_t i = 0; i < bytes; ++i) {
+        values[2 * i] = static_cast<uint8_t>(in[i] >> 4);
+        values[2 * i + 1] = in[i] & 0x0F;
+        bad |= values[2 * i] > 9;
+        bad |= i + 1 < bytes && values[2 * i + 1] > 9;
+    }
+    uint8_t sign = in[bytes - 1] & 0x0F;
+    negative = IsNegativeSign(sign);
+    return !bad && sign >= 0xA;
+}
+
+// The text WriteDigits would write, edited as the library edits it, written once: delimited,
+// the leading blanks and zeros go and trailing decimal zeros too (a zero with decimals is "0");
+// fixed, the full width with leading zeros as blanks and the minus beside the first digit. The
+// first '.' becomes `separator` either way.
+uint16_t WriteEdited(bool valid, bool negative, const uint8_t* values, size_t count,
+                     size_t decimals, bool delimited, char separator, char* out) {
+    const size_t whole = count - decimals;
+    uint8_t any = 0;
+    for (size_t i = 0; i < count; ++i) any |= values[i];
+    const bool minus = valid && negative && any != 0;
+    size_t length = 0;
+    if (delimited) {
+        if (minus) out[length++] = '-';
+        size_t first = 0;  // the first whole digit that is not a leading zero
+        if (valid) {
+            while (first < whole && values[first] == 0) ++first;
+        } else {
+            first = whole;
+        }
+        for (size_t i = first; i < whole; ++i) out[length++] = static_cast<char>('0' + values[i]);
+        if (decimals > 0) {
+            out[length++] = separator;
+            size_t trimmed = length;  // the length without trailing zeros
+            for (size_t i = whole; i < count; ++i) {
+                const uint8_t digit = valid ? values[i] : 0;
+                out[length++] = static_cast<char>('0' + digit);
+                if (digit != 0) trimmed = length;
+            }
+            if (length > 1) length = trimmed;
+            if (length == 1 && out[0] == separator) out[0] = '0';
+        }
+        out[length] = '\0';
+        return static_cast<uint16_t>(length);
+    }
+    const size_t width = count + (decimals > 0 ? 1 : 0) + 1;
+    size_t first = 0;  // the first digit that is not a leading zero, in digit positions
+    if (valid) {
+        while (first < whole && values[first] == 0) ++first;
+    } else {
+        first = whole;
+    }
+    std::memset(out, ' ', first + 1);
+    if (minus) out[first] = '-';
+    for (size_t i = first; i < whole; ++i) out[i + 1] = static_cast<char>('0' + values[i]);
+    if (decimals > 0) {
+        out[whole + 1] = separator;
+        for (size_t i = whole; i < count; ++i) out[i + 2] = static_cast<char>('0' + (valid ? values[i] : 0));
+    }
+    out[width] = '\0';
+    return static_cast<uint16_t>(width);
+}
+
 }  // namespace
 
 uint16_t ZonedToDos(Window, char* target, const char* source, uint16_t length) {
@@ -156,17 +236,10 @@ uint16_t ZonedToAscii(Window, char* target, const char* source, uint16_t digits,
         target[0] = '\0';
         return 1;
     }
-    const uint8_t* in = Bytes(source);
     uint8_t values[codec::kMaxDecimalDigits];
-    // Every digit nibble at most 9, every zone but the last 0xF; gathered without a branch.
-    bool bad = false;
-    for (size_t i = 0; i < digits; ++i) {
-        values[i] = in[i] & 0x0F;
-        bad |= values[i] > 9;
-    }
-    for (size_t i = 0; i + 1 < digits; ++i) bad |= (in[i] & 0xF0) != 0xF0;
-    auto sign = static_cast<uint8_t>(in[digits - 1] >> 4);
-    return WriteDigits(!bad && sign >= 0xA, IsNegativeSign(sign), values, digits, decimals, target);
+    bool negative = false;
+    const bool valid = ReadZoned(Bytes(source), digits, values, negative);
+    return WriteDigits(valid, negative, values, digits, decimals, target);
 }
 
 uint16_t PackedToAscii(Window, char* target, const char* source, uint16_t digits,
@@ -178,18 +251,27 @@ uint16_t PackedToAscii(Window, char* target, const char* source, uint16_t digits
         target[0] = '\0';
         return 1;
     }
-    const uint8_t* in = Bytes(source);
     uint8_t values[codec::kMaxDecimalDigits + 1];
-    bool bad = false;
-    for (size_t i = 0; i < digits; ++i) {
-        values[2 * i] = static_cast<uint8_t>(in[i] >> 4);
-        values[2 * i + 1] = in[i] & 0x0F;
-        bad |= values[2 * i] > 9;
-        bad |= i + 1 < digits && values[2 * i + 1] > 9;
+    bool negative = false;
+    const bool valid = ReadPacked(Bytes(source), digits, values, negative);
+    return WriteDigits(valid, negative, values, static_cast<size_t>(count), decimals, target);
+}
+
+uint16_t DecimalToEditedText(Window, char* target, const char* source, uint16_t kind,
+                             uint16_t length, uint16_t decimals, uint16_t form) {
+    if (!target || !source) return 0;
+    const bool packed = kind == kEditedPacked;
+    const int count = packed ? codec::PackedDigits(length) : length;
+    if (!codec::IsValidDecimalField(count, decimals)) {
+        target[0] = '\0';
+        return 0;
     }
-    uint8_t sign = in[digits - 1] & 0x0F;
-    return WriteDigits(!bad && sign >= 0xA, IsNegativeSign(sign), values,
-                       static_cast<size_t>(count), decimals, target);
+    uint8_t values[codec::kMaxDecimalDigits + 1];
+    bool negative = false;
+    const bool valid = packed ? ReadPacked(Bytes(source), length, values, negative)
+                              : ReadZoned(Bytes(source), length, values, negative);
+    return WriteEdited(valid, negative, values, static_cast<size_t>(count), decimals,
+                       (form & kEditedDelimited) != 0, static_cast<char>(form & 0xFF), target);
 }
 
 uint16_t AsciiToZoned(Window, char* target, const char* source, uint16_t digits,

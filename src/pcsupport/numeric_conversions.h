@@ -45,6 +45,11 @@ uint16_t ZonedToAscii(Window window, char* target, const char* source, uint16_t 
                       uint16_t decimals);
 uint16_t PackedToAscii(Window window, char* target, const char* source, uint16_t digits,
                        uint16_t decimals);
+// Our extension: zoned or packed straight into the library's edited text for a fixed column or
+// a delimited file (DecimalToEditedTextProc), the same bytes as *TOASCII and the library's edit.
+uint16_t DecimalToEditedText(Window window, char* target, const char* source, uint16_t kind,
+                             uint16_t length, uint16_t decimals, uint16_t form);
+
 // Text -> host zoned of `digits` bytes / packed of `digits` BYTES. Nothing is written on refusal.
 uint16_t AsciiToZoned(Window window, char* target, const char* source, uint16_t digits,
                       uint16_t decimals);

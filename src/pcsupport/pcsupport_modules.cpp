@@ -50,6 +50,7 @@ std::span<const Export> TransformExports() {
         {procname::kAsciiToPacked, Address<TextToDecimalProc>(AsciiToPacked)},
         {procname::kAsciiToHex, Address<TextToHexProc>(AsciiToHex)},
         {procname::kAscii11ToBin4, Address<TextToBinaryProc>(Ascii11ToBin4)},
+        {procname::kDecimalToEditedText, Address<DecimalToEditedTextProc>(DecimalToEditedText)},
     };
     return exports;
 }

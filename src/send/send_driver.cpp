@@ -67,8 +67,9 @@ struct Send {
     void SendText();
     void SendRecords();
     bool FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumber);
-    // Only a send that read its whole file ends with the request that keeps its records; any
-    // other ending abandons them, so the member keeps its old records.
+    // Only a send that read its whole file ends with the request that keeps its records (and
+    // whose refusal is reported); any other ending abandons them, so the member keeps its old
+    // records.
     void Close(bool complete = false);
 };
 
@@ -253,7 +254,8 @@ void Send::Close(bool complete) {
     fieldList = nullptr;
     completed = complete;
     if (complete) {
-        // The host commits the records at the end request: a commit that fails fails the send.
+        // The host commits the records at the end request, and may insert them behind the record
+        // requests: a failed commit or a refused record fails the send there.
         EndStfRequests(client);
         CheckStfReply(client, stfReply, kContextRecord);
     } else {

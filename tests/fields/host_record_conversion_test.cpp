@@ -4,7 +4,13 @@
 
 #include <cstring>
 
+#include "../../bench/orders_rows.h"
 #include "fields/field_builders.h"
+#include "link/procedure_table.h"
+#include "hostdb/host_field.h"
+#include "hostdb/record_codec.h"
+#include "pcsupport/decimal_codec.h"
+#include "pcsupport/numeric_conversions.h"
 #include "fields/host_record_conversion.h"
 #include "pcsupport/pcsupport_config.h"
 #include "support/library_fixture.h"
@@ -192,6 +198,115 @@ TEST_F(HostRecordConversionTest, NumericFieldsInFixedAndDelimitedText) {
             << c.what;
     }
     EXPECT_THAT(host.Messages(), IsEmpty());
+}
+
+// Our PC Support's procedure that writes a zoned or packed field straight into its edited text
+// and the seed's transforms with the library's edit give the same bytes: every value of a table
+// of awkward and random host bytes (data errors, every sign, 31 digits, all decimals), and every
+// ORDERS row, in every text type and the display, with both decimal separators.
+TEST_F(HostRecordConversionTest, TheEditedTextProcedureWritesTheSeedsBytes) {
+    ASSERT_EQ(procedureTable.decimalToEditedText, nullptr) << "the seed's modules lack it";
+    auto bothPaths = [&](auto convert) {
+        procedureTable.decimalToEditedText = nullptr;
+        std::string seed = convert();
+        procedureTable.decimalToEditedText = pcsupport::DecimalToEditedText;
+        std::string extended = convert();
+        procedureTable.decimalToEditedText = nullptr;
+        return std::make_pair(seed, extended);
+    };
+    const uint16_t fileTypes[] = {0, 1, 2, 5, kDisplay};
+    // Fields: zoned digits or packed bytes, with their decimals.
+    const std::vector<FieldDescription> shapes = {
+        Field(kFieldZoned, 1, 0),  Field(kFieldZoned, 3, 1),  Field(kFieldZoned, 5, 2),  Field(kFieldZoned, 5, 5),
+        Field(kFieldZoned, 9, 0),  Field(kFieldZoned, 31, 0), Field(kFieldZoned, 31, 31),
+        Field(kFieldPacked, 1, 0), Field(kFieldPacked, 2, 1), Field(kFieldPacked, 3, 2), Field(kFieldPacked, 6, 2),
+        Field(kFieldPacked, 16, 0), Field(kFieldPacked, 16, 9), Field(kFieldPacked, 16, 31),
+        Field(kFieldZoned, 3, 5),  // decimals above digits: no text on either path
+    };
+    bench::Random random{16};
+    size_t compared = 0;
+    for (const FieldDescription& shape : shapes) {
+        const bool packed = FieldType(shape) == kFieldPacked;
+        const size_t bytes = shape.description[1];
+        std::vector<std::string> values;
+        for (int sign : {0x0, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF}) {
+            for (int digit : {0, 1, 9}) {
+                std::string value(bytes, '\0');
+                for (size_t i = 0; i < bytes; ++i) {
+                    value[i] = static_cast<char>(packed ? digit * 0x11 : 0xF0 | digit);
+                }
+                char& last = value[bytes - 1];
+                last = static_cast<char>(packed ? (digit << 4) | sign : (sign << 4) | digit);
+                values.push_back(value);
+            }
+        }
+        for (int i = 0; i < 300; ++i) {
+            std::string value(bytes, '\0');
+            const bool anyBytes = i % 4 == 0;  // mostly valid digits, some of anything
+            for (size_t b = 0; b < bytes; ++b) {
+                const auto high = static_cast<int>(random.Below(10)), low = static_cast<int>(random.Below(10));
+                value[b] = static_cast<char>(anyBytes ? random.Below(256)
+                                                      : packed ? (high << 4) | low : 0xF0 | low);
+            }
+            if (!anyBytes) {
+                const int sign = static_cast<int>(0xA + random.Below(6));
+                char& last = value[bytes - 1];
+                last = static_cast<char>(packed ? (last & 0xF0) | sign : (sign << 4) | (last & 0x0F));
+            }
+            values.push_back(value);
+        }
+        for (const std::string& value : values) {
+            for (uint16_t fileType : fileTypes) {
+                for (char separator : {'.', ','}) {
+                    client->receiveToFile = fileType == kDisplay ? 0 : 1;
+                    client->receiveFileType = fileType == kDisplay ? 0 : fileType;
+                    auto [seed, extended] = bothPaths([&] {
+                        char text[64];
+                        std::memset(text, '#', sizeof text);
+                        uint16_t length = FormatNumericField(*client, separator, text, sizeof text - 1,
+                                                             value.data(), shape);
+                        return std::string(text, length) + '|' + text[length];
+                    });
+                    ASSERT_EQ(extended, seed) << "type " << fileType << " separator " << separator
+                                              << " field " << int(shape.description[0]) << "," << bytes << ","
+                                              << int(shape.description[2]) << " bytes "
+                                              << ::testing::PrintToString(value);
+                    ++compared;
+                }
+            }
+        }
+    }
+    // The ORDERS rows, whole records.
+    std::vector<hostdb::HostField> hostFields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs(bench::kOrdersFields, hostFields));
+    std::vector<FieldDescription> orders(hostFields.size());
+    for (size_t i = 0; i < hostFields.size(); ++i) {
+        hostdb::BuildFieldDescription(hostFields[i], hostFields[i].name, {}, orders[i].description);
+    }
+    bench::Random rows{400};
+    for (uint64_t row = 1; row <= 2000; ++row) {
+        bench::OrderRow order = bench::NextOrder(rows, row);
+        std::string record(bench::kOrdersRecordLength, '\0');
+        auto* out = reinterpret_cast<uint8_t*>(record.data());
+        const std::string name = Ebcdic(order.name + std::string(30 - order.name.size(), ' '));
+        const std::string city = Ebcdic(order.city + std::string(20 - order.city.size(), ' '));
+        ASSERT_TRUE(codec::EncodeZoned(order.ordno, 9, 0, out) && codec::EncodePacked(order.custno, 7, 0, out + 9) &&
+                    codec::EncodePacked(order.amount, 11, 2, out + 63) && codec::EncodeBinary(order.qty, 0, 4, out + 69) &&
+                    codec::EncodeZoned(order.price, 9, 2, out + 73) && codec::EncodeHex(order.tag, out + 93, 4));
+        record.replace(13, 30, name);
+        record.replace(43, 20, city);
+        record.replace(82, 1, Ebcdic(order.status));
+        record.replace(83, 10, Ebcdic(order.orddate));
+        for (uint16_t fileType : fileTypes) {
+            for (int32_t setting : {6, 2}) {
+                auto [seed, extended] = bothPaths([&] { return Text(orders, record, fileType, setting, 1); });
+                ASSERT_NE(seed, "<refused>");
+                ASSERT_EQ(extended, seed) << "row " << row << " type " << fileType;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000u);
 }
 
 TEST_F(HostRecordConversionTest, HexFieldLongerThanANumberIsConvertedWhole) {

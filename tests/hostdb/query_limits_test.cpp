@@ -84,6 +84,34 @@ TEST_F(QueryLimitsTest, TheFirstCancelStopsARunningQuery) {
     EXPECT_EQ(DataUntilEnd().size(), 2u);
 }
 
+// The host reads ahead of the data requests, a queue at most: an end request or a new request
+// text after a few records of a long result stops it, and the conversation goes on.
+TEST_F(QueryLimitsTest, AnEndRequestStopsTheHostReadingAhead) {
+    std::vector<hostdb::HostField> fields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs("N:zoned(6)", fields));
+    ASSERT_FALSE(host->CreateDataFile("LIB", "MANY", fields));
+    std::vector<hostdb::RowValues> rows;
+    for (int i = 1; i <= 9000; ++i) rows.push_back({std::to_string(i)});
+    ASSERT_FALSE(host->InsertRows("LIB/MANY", rows));
+    for (uint16_t end : {4, 1}) {
+        StfAnswer opened = Text("select * from LIB/MANY");
+        ASSERT_EQ(opened.code, 0) << opened.data;
+        for (const char* expected : {"000001", "000002", "000003"}) {
+            StfAnswer record = Stf(3);
+            ASSERT_EQ(record.code, 0);
+            EXPECT_EQ(FromEbcdic(record.data), expected);
+        }
+        if (end == 4) {
+            EXPECT_EQ(Stf(4).code, 0);
+            EXPECT_EQ(Stf(3).code, 0x2012) << "nothing stays open";
+        }
+        ASSERT_EQ(Text("select * from LIB/A").code, 0);
+        EXPECT_EQ(DataUntilEnd().size(), 2u);
+    }
+    ASSERT_EQ(Text("select * from LIB/MANY").code, 0);
+    EXPECT_EQ(DataUntilEnd().size(), 9000u);
+}
+
 TEST_F(QueryLimitsTest, TheSystemsLimitsRefuseAQueryThatPassesThem) {
     Limits(0.3, 1 << 20);
     double seconds = 0;

@@ -32,6 +32,18 @@ protected:
     static std::string HostRecord() {
         return Ebcdic("ab    ") + Bytes("00125D") + Bytes("F0F0F7") + Bytes("0000012C") + Ebcdic("12/31/2023");
     }
+    static std::string BadRecord() {
+        std::string bad = HostRecord();
+        bad[6] = '\xAA';  // no packed digits
+        return bad;
+    }
+    // The host inserts behind the record requests: a record's refusal comes with its own
+    // request or a later one, at the latest with the end request. The answer that carried it.
+    StfAnswer RefusalOf(const std::string& record, uint16_t flag = 0) {
+        StfAnswer answer = Stf(6, record, flag);
+        if (answer.code == 0) answer = Stf(4);
+        return answer;
+    }
 };
 
 TEST_F(ReplaceTest, WarnsThenReplacesTheMemberAtTheEndRequest) {
@@ -84,11 +96,9 @@ TEST_F(ReplaceTest, NothingIsLostUnlessTheSendWasAccepted) {
                 EXPECT_EQ(Stf(6, HostRecord(), 0).code, 0) << c.name;
             }
             if (request == 0) {
-                std::string bad = HostRecord();
-                bad[6] = '\xAA';  // no packed digits
-                StfAnswer refused = Stf(6, bad, 0);
+                StfAnswer refused = RefusalOf(BadRecord());
                 EXPECT_EQ(refused.code, 0x2008) << c.name;
-                EXPECT_EQ(refused.data, "Field AMOUNT: decimal data error in the record.");
+                EXPECT_EQ(refused.data, "Record 2: Field AMOUNT: decimal data error in the record.");
                 EXPECT_EQ(Stf(6, HostRecord(), 0).code, 0x2012) << "no record after a refusal";
             }
         }
@@ -131,19 +141,75 @@ TEST_F(ReplaceTest, RecordRefusals) {
     } cases[] = {
         {HostRecord().substr(1), 0x2019, "A record of 25 bytes was sent; the record length is 26."},
         {HostRecord().substr(0, 16) + Ebcdic("13/31/2023"), 0x2007,
-         "Field DUE: \"13/31/2023\" is not a value of the date or time format in force."},
+         "Record 1: Field DUE: \"13/31/2023\" is not a value of the date or time format in force."},
         {HostRecord().substr(0, 12) + Bytes("3B9ACA00") + Ebcdic("12/31/2023"), 0x2007,
-         "Field N: the value 1000000000 does not fit N:binary(9,0)."},
+         "Record 1: Field N: the value 1000000000 does not fit N:binary(9,0)."},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Text(kOptions).code, 0);
         ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
         Descriptions();
-        StfAnswer answer = Stf(6, c.record, 0);
+        StfAnswer answer = RefusalOf(c.record);
         EXPECT_EQ(answer.code, c.code) << c.text;
         EXPECT_EQ(answer.data, c.text);
         Stf(4);
     }
+}
+
+// Many records, more than the host holds back at once: a refusal of record N comes no later than
+// the end request, names the record, and the member keeps its old records; so do an abandoned
+// send and a conversation that ends, whatever the host had taken.
+TEST_F(ReplaceTest, ARefusalOfRecordNBehindManyRecordsRollsTheWholeSendBack) {
+    struct Case {
+        const char* name;
+        int refused;          // the record refused (0: none)
+        uint16_t endRequest;  // 4 end, 7 end of conversation
+        uint16_t endFlag;
+    } cases[] = {
+        {"record 3000 of 9000 refused", 3000, 4, 0},
+        {"the last record refused", 9000, 4, 0},
+        {"abandoned after 9000 records", 0, 4, 1},
+        {"the conversation ended after 9000 records", 0, 7, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Text(kOptions).code, 0);
+        ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+        Descriptions();
+        StfAnswer refusal;
+        int reportedAt = 0;  // the request that carried the refusal; 9001: the end request
+        for (int record = 1; record <= 9000 && refusal.code == 0; ++record) {
+            refusal = Stf(6, record == c.refused ? BadRecord() : HostRecord());
+            if (refusal.code != 0) reportedAt = record;
+        }
+        if (c.refused != 0) {
+            if (refusal.code == 0) {
+                refusal = Stf(c.endRequest, {}, c.endFlag);
+                reportedAt = 9001;
+            }
+            EXPECT_GE(reportedAt, c.refused) << c.name;
+            EXPECT_EQ(refusal.code, 0x2008) << c.name;
+            EXPECT_EQ(refusal.data, "Record " + std::to_string(c.refused) +
+                                        ": Field AMOUNT: decimal data error in the record.")
+                << c.name;
+        } else {
+            ASSERT_EQ(refusal.code, 0) << c.name << ": " << refusal.data;
+        }
+        EXPECT_EQ(Stf(c.endRequest, {}, c.endFlag).code, 0) << c.name;
+        EXPECT_THAT(Read("LIB/ITEMS"), ElementsAre(ElementsAre("old", "1.00", "1", "1", "2000-01-01"))) << c.name;
+    }
+    // And a whole send of as many records goes in, in order.
+    ASSERT_EQ(Text(kOptions).code, 0);
+    ASSERT_EQ(Text("REPLACE NAME,AMOUNT,QTY,N,DUE into LIB/ITEMS ").code, 0x0400);
+    Descriptions();
+    for (int record = 1; record <= 9000; ++record) {
+        std::string name = std::to_string(record);
+        name.resize(6, ' ');
+        ASSERT_EQ(Stf(6, Ebcdic(name) + HostRecord().substr(6)).code, 0);
+    }
+    ASSERT_EQ(Stf(4).code, 0);
+    Rows rows = Read("LIB/ITEMS");
+    ASSERT_EQ(rows.size(), 9000u);
+    for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i][0], std::to_string(i + 1));
 }
 
 TEST_F(ReplaceTest, StatementRefusals) {

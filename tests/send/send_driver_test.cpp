@@ -46,6 +46,22 @@ protected:
         return lines;
     }
 
+    // Two records sent, the second refused with the end request.
+    void SourceSendRefusedAtTheEnd(uint16_t linkMode, const std::string& contents) {
+        Client(linkMode, contents);
+        const bool lines = linkMode == 2;
+        if (!lines) client_->sendFileType = 3;
+        ScriptFields({FieldRecord(kFieldCharacter, lines ? 10 : 1, 0, "SRCDTA")});
+        stf.ThenCode(0).ThenCode(0);
+        stf.Then({0x2007, {}, "Record 2: Field SRCDTA: refused.", {}, {}});
+        SendFile(*client_, 1);
+        ASSERT_EQ(SentLines().size(), 2u);
+        EXPECT_EQ(stf.log.back().Describe(), End());
+        EXPECT_THAT(host.CallsTo({"MessageByIdCodeText"}),
+                    ElementsAre(::testing::AllOf(::testing::HasSubstr("4408"),
+                                                 ::testing::HasSubstr("Record 2: Field SRCDTA: refused."))));
+    }
+
     // A source member of one character field long enough for the longest line.
     void SourceSend(const std::string& contents) {
         Client(2, contents);
@@ -309,6 +325,16 @@ TEST_F(SendDriverTest, OtherWarningIsReportedAndEndsTheSend) {
     for (const StfRequestLog& entry : stf.log) codes.push_back(entry.code);
     EXPECT_THAT(codes, ElementsAre(1, 1, 4));
     EXPECT_THAT(host.CallsTo({"MessageByIdCodeText"}), ElementsAre(::testing::HasSubstr("4408")));
+}
+
+// The host may take records ahead of inserting them: a refusal that comes with the end request
+// of a whole file is reported like one that comes with a record.
+TEST_F(SendDriverTest, ARefusalWithTheEndRequestOfLinesIsReported) {
+    SourceSendRefusedAtTheEnd(2, "A\r\nB\r\n");
+}
+
+TEST_F(SendDriverTest, ARefusalWithTheEndRequestOfRecordsIsReported) {
+    SourceSendRefusedAtTheEnd(4, "AB");
 }
 
 TEST_F(SendDriverTest, FieldListCutShortSendsNoRecord) {

@@ -1,0 +1,70 @@
+// A bounded queue of fixed-length records between a conversation and the thread that works
+// beside it. Records travel in blocks, so the two threads meet once a block, not once a record;
+// a few blocks bound the memory whatever the number of records.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace vxfrpcs::hostdb {
+
+class RecordQueue {
+public:
+    explicit RecordQueue(size_t slotLength);
+    RecordQueue(const RecordQueue&) = delete;
+    RecordQueue& operator=(const RecordQueue&) = delete;
+
+    size_t SlotLength() const { return slotLength_; }
+
+    // Producer. The slot to fill next; waits while every block is full; null once stopped.
+    uint8_t* Produce();
+    // The slot last produced is not used after all.
+    void Retract();
+    // True when the block in filling is full, so the next Produce may wait.
+    bool BlockFull() const { return fill_ >= 0 && fillCount_ == slotsPerBlock_; }
+    // Hands over the slots filled so far.
+    void Publish();
+    // No more slots: the consumer reads to the last one filled, then sees the end.
+    void Finish();
+    // The consumer waits for a slot: a producer that could hand over a part block should.
+    bool Wanted() const { return wanted_.load(std::memory_order_relaxed); }
+
+    // Consumer. The next filled slot, or null at the end or once stopped. While it waits it
+    // calls `whileWaiting` (when given) about every tenth of a second, on this thread.
+    const uint8_t* Consume(const std::function<void()>& whileWaiting = {});
+
+    // Either side: nothing more moves; a side that waits wakes.
+    void Stop();
+    bool Stopped() const;
+
+private:
+    struct Block {
+        std::vector<uint8_t> bytes;
+        size_t count = 0;
+    };
+    void PublishLocked();
+
+    const size_t slotLength_;
+    const size_t slotsPerBlock_;
+    std::vector<Block> blocks_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<size_t> ready_;  // filled blocks, in order
+    std::vector<size_t> free_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::atomic<bool> wanted_{false};
+    // The producer's block and the consumer's, each touched by its own side only.
+    long fill_ = -1;
+    size_t fillCount_ = 0;
+    long read_ = -1;
+    size_t readNext_ = 0;
+};
+
+}  // namespace vxfrpcs::hostdb
