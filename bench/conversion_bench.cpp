@@ -61,6 +61,7 @@ void BindPcSupport() {
     t.dosToPacked = Bind<DosToHostProc>(transform, procname::kDosToPacked);
     t.packedToDos = Bind<HostToDosProc>(transform, procname::kPackedToDos);
     t.decimalToEditedText = Bind<DecimalToEditedTextProc>(transform, procname::kDecimalToEditedText);
+    t.textToDecimal = Bind<TextToDecimalFieldProc>(transform, procname::kTextToDecimal);
 }
 
 // The ORDERS field list as the host describes it, and kRecords host records of its rows.
@@ -196,11 +197,14 @@ std::vector<std::string> PcForms(Setup& setup, uint16_t fileType) {
     return forms;
 }
 
-void LineToHost(benchmark::State& state, uint16_t fileType) {
+// `seed`: the library reads each number and the seed's transforms convert it, as with another
+// PC Support.
+void LineToHost(benchmark::State& state, uint16_t fileType, bool seed = false) {
     const Workload& orders = Orders();
     Setup setup;
     const std::vector<std::string> lines = PcForms(setup, fileType);
     setup.client.sendFileType = fileType;
+    if (seed) procedureTable.textToDecimal = nullptr;
     size_t next = 0;
     for (auto _ : state) {
         const std::string& line = lines[next++ % kRecords];
@@ -218,6 +222,10 @@ BENCHMARK_CAPTURE(LineToHost, fixed_0, 0);
 BENCHMARK_CAPTURE(LineToHost, quoted_csv_1, 1);
 BENCHMARK_CAPTURE(LineToHost, csv_2, 2);
 BENCHMARK_CAPTURE(LineToHost, tsv_5, 5);
+BENCHMARK_CAPTURE(LineToHost, seed_fixed_0, 0, true);
+BENCHMARK_CAPTURE(LineToHost, seed_quoted_csv_1, 1, true);
+BENCHMARK_CAPTURE(LineToHost, seed_csv_2, 2, true);
+BENCHMARK_CAPTURE(LineToHost, seed_tsv_5, 5, true);
 
 void DosRecordToHost(benchmark::State& state) {
     const Workload& orders = Orders();

@@ -76,6 +76,14 @@ using DecimalToEditedTextProc = uint16_t (*)(Window window, char* target, const 
 inline constexpr uint16_t kEditedZoned = 0;
 inline constexpr uint16_t kEditedPacked = 1;
 inline constexpr uint16_t kEditedDelimited = 0x100;
+// The same extension the other way: the `size` characters of a PC number text (one field, as the
+// line's split leaves it) straight into host zoned or packed bytes (kind and length as above),
+// read as the library reads a number: blanks around, one sign before or after, digits with at
+// most `decimalChar` once; blanks only is zero; the value decides the fit, nothing is rounded.
+// Returns 0, or 1 when refused (nothing is written then).
+using TextToDecimalFieldProc = uint16_t (*)(Window window, char* target, const char* source,
+                                            uint16_t size, uint16_t kind, uint16_t length,
+                                            uint16_t decimals, char decimalChar);
 
 // The procedure names, as modules export them.
 namespace procname {
@@ -96,6 +104,7 @@ inline constexpr const char* kZonedToDos = "EHNDT_ZONEDTODOS";
 inline constexpr const char* kDosToPacked = "EHNDT_DOSTOPACKED";
 inline constexpr const char* kPackedToDos = "EHNDT_PACKEDTODOS";
 inline constexpr const char* kDecimalToEditedText = "EHNDT_DECIMALTOEDITEDTEXT";  // ours alone
+inline constexpr const char* kTextToDecimal = "EHNDT_TEXTTODECIMAL";  // ours alone
 inline constexpr const char* kPcEncoding = "VXDT_PCENCODING";
 inline constexpr const char* kEbcdicToPc = "VXDT_EBCDICTOPC";
 inline constexpr const char* kPcToEbcdic = "VXDT_PCTOEBCDIC";

@@ -96,6 +96,7 @@ uint16_t BindTransformDll(TransferClient& client) {
         t.dosToPacked = Lookup<DosToHostProc>(m, procname::kDosToPacked);
         t.packedToDos = Lookup<HostToDosProc>(m, procname::kPackedToDos);
         t.decimalToEditedText = Lookup<DecimalToEditedTextProc>(m, procname::kDecimalToEditedText);
+        t.textToDecimal = Lookup<TextToDecimalFieldProc>(m, procname::kTextToDecimal);
     }
     bool bound = t.ascii11ToBin4 && t.asciiToHex && t.asciiToPacked && t.asciiToZoned &&
                  t.packedToAscii && t.zonedToAscii && t.dosToZoned && t.zonedToDos &&

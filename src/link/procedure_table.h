@@ -26,6 +26,7 @@ struct ProcedureTable {
     TranslateTextProc ebcdicToAnsi;
     // Optional, null where the transform module lacks it: the seed's procedures then serve.
     DecimalToEditedTextProc decimalToEditedText;
+    TextToDecimalFieldProc textToDecimal;
     // Optional: our PC Support's extended translations (null in other builds).
     PcEncodingProc pcEncoding;
     TranslateFieldProc ebcdicToPc;

@@ -75,10 +75,15 @@ bool ScaleDigits(std::string_view whole, std::string_view fraction, bool minus, 
 
 }  // namespace
 
-bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value) {
+bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value,
+                        char decimalChar) {
     if (!IsValidDecimalField(digits, decimals)) return false;
-    // The common form first, in one pass: an optional leading '-', digits, an optional '.'.
+    auto isPoint = [decimalChar](char c) {
+        return decimalChar != 0 ? c == decimalChar : IsDecimalCharacter(c);
+    };
+    // The common form first, in one pass: an optional leading '-', digits, an optional point.
     {
+        const char point = decimalChar != 0 ? decimalChar : '.';
         const char* p = text.data();
         const char* end = p + text.size();
         const bool minus = p < end && *p == '-';
@@ -87,7 +92,7 @@ bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDi
         while (p < end && IsDigit(*p)) ++p;
         std::string_view wholePart(whole, static_cast<size_t>(p - whole));
         std::string_view fraction;
-        if (p < end && *p == '.') {
+        if (p < end && *p == point) {
             const char* first = ++p;
             while (p < end && IsDigit(*p)) ++p;
             fraction = {first, static_cast<size_t>(p - first)};
@@ -113,7 +118,7 @@ bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDi
     }
     size_t point = text.size();
     for (size_t i = 0; i < text.size(); ++i) {
-        if (IsDecimalCharacter(text[i]) && point == text.size()) {
+        if (isPoint(text[i]) && point == text.size()) {
             point = i;
         } else if (!IsDigit(text[i])) {
             return false;  // a letter, a blank, a second sign or decimal character
@@ -144,9 +149,9 @@ std::string FormatDecimalText(const ScaledDigits& value, int decimals) {
     return text;
 }
 
-bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
+bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar) {
     FixedDigits value;
-    if (!ParseDecimalDigits(text, digits, decimals, value)) return false;
+    if (!ParseDecimalDigits(text, digits, decimals, value, decimalChar)) return false;
     const size_t count = static_cast<size_t>(digits);
     for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(0xF0 | (value.digit[i] - '0'));
     if (value.negative) out[count - 1] &= 0xDF;  // zone F -> D
@@ -184,9 +189,9 @@ bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
     return valid;
 }
 
-bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out) {
+bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar) {
     FixedDigits value;
-    if (!ParseDecimalDigits(text, digits, decimals, value)) return false;
+    if (!ParseDecimalDigits(text, digits, decimals, value, decimalChar)) return false;
     // Nibbles: an unused leading 0 for an even digit count, the digits, the sign.
     char nibbles[kMaxDecimalDigits + 1];
     const size_t unused = static_cast<size_t>(2 * PackedLength(digits) - 1 - digits);

@@ -42,12 +42,14 @@ struct ScaledDigits {
 // characters), more integer digits than digits - decimals (leading zeros do not count), or more
 // decimal places than `decimals` unless every extra place is '0'. Nothing is rounded or cut.
 bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value);
-// The same into a fixed array, for the per-record paths: `digits` characters in `digit`.
+// The same into a fixed array, for the per-record paths: `digits` characters in `digit`. A
+// `decimalChar` other than zero is the only decimal character; the other one is then refused.
 struct FixedDigits {
     bool negative = false;
     char digit[kMaxDecimalDigits];
 };
-bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value);
+bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value,
+                        char decimalChar = 0);
 
 // The text form: sign position (' ' or '-'), every digit with leading zeros, '.' before the
 // decimals. Zoned 7,2 holding -12.50 is "-00012.50"; packed of 3 bytes (5 digits), 0 decimals,
@@ -58,7 +60,7 @@ std::string FormatDecimalText(const ScaledDigits& value, int decimals);
 // is the sign. Written: 0xF positive, 0xD negative. Read: 0xA, 0xC, 0xE, 0xF positive, 0xB, 0xD
 // negative; any other sign zone, a zone other than 0xF before the last byte, or a digit nibble
 // above 9 is a decimal data error.
-bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out);
+bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar = 0);
 // False on a decimal data error (or an invalid field): the text then holds zeros, sign blank.
 bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text);
 
@@ -66,7 +68,7 @@ bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text)
 // 0xF positive, 0xD negative (IBM i's preferred signs); with an even digit count the unused first
 // nibble is 0. Read: 0xA, 0xC, 0xE, 0xF positive, 0xB, 0xD negative; any other sign, a digit
 // nibble above 9, or a nonzero unused first nibble is a decimal data error.
-bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out);
+bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar = 0);
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text);
 // The same texts written at `out` with a zero byte (room for DecimalTextWidth + 1 characters),
 // for the per-record paths; an invalid field writes the empty text.

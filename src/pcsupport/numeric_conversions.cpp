@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "pcsupport/decimal_codec.h"
 
@@ -307,6 +308,21 @@ uint16_t AsciiToPacked(Window, char* target, const char* source, uint16_t digits
         out[i] = static_cast<uint8_t>(values[2 * i] << 4 | values[2 * i + 1]);
     }
     return 0;
+}
+
+uint16_t TextToDecimal(Window, char* target, const char* source, uint16_t size, uint16_t kind,
+                       uint16_t length, uint16_t decimals, char decimalChar) {
+    if (!target || !source || decimalChar == '\0' || std::memchr(source, '\0', size)) return 1;
+    const std::string_view text(source, size);
+    switch (kind) {
+    case kEditedZoned:
+        return Result(codec::EncodeZoned(text, length, decimals, Bytes(target), decimalChar));
+    case kEditedPacked:
+        return Result(codec::EncodePacked(text, codec::PackedDigits(length), decimals,
+                                          Bytes(target), decimalChar));
+    default:
+        return 1;
+    }
 }
 
 uint16_t AsciiToHex(Window, char* target, const char* source, uint16_t length) {

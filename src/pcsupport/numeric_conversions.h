@@ -56,6 +56,12 @@ uint16_t AsciiToZoned(Window window, char* target, const char* source, uint16_t 
 uint16_t AsciiToPacked(Window window, char* target, const char* source, uint16_t digits,
                        uint16_t decimals);
 
+// Our extension: a PC number text of `size` characters straight into host zoned or packed bytes
+// (TextToDecimalFieldProc). Only `decimalChar` is a decimal character; a zero byte is refused
+// like any other character that is no part of a number.
+uint16_t TextToDecimal(Window window, char* target, const char* source, uint16_t size,
+                       uint16_t kind, uint16_t length, uint16_t decimals, char decimalChar);
+
 // Exactly 2 * length hex digits (either case, need not be zero-terminated) -> `length` bytes.
 // Blanks and any other character are refused; nothing is written then.
 uint16_t AsciiToHex(Window window, char* target, const char* source, uint16_t length);

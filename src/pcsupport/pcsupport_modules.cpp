@@ -51,6 +51,7 @@ std::span<const Export> TransformExports() {
         {procname::kAsciiToHex, Address<TextToHexProc>(AsciiToHex)},
         {procname::kAscii11ToBin4, Address<TextToBinaryProc>(Ascii11ToBin4)},
         {procname::kDecimalToEditedText, Address<DecimalToEditedTextProc>(DecimalToEditedText)},
+        {procname::kTextToDecimal, Address<TextToDecimalFieldProc>(TextToDecimal)},
     };
     return exports;
 }

@@ -23,7 +23,8 @@ inline constexpr std::array<const char*, 10> kTransformProcedures = {
     procname::kAsciiToZoned,  procname::kAsciiToPacked,  procname::kAsciiToHex,
     procname::kAscii11ToBin4};
 // Our transform modules' procedures beyond the seed's, bound when present.
-inline constexpr std::array<const char*, 1> kTransformExtensions = {procname::kDecimalToEditedText};
+inline constexpr std::array<const char*, 2> kTransformExtensions = {procname::kDecimalToEditedText,
+                                                                     procname::kTextToDecimal};
 
 // Our own extended translations, beside the router module's four translations.
 inline constexpr std::array<const char*, 3> kExtendedRouterProcedures = {

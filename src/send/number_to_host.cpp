@@ -253,31 +253,29 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
     uint16_t size = 0;
     const char* text =
         NumberField(client, line, static_cast<uint16_t>(width), column, size, consumed);
-    NumberText number;
-    uint16_t digits = zoned ? length : static_cast<uint16_t>(2 * length - 1);
-    if (!ParseNumberText(text, size, decimalChar, number) ||
-        !PlaceDecimal(number, digits, decimals, work)) {
-        return 0;
-    }
-
     const bool nsRouter = SendsHostForm(client);
     char* target = nsRouter ? output : temporary;
-    uint16_t places = static_cast<uint16_t>(decimals);
-    if (zoned) {
-        if (procedureTable.asciiToZoned(client.hwndOwner, target, work, length, places) != 0) {
-            return 0;
-        }
-        if (!nsRouter && procedureTable.zonedToDos(client.hwndOwner, output, temporary, length) != 0) {
+    const auto places = static_cast<uint16_t>(decimals);
+    if (procedureTable.textToDecimal) {
+        // Our PC Support reads the field's text itself, by the same rules, into host bytes.
+        if (procedureTable.textToDecimal(client.hwndOwner, target, text, size,
+                                         zoned ? kEditedZoned : kEditedPacked, length, places,
+                                         decimalChar) != 0) {
             return 0;
         }
     } else {
-        if (procedureTable.asciiToPacked(client.hwndOwner, target, work, length, places) != 0) {
+        NumberText number;
+        uint16_t digits = zoned ? length : static_cast<uint16_t>(2 * length - 1);
+        if (!ParseNumberText(text, size, decimalChar, number) ||
+            !PlaceDecimal(number, digits, decimals, work)) {
             return 0;
         }
-        if (!nsRouter &&
-            procedureTable.packedToDos(client.hwndOwner, output, temporary, length) != 0) {
-            return 0;
-        }
+        TextToDecimalProc transform = zoned ? procedureTable.asciiToZoned : procedureTable.asciiToPacked;
+        if (transform(client.hwndOwner, target, work, length, places) != 0) return 0;
+    }
+    if (!nsRouter) {
+        HostToDosProc toDos = zoned ? procedureTable.zonedToDos : procedureTable.packedToDos;
+        if (toDos(client.hwndOwner, output, temporary, length) != 0) return 0;
     }
     return length;
 }

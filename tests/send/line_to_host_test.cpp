@@ -3,7 +3,15 @@
 // refused because the record would hold another value than the line.
 #include <gmock/gmock.h>
 
+#include <cstring>
+
+#include "../../bench/orders_rows.h"
 #include "fields/field_list.h"
+#include "fields/host_record_conversion.h"
+#include "hostdb/host_field.h"
+#include "hostdb/record_codec.h"
+#include "pcsupport/decimal_codec.h"
+#include "pcsupport/numeric_conversions.h"
 #include "link/stf_requests.h"
 #include "send/host_record_from_pc.h"
 #include "send/send_fixture.h"
@@ -354,6 +362,130 @@ TEST_F(LineToHostTest, FixedBinaryRecordToHostFormInPlace) {
     EXPECT_EQ(Printable(record),
               Printable(Bytes({0xC1, 0xD7, 0xD7, 0xD3, 0xC5, 0x40, 0xF0, 0xF1, 0xF2, 0xF5, 0xF0,
                                0x00, 0x37, 0x5C, 0xFF, 0xFF, 0xFF, 0xF9, 0x0A, 0xFF})));
+}
+
+// Our PC Support's procedure that reads a zoned or packed field's text straight into host bytes
+// and the library's reading with the seed's transforms agree on every text: the same record, or
+// the same refusal with the same message. An awkward table of texts in every field shape, and
+// the ORDERS rows, in every text type, both routers and both decimal characters.
+TEST_F(LineToHostTest, TheTextToDecimalProcedureGivesTheSeedsBytesAndRefusals) {
+    ASSERT_EQ(procedureTable.textToDecimal, nullptr) << "the seed's modules lack it";
+    auto outcome = [&](int32_t linkMode, uint16_t fileType, const std::string& line,
+                       const std::vector<std::string>& fields) {
+        host.ClearCalls();
+        std::string result = Printable(Convert(linkMode, fileType, line, fields));
+        for (const std::string& message : host.Messages()) result += " | " + message;
+        return result;
+    };
+    auto bothPaths = [&](auto convert) {
+        procedureTable.textToDecimal = nullptr;
+        std::string seed = convert();
+        procedureTable.textToDecimal = pcsupport::TextToDecimal;
+        std::string extended = convert();
+        procedureTable.textToDecimal = nullptr;
+        return std::make_pair(seed, extended);
+    };
+    const uint16_t fileTypes[] = {0, 1, 2, 5};
+    const std::string nines31(31, '9');
+    const std::string texts[] = {
+        "", " ", "0", "00", "-0", "0-", "-0.00", "+0", "12.5", "12,5", "-1.25", "-1,25", "1.25-",
+        "1,25-", "+3", "3+", "  12.5  ", " -7 ", "00123.45", "123.4500", "123,4500", "1234.5",
+        "1.255", "1.250", ".5", ",5", "5.", "5,", "-.5", ".5-", "99999", "-99999", "999.99",
+        "99999.9", "0.00001", "1.00000000", nines31, "-" + nines31, nines31 + "0", "0" + nines31,
+        "." + nines31, "1.0.0", "1,0,0", "1.2,3", "1,2.3", "+", "-", ".", ",", "-.", "-,", "-1-",
+        "+-1", "--1", "1 2", "1 .0", "12x", "0x1", "1e3", "\t1", "1\t", std::string("1\0", 2),
+        std::string("\0" "1", 2), "\"1\"", "1'000", "\xEF\xBC\x91",
+    };
+    const std::vector<std::string> shapes = {
+        FieldRecord(kFieldZoned, 1, 0, "N"),   FieldRecord(kFieldZoned, 5, 0, "N"),
+        FieldRecord(kFieldZoned, 5, 2, "N"),   FieldRecord(kFieldZoned, 3, 3, "N"),
+        FieldRecord(kFieldZoned, 31, 0, "N"),  FieldRecord(kFieldZoned, 31, 5, "N"),
+        FieldRecord(kFieldPacked, 1, 0, "N"),  FieldRecord(kFieldPacked, 3, 2, "N"),
+        FieldRecord(kFieldPacked, 4, 7, "N"),  FieldRecord(kFieldPacked, 16, 0, "N"),
+        FieldRecord(kFieldPacked, 16, 31, "N"),
+        FieldRecord(kFieldZoned, 3, 5, "N"),   // decimals above digits: refused both ways
+        FieldRecord(kFieldZoned, 40, 0, "N"),  // more digits than a number has
+    };
+    const std::string after = FieldRecord(kFieldZoned, 1, 0, "M");
+    size_t compared = 0;
+    size_t accepted = 0;
+    for (const std::string& shape : shapes) {
+        const auto length = static_cast<uint8_t>(shape[1]);
+        const auto places = static_cast<uint8_t>(shape[2]);
+        const size_t width = (shape[0] == kFieldZoned ? length + 1u : 2u * length) + (places > 0 ? 1 : 0);
+        for (const std::string& text : texts) {
+            for (uint16_t fileType : fileTypes) {
+                for (int32_t setting : {6, 2}) {
+                    host.Set(130, setting);
+                    const char separator = fileType == 5 ? '\t' : ',';
+                    // A fixed column right-aligned, as the field's own width.
+                    const std::string field =
+                        fileType == 0 && text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+                    const std::string line = fileType == 0 ? field + "7" : field + separator + "7";
+                    for (int32_t linkMode : {2, 4}) {
+                        auto [seed, extended] = bothPaths([&] { return outcome(linkMode, fileType, line, {shape, after}); });
+                        ASSERT_EQ(extended, seed) << "type " << fileType << " setting " << setting << " link "
+                                                  << linkMode << " field " << int(shape[0]) << "," << int(length)
+                                                  << "," << int(places) << " line ["
+                                                  << Printable(line) << "]";
+                        ++compared;
+                        accepted += seed.find('|') == std::string::npos ? 1 : 0;
+                    }
+                }
+            }
+        }
+    }
+    // The ORDERS rows as the receive writes them in each text type.
+    std::vector<hostdb::HostField> hostFields;
+    ASSERT_FALSE(hostdb::ParseFieldSpecs(bench::kOrdersFields, hostFields));
+    std::vector<std::string> orders;
+    for (const hostdb::HostField& hostField : hostFields) {
+        FieldDescription description{};
+        hostdb::BuildFieldDescription(hostField, hostField.name, {}, description.description);
+        orders.emplace_back(reinterpret_cast<const char*>(description.description), kFieldDescriptionSize);
+    }
+    const FieldList list(orders);
+    Client(2);
+    auto ebcdic = [&](std::string text, size_t size) {
+        text.resize(size, ' ');
+        std::string out(size, '\0');
+        uint16_t count = 0;
+        procedureTable.asciiToEbcdic(client_->hwndOwner, text.data(), out.data(), static_cast<uint16_t>(size), &count);
+        return out;
+    };
+    bench::Random rows{160};
+    for (uint64_t row = 1; row <= 500; ++row) {
+        bench::OrderRow order = bench::NextOrder(rows, row);
+        std::string record(bench::kOrdersRecordLength, '\0');
+        auto* out = reinterpret_cast<uint8_t*>(record.data());
+        ASSERT_TRUE(codec::EncodeZoned(order.ordno, 9, 0, out) && codec::EncodePacked(order.custno, 7, 0, out + 9) &&
+                    codec::EncodePacked(order.amount, 11, 2, out + 63) && codec::EncodeBinary(order.qty, 0, 4, out + 69) &&
+                    codec::EncodeZoned(order.price, 9, 2, out + 73) && codec::EncodeHex(order.tag, out + 93, 4));
+        record.replace(13, 30, ebcdic(order.name, 30));
+        record.replace(43, 20, ebcdic(order.city, 20));
+        record.replace(82, 1, ebcdic(order.status, 1));
+        record.replace(83, 10, ebcdic(order.orddate, 10));
+        for (uint16_t fileType : fileTypes) {
+            for (int32_t setting : {6, 2}) {
+                host.Set(130, setting);
+                client_->receiveToFile = 1;
+                client_->receiveFileType = fileType;
+                std::memcpy(client_->transferBuffer, record.data(), record.size());
+                auto size = static_cast<uint16_t>(record.size());
+                ASSERT_EQ(ConvertRecordToText(*client_, size, client_->transferBuffer, list.head(), 1), 1);
+                const std::string line(client_->transferBuffer, size - 2u);  // without the CR LF
+                for (int32_t linkMode : {2, 4}) {
+                    auto [seed, extended] = bothPaths([&] { return outcome(linkMode, fileType, line, orders); });
+                    ASSERT_EQ(extended, seed) << "row " << row << " type " << fileType << " setting " << setting
+                                              << " [" << Printable(line) << "]";
+                    ++compared;
+                    accepted += seed.find('|') == std::string::npos ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000u);
+    EXPECT_GT(accepted, compared / 5) << "most texts should reach the host on both paths";
 }
 
 }  // namespace
