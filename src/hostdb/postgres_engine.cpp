@@ -4,6 +4,7 @@
 #include "hostdb/postgres_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -11,9 +12,9 @@
 #include <poll.h>
 
 #include "hostdb/postgres_types.h"
+#include "pcsupport/decimal_codec.h"
 #include "hostdb/query_cancel.h"
 #include "hostdb/select_statement.h"
-#include "hostdb/stored_values.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -23,7 +24,9 @@ constexpr const char* kMemberColumn = "hostdb_member";
 constexpr const char* kRecordColumn = "hostdb_rrn";
 constexpr const char* kStatementTimeout = "300s";
 constexpr int kFetchRows = 4096;
-constexpr size_t kCopyChunk = 256 * 1024;
+// What a send hands libpq at once: below the socket's buffer, so that the server parses one
+// chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
+constexpr size_t kCopyChunk = 64 * 1024;
 // The member of a table the host did not create.
 constexpr int64_t kOnlyMember = 1;
 
@@ -188,21 +191,31 @@ std::string Upper(std::string text) {
 
 // Waits for the answer of the statement sent last: its last result, or its first failure, or a
 // COPY's start. While the server works, a cancel of the user stops the statement there.
+void CancelStatement(PGconn* connection) {
+    if (PGcancel* cancel = PQgetCancel(connection)) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
+}
+
+// Waits for more of the server's answer; a cancel of the user meanwhile stops the statement
+// (asked once). False when the connection failed.
+bool AwaitInput(PGconn* connection, bool& cancelled) {
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    if (poll(&socket, 1, 100) == 0 && !cancelled && CancelRequested()) {
+        cancelled = true;
+        CancelStatement(connection);
+    }
+    return PQconsumeInput(connection) != 0;
+}
+
 PGresult* Await(PGconn* connection) {
     bool cancelled = false;
     PGresult* kept = nullptr;
     while (true) {
         while (PQisBusy(connection)) {
-            pollfd socket{PQsocket(connection), POLLIN, 0};
-            if (poll(&socket, 1, 100) == 0 && !cancelled && CancelRequested()) {
-                cancelled = true;
-                if (PGcancel* cancel = PQgetCancel(connection)) {
-                    char error[256];
-                    PQcancel(cancel, error, sizeof error);
-                    PQfreeCancel(cancel);
-                }
-            }
-            if (!PQconsumeInput(connection)) break;
+            if (!AwaitInput(connection, cancelled)) break;
         }
         PGresult* result = PQgetResult(connection);
         if (!result) return kept;
@@ -256,6 +269,76 @@ void AbandonCopy(PGconn* connection) {
     while (PGresult* result = PQgetResult(connection)) PQclear(result);
 }
 
+// A value of the server's text output as the stored value of `field`: characters and graphic
+// text without their trailing blanks, bytea's "\x" digits as their bytes (kept in `bytes`),
+// other values as they read. `text` null: no value.
+HostError ServerValue(const HostField& field, const char* text, size_t length, std::string& bytes, StoredValue& value) {
+    value = StoredValue{};
+    if (!text) return {};
+    std::string_view read(text, length);
+    if (field.kind == FieldKind::Character || field.kind == FieldKind::Graphic) {
+        while (!read.empty() && read.back() == ' ') read.remove_suffix(1);
+    } else if (field.kind == FieldKind::Hex) {
+        if (read.size() < 2 || read[0] != '\\' || read[1] != 'x' || read.size() % 2 != 0) {
+            return Refuse(kHostSystemError, "Field " + field.name + ": the database gave no hex value.");
+        }
+        bytes.resize((read.size() - 2) / 2);
+        if (!codec::EncodeHex(read.substr(2), reinterpret_cast<uint8_t*>(bytes.data()), bytes.size())) {
+            return Refuse(kHostSystemError, "Field " + field.name + ": the database gave no hex value.");
+        }
+        value.type = StoredValue::Type::Blob;
+        value.text = bytes;
+        return {};
+    }
+    value.type = StoredValue::Type::Text;
+    value.text = read;
+    return {};
+}
+
+void AppendNumber(int64_t number, std::string& line) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    line.append(digits, end);
+}
+
+// Appends a stored value in COPY text form: \N, a number, an escaped text, \\x and hex digits.
+void AppendCopyValue(const StoredValue& value, std::string& line) {
+    switch (value.type) {
+        case StoredValue::Type::Null: line += "\\N"; return;
+        case StoredValue::Type::Integer: AppendNumber(value.integer, line); return;
+        case StoredValue::Type::Float: {
+            char digits[32];
+            auto [end, error] = std::to_chars(digits, digits + sizeof digits, value.real);
+            line.append(digits, end);
+            return;
+        }
+        case StoredValue::Type::Blob:
+            line += "\\\\x";
+            line += codec::DecodeHex(reinterpret_cast<const uint8_t*>(value.text.data()), value.text.size());
+            return;
+        case StoredValue::Type::Text: {
+            const char* text = value.text.data();
+            const size_t size = value.text.size();
+            size_t plain = 0;
+            for (size_t i = 0; i < size; ++i) {
+                const char* escape = nullptr;
+                switch (text[i]) {
+                    case '\\': escape = "\\\\"; break;
+                    case '\t': escape = "\\t"; break;
+                    case '\n': escape = "\\n"; break;
+                    case '\r': escape = "\\r"; break;
+                    default: continue;
+                }
+                line.append(text + plain, i - plain);
+                line += escape;
+                plain = i + 1;
+            }
+            line.append(text + plain, size - plain);
+            return;
+        }
+    }
+}
+
 class PostgresWriter : public RecordWriter {
 public:
     PostgresWriter(PGconn* connection, std::vector<HostField> fields, int64_t memberId, int64_t firstRecord,
@@ -270,39 +353,44 @@ public:
         Result result(Exec(connection_, copy.c_str()));
         if (result.status() != PGRES_COPY_IN) return Failure(result, "replace");
         open_ = true;
-        size_t scratch = 0;
-        for (const HostField& field : fields_) scratch += DecodeScratchLength(field, DateTimeOptions{}) + 64;
-        scratch_.assign(scratch, '\0');
-        return values_.Prepare(fields_.size());
+        buffer_.reserve(kCopyChunk + 64 * 1024);
+        return {};
     }
 
+    // Each field is decoded and written to the line at once; a refused field takes its line back.
     HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
-        values_.Reset();
-        size_t position = 0, scratchPosition = 0;
+        const size_t start = StartLine();
+        size_t position = 0;
         for (size_t i = 0; i < fields_.size(); ++i) {
             const HostField& field = fields_[i];
-            if (scratchPosition + DecodeScratchLength(field, options.dateTime) > scratch_.size()) {
-                scratch_.resize(scratchPosition + DecodeScratchLength(field, options.dateTime));
-            }
-            if (HostError error = DecodeHostField(record + position, field, options, values_.statement(),
-                                                  static_cast<int>(i) + 1, scratch_.data() + scratchPosition)) {
+            const size_t room = DecodeScratchLength(field, options.dateTime);
+            if (scratch_.size() < room) scratch_.resize(room);
+            StoredValue value;
+            if (HostError error = DecodeStoredValue(record + position, field, options, scratch_.data(), value)) {
+                buffer_.resize(start);
                 return error;
             }
+            if (i) buffer_ += '\t';
+            AppendCopyValue(value, buffer_);
             position += HostByteLength(field, options.dateTime);
-            scratchPosition += DecodeScratchLength(field, options.dateTime);
         }
-        return Line(sequence);
+        return EndLine(sequence);
     }
 
     HostError WriteTexts(const RowValues& row, size_t rowNumber) {
-        values_.Reset();
+        const size_t start = StartLine();
+        std::string room;
         for (size_t i = 0; i < fields_.size(); ++i) {
-            if (HostError error = BindTextValue(values_.statement(), static_cast<int>(i) + 1, fields_[i], row[i])) {
+            StoredValue value;
+            if (HostError error = ParseTextValue(fields_[i], row[i], room, value)) {
+                buffer_.resize(start);
                 error.text = "Row " + std::to_string(rowNumber) + ": " + error.text;
                 return error;
             }
+            if (i) buffer_ += '\t';
+            AppendCopyValue(value, buffer_);
         }
-        return Line(0);
+        return EndLine(0);
     }
 
     HostError Finish() override {
@@ -317,19 +405,24 @@ public:
     }
 
 private:
-    HostError Line(int64_t sequence) {
-        if (HostError error = values_.Step()) return error;
+    // The member and record number that start a line of a file the host created; where it starts.
+    size_t StartLine() {
+        const size_t start = buffer_.size();
         if (created_) {
-            buffer_ += std::to_string(memberId_);
+            AppendNumber(memberId_, buffer_);
             buffer_ += '\t';
-            buffer_ += std::to_string(++record_);
+            AppendNumber(record_ + 1, buffer_);
             buffer_ += '\t';
         }
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            if (i) buffer_ += '\t';
-            values_.AppendCopyValue(static_cast<int>(i), buffer_);
+        return start;
+    }
+    HostError EndLine(int64_t sequence) {
+        ++record_;
+        if (numberSource_) {
+            buffer_ += '\t';
+            AppendNumber(sequence, buffer_);
+            buffer_ += ".00";
         }
-        if (numberSource_) buffer_ += "\t" + std::to_string(sequence) + ".00";
         if (dateSource_) buffer_ += "\t0";
         buffer_ += '\n';
         return buffer_.size() >= kCopyChunk ? Flush() : HostError{};
@@ -348,56 +441,49 @@ private:
     int64_t record_;
     bool created_, numberSource_, dateSource_;
     bool open_ = false;
-    StoredValues values_;
     std::vector<char> scratch_;
     std::string buffer_;
 };
 
+// Reads the rows of the select as the server streams them (COPY ... TO STDOUT): no round trip
+// per batch, and the server reads on while the conversation encodes.
 class PostgresCursor : public RecordCursor {
 public:
     PostgresCursor(PGconn* connection, std::vector<HostField> fields, bool* inTransaction)
-        : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction) {}
+        : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction),
+          values_(fields_.size()), unescaped_(fields_.size()) {}
     ~PostgresCursor() override { End(); }
 
-    HostError Prepare() { return values_.Prepare(fields_.size()); }
+    // Starts the COPY of the select's rows and waits for the first, so that a failure or cancel
+    // of the query while it starts is the select's.
+    HostError Start(const std::string& sql) {
+        Result started(Exec(connection_, ("COPY (" + sql + ") TO STDOUT").c_str()));
+        if (started.status() != PGRES_COPY_OUT) return QueryFailure(started);
+        copying_ = true;
+        return Read();
+    }
 
     HostError Next(bool& row) override {
         row = false;
-        if (ended_) return {};
-        if (!batch_ || next_ >= batch_->rows()) {
-            if (batch_ && batch_->rows() < kFetchRows) {
-                End();
-                return {};
-            }
-            batch_ = std::make_unique<Result>(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
-            next_ = 0;
-            if (!batch_->ok()) {
-                HostError error = QueryFailure(*batch_);
-                End();
-                return error;
-            }
-            if (batch_->rows() == 0) {
-                End();
-                return {};
-            }
+        FreeLine(current_);
+        if (!next_) {
+            if (HostError error = Read()) return error;
         }
-        values_.Reset();
-        for (size_t i = 0; i < fields_.size(); ++i) {
-            const int column = static_cast<int>(i);
-            const bool null = PQgetisnull(batch_->result, next_, column);
-            if (HostError error = values_.BindText(column + 1, fields_[i], null ? nullptr : PQgetvalue(batch_->result, next_, column),
-                                                   static_cast<size_t>(PQgetlength(batch_->result, next_, column)))) {
-                return error;
-            }
+        if (!next_) return {};
+        std::swap(current_, next_);
+        if (HostError error = Split(current_, static_cast<size_t>(nextSize_))) {
+            End();
+            return error;
         }
-        ++next_;
-        if (HostError error = values_.Step()) return error;
         row = true;
         return {};
     }
 
     HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) override {
-        return EncodeHostField(values_.statement(), static_cast<int>(column), field, options, out);
+        const std::string_view text = values_[column];
+        StoredValue value;
+        if (HostError error = ServerValue(field, text.data(), text.size(), bytes_, value)) return error;
+        return EncodeStoredValue(value, field, options, out);
     }
 
     static HostError QueryFailure(const Result& result) {
@@ -408,8 +494,77 @@ public:
     }
 
 private:
+    // A line of COPY text -> its values: tab between, \N for no value (a null view), backslash
+    // escapes undone into the column's own room.
+    HostError Split(const char* line, size_t size) {
+        if (size > 0 && line[size - 1] == '\n') --size;
+        size_t column = 0, start = 0;
+        for (size_t i = 0; i <= size; ++i) {
+            if (i < size && line[i] != '\t') continue;
+            if (column >= values_.size()) break;
+            values_[column] = Unescape(std::string_view(line + start, i - start), unescaped_[column]);
+            ++column;
+            start = i + 1;
+        }
+        if (column != values_.size() || start <= size) {
+            return Refuse(kHostSystemError, "The host database gave a row of other columns than the query's.");
+        }
+        return {};
+    }
+    static std::string_view Unescape(std::string_view text, std::string& room) {
+        if (text == "\\N") return {};
+        if (text.find('\\') == std::string_view::npos) return text;
+        room.clear();
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\' || i + 1 == text.size()) {
+                room.push_back(text[i]);
+                continue;
+            }
+            switch (text[++i]) {
+                case 'b': room.push_back('\b'); break;
+                case 'f': room.push_back('\f'); break;
+                case 'n': room.push_back('\n'); break;
+                case 'r': room.push_back('\r'); break;
+                case 't': room.push_back('\t'); break;
+                case 'v': room.push_back('\v'); break;
+                default: room.push_back(text[i]);
+            }
+        }
+        return room;
+    }
+    // The next line into `next_`; none at the end of the rows, where the cursor ends.
+    HostError Read() {
+        if (!copying_) return {};
+        int size = 0;
+        bool cancelled = false;
+        while ((size = PQgetCopyData(connection_, &next_, 1)) == 0) {
+            if (!AwaitInput(connection_, cancelled)) break;
+        }
+        if (size > 0) {
+            nextSize_ = size;
+            return {};
+        }
+        next_ = nullptr;  // the end of the rows, or the statement's failure
+        copying_ = false;
+        Result result(Await(connection_));
+        HostError error = result.status() == PGRES_COMMAND_OK ? HostError{} : QueryFailure(result);
+        End();
+        return error;
+    }
+    static void FreeLine(char*& line) {
+        if (line) PQfreemem(line);
+        line = nullptr;
+    }
     void End() {
-        batch_.reset();
+        FreeLine(current_);
+        FreeLine(next_);
+        if (copying_) {  // stopped before its end: the server stops, what it sent is dropped
+            CancelStatement(connection_);
+            char* rest = nullptr;
+            while (PQgetCopyData(connection_, &rest, 0) > 0) PQfreemem(rest);
+            while (PGresult* result = PQgetResult(connection_)) PQclear(result);
+            copying_ = false;
+        }
         if (!ended_ && *inTransaction_) {
             Result(Exec(connection_, "ROLLBACK"));
             *inTransaction_ = false;
@@ -420,10 +575,14 @@ private:
     PGconn* connection_;
     std::vector<HostField> fields_;
     bool* inTransaction_;
-    std::unique_ptr<Result> batch_;
-    int next_ = 0;
+    char* current_ = nullptr;  // the row read by Encode
+    char* next_ = nullptr;     // the row after it, read ahead
+    int nextSize_ = 0;         // the bytes of the line read last
+    bool copying_ = false;
     bool ended_ = false;
-    StoredValues values_;
+    std::vector<std::string_view> values_;  // of the current row; data() null: no value
+    std::vector<std::string> unescaped_;
+    std::string bytes_;  // a hex value's bytes
 };
 
 // The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
@@ -1104,10 +1263,6 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         }
         columns.push_back(column);
     }
-    const bool typing = !expressions.empty();
-    // Through the extended protocol again, which takes one statement only.
-    Result declared = Run(connection_, "DECLARE hostdb_select " + std::string(typing ? "SCROLL" : "NO SCROLL") + " CURSOR FOR " + sql);
-    if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
     // Expressions take their type from the column's type, and where that has no length or scale,
     // from the values: one pass over the result, then the cursor starts again.
     struct Seen {
@@ -1126,6 +1281,9 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     bool pass = false;
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
+        // Through the extended protocol again, which takes one statement only.
+        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + sql);
+        if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
         while (true) {
             Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
             if (!batch.ok()) return fail(PostgresCursor::QueryFailure(batch));
@@ -1155,7 +1313,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
             }
             if (batch.rows() < kFetchRows) break;
         }
-        if (HostError error = Execute(connection_, "MOVE ABSOLUTE 0 FROM hostdb_select", "select")) return fail(error);
+        if (HostError error = Execute(connection_, "CLOSE hostdb_select", "select")) return fail(error);
     }
     for (size_t k = 0; k < expressions.size(); ++k) {
         const int i = expressions[k];
@@ -1188,7 +1346,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     std::vector<HostField> fields;
     for (const ResultColumn& column : columns) fields.push_back(column.field);
     auto opened = std::make_unique<PostgresCursor>(connection_, std::move(fields), &inTransaction_);
-    if (HostError error = opened->Prepare()) return fail(error);
+    if (HostError error = opened->Start(sql)) return fail(error);
     cursor = std::move(opened);
     return {};
 }
@@ -1201,20 +1359,18 @@ HostError PostgresEngine::ReadRows(const FileInfo& file, int64_t memberId, std::
     if (table.created) sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     Result read(Exec(connection_, sql.c_str()));
     if (!read.ok()) return Failure(read, "read rows");
-    StoredValues values;
-    if (HostError error = values.Prepare(file.fields.size())) return error;
+    std::string bytes;
     for (int r = 0; r < read.rows(); ++r) {
-        values.Reset();
+        RowValues row;
         for (size_t i = 0; i < file.fields.size(); ++i) {
             const int column = static_cast<int>(i);
-            if (HostError error = values.BindText(column + 1, file.fields[i], read.null(r, column) ? nullptr : PQgetvalue(read.result, r, column),
-                                                  static_cast<size_t>(PQgetlength(read.result, r, column)))) {
+            StoredValue value;
+            if (HostError error = ServerValue(file.fields[i], read.null(r, column) ? nullptr : PQgetvalue(read.result, r, column),
+                                              static_cast<size_t>(PQgetlength(read.result, r, column)), bytes, value)) {
                 return error;
             }
+            row.push_back(StoredValueText(value, file.fields[i]));
         }
-        if (HostError error = values.Step()) return error;
-        RowValues row;
-        for (size_t i = 0; i < file.fields.size(); ++i) row.push_back(StoredValueText(values.statement(), static_cast<int>(i), file.fields[i]));
         rows.push_back(std::move(row));
     }
     return {};

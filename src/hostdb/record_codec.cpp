@@ -35,17 +35,30 @@ HostError RefuseCharacter(const HostField& field, const RecordOptions& options, 
                                             ": " + std::string(detail));
 }
 
-// The value of a numeric result column as a number text.
-std::string NumberText(sqlite3_stmt* stmt, int column, int decimals) {
-    switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_NULL: return "0";
-        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
-        case SQLITE_FLOAT: {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.*f", decimals, sqlite3_column_double(stmt, column));
-            return text;
+// The same without a string, for the per-record path: a view of the value's own text, or of
+// `room` (64 characters) where the number is written.
+std::string_view NumberView(const StoredValue& value, int decimals, char* room) {
+    switch (value.type) {
+        case StoredValue::Type::Null: return "0";
+        case StoredValue::Type::Integer: {
+            auto [end, error] = std::to_chars(room, room + 64, value.integer);
+            return {room, static_cast<size_t>(end - room)};
         }
-        default: return ColumnText(stmt, column);
+        case StoredValue::Type::Float: {
+            int size = std::snprintf(room, 64, "%.*f", decimals, value.real);
+            return {room, static_cast<size_t>(std::clamp(size, 0, 63))};
+        }
+        default: return value.text;
+    }
+}
+
+// The text of a value that is not a number, numbers written in `room` (64 characters).
+std::string_view TextView(const StoredValue& value, char* room) {
+    switch (value.type) {
+        case StoredValue::Type::Null: return {};
+        case StoredValue::Type::Integer:
+        case StoredValue::Type::Float: return NumberView(value, 0, room);
+        default: return value.text;
     }
 }
 
@@ -59,21 +72,59 @@ std::string_view ValueText(sqlite3_value* value) {
     return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
 }
 
-// The same without a string, for the per-record path: a view of the column's own text, or of
-// `room` (64 characters) where the number is written.
-std::string_view NumberView(sqlite3_value* value, int type, int decimals, char* room) {
-    switch (type) {
-        case SQLITE_NULL: return "0";
-        case SQLITE_INTEGER: {
-            auto [end, error] = std::to_chars(room, room + 64, sqlite3_value_int64(value));
-            return {room, static_cast<size_t>(end - room)};
-        }
-        case SQLITE_FLOAT: {
-            int size = std::snprintf(room, 64, "%.*f", decimals, sqlite3_value_double(value));
-            return {room, static_cast<size_t>(std::clamp(size, 0, 63))};
-        }
-        default: return ValueText(value);
+// A result column as a stored value, valid until the next step. Fields that read characters
+// take SQLite's own text of any value that is not a blob.
+StoredValue ColumnValue(sqlite3_stmt* stmt, int column, const HostField& field) {
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    StoredValue stored;
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: return stored;
+        case SQLITE_BLOB:
+            stored.type = StoredValue::Type::Blob;
+            if (const void* bytes = sqlite3_value_blob(value)) {
+                stored.text = {static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_value_bytes(value))};
+            }
+            return stored;
+        case SQLITE_INTEGER:
+            if (field.kind == FieldKind::Binary || field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed) {
+                stored.type = StoredValue::Type::Integer;
+                stored.integer = sqlite3_value_int64(value);
+                return stored;
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (field.kind == FieldKind::Binary || field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed) {
+                stored.type = StoredValue::Type::Float;
+                stored.real = sqlite3_value_double(value);
+                return stored;
+            }
+            break;
+        default: break;
     }
+    stored.type = StoredValue::Type::Text;
+    stored.text = ValueText(value);
+    return stored;
+}
+
+void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value, sqlite3_destructor_type keep) {
+    switch (value.type) {
+        case StoredValue::Type::Null: sqlite3_bind_null(stmt, index); return;
+        case StoredValue::Type::Integer: sqlite3_bind_int64(stmt, index, value.integer); return;
+        case StoredValue::Type::Float: sqlite3_bind_double(stmt, index, value.real); return;
+        case StoredValue::Type::Text:
+            sqlite3_bind_text(stmt, index, value.text.data(), static_cast<int>(value.text.size()), keep);
+            return;
+        case StoredValue::Type::Blob:
+            sqlite3_bind_blob(stmt, index, value.text.data(), static_cast<int>(value.text.size()), keep);
+            return;
+    }
+}
+
+StoredValue TextValue(std::string_view text) {
+    StoredValue value;
+    value.type = StoredValue::Type::Text;
+    value.text = text;
+    return value;
 }
 
 int StoredDigits(const HostField& field) { return field.length; }
@@ -85,11 +136,15 @@ bool ToCanonical(std::string_view text, const HostField& field, std::string& can
     return true;
 }
 
-bool BindNumber(sqlite3_stmt* stmt, int index, const HostField& field, const std::string& canonical) {
+// The stored value of a canonical number held by `room`.
+StoredValue NumberValue(const HostField& field, const std::string& room) {
     if (field.kind == FieldKind::Binary && field.decimals == 0) {
-        return sqlite3_bind_int64(stmt, index, std::stoll(canonical)) == SQLITE_OK;
+        StoredValue value;
+        value.type = StoredValue::Type::Integer;
+        value.integer = std::stoll(room);
+        return value;
     }
-    return sqlite3_bind_text(stmt, index, canonical.data(), static_cast<int>(canonical.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return TextValue(room);
 }
 
 // The stored form of `count` decoded digits at `out`: no leading zeros, "-" only when nonzero, as
@@ -191,59 +246,74 @@ void BuildFieldDescription(const HostField& field, std::string_view name,
     std::memcpy(description + 3, name.data(), std::min<size_t>(name.size(), 30));
 }
 
-HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text) {
+HostError ParseTextValue(const HostField& field, std::string_view text, std::string& room, StoredValue& value) {
     switch (field.kind) {
         case FieldKind::Character: {
-            std::string value = TrimBlanks(std::string(text));
-            if (HostCharset::CharacterCount(value) > field.length) {
-                return DoesNotFit(field, "\"" + value + "\" is longer than " + std::to_string(field.length) + " characters.");
+            room = TrimBlanks(std::string(text));
+            if (HostCharset::CharacterCount(room) > field.length) {
+                return DoesNotFit(field, "\"" + room + "\" is longer than " + std::to_string(field.length) + " characters.");
             }
-            sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            value = TextValue(room);
             return {};
         }
         case FieldKind::Graphic: {
-            std::string value = TrimBlanks(std::string(text));
+            room = TrimBlanks(std::string(text));
             std::vector<uint8_t> units(2u * field.length);
             TextFault fault;
-            std::string refusal = GraphicRefusal(EncodeGraphic(value, units.data(), field.length, &fault), fault, field);
-            if (!refusal.empty()) return DoesNotFit(field, "\"" + value + "\": " + refusal);
-            sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+            std::string refusal = GraphicRefusal(EncodeGraphic(room, units.data(), field.length, &fault), fault, field);
+            if (!refusal.empty()) return DoesNotFit(field, "\"" + room + "\": " + refusal);
+            value = TextValue(room);
             return {};
         }
         case FieldKind::Hex: {
-            std::vector<uint8_t> bytes(field.length);
-            if (text.size() != 2u * field.length || !codec::EncodeHex(text, bytes.data(), bytes.size())) {
+            room.assign(field.length, '\0');
+            if (text.size() != 2u * field.length ||
+                !codec::EncodeHex(text, reinterpret_cast<uint8_t*>(room.data()), room.size())) {
                 return DoesNotFit(field, "\"" + std::string(text) + "\" is not " + std::to_string(2 * field.length) + " hex digits.");
             }
-            sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            value.type = StoredValue::Type::Blob;
+            value.text = room;
             return {};
         }
         case FieldKind::Binary:
         case FieldKind::Zoned:
         case FieldKind::Packed: {
-            std::string canonical;
             uint8_t binary[8];
-            if (!ToCanonical(text, field, canonical) ||
+            if (!ToCanonical(text, field, room) ||
                 (field.kind == FieldKind::Binary &&
-                 !codec::EncodeBinary(canonical, field.decimals, codec::BinaryLength(field.length), binary))) {
+                 !codec::EncodeBinary(room, field.decimals, codec::BinaryLength(field.length), binary))) {
                 return DoesNotFit(field, "\"" + std::string(text) + "\" is not a number it can hold.");
             }
-            BindNumber(stmt, index, field, canonical);
+            value = NumberValue(field, room);
             return {};
         }
         default: {
-            if (text.empty()) {
-                sqlite3_bind_null(stmt, index);
-                return {};
-            }
-            std::string stored;
-            if (!NormalizeDateTime(field.kind, text, stored)) {
+            value = StoredValue{};
+            if (text.empty()) return {};
+            if (!NormalizeDateTime(field.kind, text, room)) {
                 return DoesNotFit(field, "\"" + std::string(text) + "\" is not a valid value.");
             }
-            sqlite3_bind_text(stmt, index, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+            value = TextValue(room);
             return {};
         }
     }
+}
+
+HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text) {
+    std::string room;
+    StoredValue value;
+    if (HostError error = ParseTextValue(field, text, room, value)) return error;
+    BindStoredValue(stmt, index, value, SQLITE_TRANSIENT);
+    return {};
+}
+
+std::string StoredValueText(const StoredValue& value, const HostField& field) {
+    if (value.type == StoredValue::Type::Blob) {
+        std::string hex = codec::DecodeHex(reinterpret_cast<const uint8_t*>(value.text.data()), value.text.size());
+        return field.kind == FieldKind::Hex ? hex : "X'" + hex + "'";  // damaged decimal data
+    }
+    char room[64];
+    return std::string(TextView(value, room));
 }
 
 std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field) {
@@ -258,13 +328,17 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out) {
+    return EncodeStoredValue(ColumnValue(stmt, column, field), field, options, out);
+}
+
+HostError EncodeStoredValue(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                            uint8_t* out) {
     const uint16_t length = HostByteLength(field, options.dateTime);
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
-    const int type = sqlite3_value_type(value);
+    char room[64];
     switch (field.kind) {
         case FieldKind::Character: {
-            // The column's own text, not a copy.
-            std::string_view text = type == SQLITE_NULL ? std::string_view{} : ValueText(value);
+            // The value's own text, not a copy.
+            std::string_view text = TextView(value, room);
             if (text.size() > length && HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
@@ -284,7 +358,7 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
             return {};
         }
         case FieldKind::Graphic: {
-            std::string_view text = type == SQLITE_NULL ? std::string_view{} : ValueText(value);
+            std::string_view text = value.type == StoredValue::Type::Null ? std::string_view{} : TextView(value, room);
             TextFault fault;
             std::string refusal = GraphicRefusal(EncodeGraphic(text, out, field.length, &fault), fault, field);
             if (!refusal.empty()) return RefuseCharacter(field, options, refusal);
@@ -292,17 +366,15 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
         }
         case FieldKind::Hex: {
             std::memset(out, 0, length);
-            const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, column));
-            size_t size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-            if (size > length) return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " bytes.");
-            if (size > 0) std::memcpy(out, bytes, size);
+            std::string_view bytes = TextView(value, room);
+            if (bytes.size() > length) return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " bytes.");
+            if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
             return {};
         }
         case FieldKind::Binary: {
-            char room[64];
-            std::string_view text = NumberView(value, type, field.decimals, room);
+            std::string_view text = NumberView(value, field.decimals, room);
             if (!codec::EncodeBinary(text, field.decimals, length, out)) {
-                return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit a " +
+                return DoesNotFit(field, "the value " + std::string(text) + " does not fit a " +
                                              std::to_string(length) + "-byte binary field.");
             }
             return {};
@@ -310,9 +382,9 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
         case FieldKind::Zoned:
         case FieldKind::Packed: {
             const bool zoned = field.kind == FieldKind::Zoned;
-            if (type == SQLITE_BLOB) {  // host bytes kept as they came, invalid data included
-                if (sqlite3_column_bytes(stmt, column) == length) {
-                    std::memcpy(out, sqlite3_column_blob(stmt, column), length);
+            if (value.type == StoredValue::Type::Blob) {  // host bytes kept as they came, invalid data included
+                if (value.text.size() == length) {
+                    std::memcpy(out, value.text.data(), length);
                     std::string text;
                     bool valid = zoned ? codec::DecodeZoned(out, field.length, field.decimals, text)
                                        : codec::DecodePacked(out, codec::PackedDigits(length), field.decimals, text);
@@ -325,20 +397,19 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
                       : codec::EncodePacked("0", field.length, field.decimals, out);
                 return {};
             }
-            char room[64];
-            std::string_view text = NumberView(value, type, field.decimals, room);
+            std::string_view text = NumberView(value, field.decimals, room);
             bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
                               : codec::EncodePacked(text, field.length, field.decimals, out);
             if (!done) {
-                return DoesNotFit(field, "the value " + NumberText(stmt, column, field.decimals) + " does not fit " +
-                                             FormatFieldSpec(field) + ".");
+                return DoesNotFit(field, "the value " + std::string(text) + " does not fit " + FormatFieldSpec(field) + ".");
             }
             return {};
         }
         default: {
             std::string text;
-            if (type != SQLITE_NULL && !FormatDateTime(field.kind, ColumnText(stmt, column), options.dateTime, text)) {
-                return DoesNotFit(field, "the value " + ColumnText(stmt, column) + " cannot be written in the date or time format in force.");
+            std::string_view stored = TextView(value, room);
+            if (value.type != StoredValue::Type::Null && !FormatDateTime(field.kind, stored, options.dateTime, text)) {
+                return DoesNotFit(field, "the value " + std::string(stored) + " cannot be written in the date or time format in force.");
             }
             options.charset->Encode(text, out, length);
             return {};
@@ -348,7 +419,16 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
 
 HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
                           sqlite3_stmt* stmt, int index, char* scratch) {
+    StoredValue value;
+    if (HostError error = DecodeStoredValue(in, field, options, scratch, value)) return error;
+    BindStoredValue(stmt, index, value, SQLITE_STATIC);
+    return {};
+}
+
+HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                            char* scratch, StoredValue& value) {
     const uint16_t length = HostByteLength(field, options.dateTime);
+    value = StoredValue{};
     switch (field.kind) {
         case FieldKind::Character: {
             if (options.pcCharacters) {
@@ -359,12 +439,13 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
             }
             size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
                                                            options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);
-            sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);
+            value = TextValue({scratch, size});
             return {};
         }
         case FieldKind::Hex:
             std::memcpy(scratch, in, length);
-            sqlite3_bind_blob(stmt, index, scratch, length, SQLITE_STATIC);
+            value.type = StoredValue::Type::Blob;
+            value.text = {scratch, length};
             return {};
         case FieldKind::Graphic: {
             std::string text;
@@ -375,7 +456,7 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
                                                            std::to_string(kGraphicCcsid) + ".");
             }
             std::memcpy(scratch, text.data(), text.size());  // at most 3 bytes a character
-            sqlite3_bind_text(stmt, index, scratch, static_cast<int>(text.size()), SQLITE_STATIC);
+            value = TextValue({scratch, text.size()});
             return {};
         }
         case FieldKind::Zoned:
@@ -383,34 +464,35 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
             // The digits as read, then the stored form in the scratch: no text between.
             const bool zoned = field.kind == FieldKind::Zoned;
             const int decoded = zoned ? field.length : codec::PackedDigits(length);
-            codec::FixedDigits value;
-            bool valid = zoned ? codec::DecodeZonedDigits(in, decoded, value) : codec::DecodePackedDigits(in, decoded, value);
+            codec::FixedDigits digits;
+            bool valid = zoned ? codec::DecodeZonedDigits(in, decoded, digits) : codec::DecodePackedDigits(in, decoded, digits);
             if (!valid) {
                 if (!options.ignoreDecimalErrors) {
                     return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
                 }
-                value = {};  // stored as zero
-                std::memset(value.digit, '0', sizeof value.digit);
+                digits = {};  // stored as zero
+                std::memset(digits.digit, '0', sizeof digits.digit);
             }
-            size_t size = CanonicalFromDigits(value, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
+            size_t size = CanonicalFromDigits(digits, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
             if (size == 0) {
                 std::string text;
                 zoned ? codec::DecodeZoned(in, decoded, field.decimals, text)
                       : codec::DecodePacked(in, decoded, field.decimals, text);
                 return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
             }
-            sqlite3_bind_text(stmt, index, scratch, static_cast<int>(size), SQLITE_STATIC);
+            value = TextValue({scratch, size});
             return {};
         }
         case FieldKind::Binary: {
             if (field.decimals == 0) {  // stored as an integer: no text at all
-                int64_t value = codec::BinaryValue(in, length);
+                int64_t number = codec::BinaryValue(in, length);
                 int64_t limit = 1;
                 for (int i = 0; i < field.length; ++i) limit *= 10;
-                if (value <= -limit || value >= limit) {
-                    return DoesNotFit(field, "the value " + std::to_string(value) + " does not fit " + FormatFieldSpec(field) + ".");
+                if (number <= -limit || number >= limit) {
+                    return DoesNotFit(field, "the value " + std::to_string(number) + " does not fit " + FormatFieldSpec(field) + ".");
                 }
-                sqlite3_bind_int64(stmt, index, value);
+                value.type = StoredValue::Type::Integer;
+                value.integer = number;
                 return {};
             }
             std::string text;
@@ -423,25 +505,27 @@ HostError DecodeHostField(const uint8_t* in, const HostField& field, const Recor
             }
             std::string canonical;
             if (!ToCanonical(text, field, canonical)) {
-                codec::ScaledDigits value;
-                codec::ParseDecimalText(text, codec::kMaxDecimalDigits, field.decimals, value);
-                return DoesNotFit(field, "the value " + CanonicalDecimal(value, field.decimals) + " does not fit " +
+                codec::ScaledDigits digits;
+                codec::ParseDecimalText(text, codec::kMaxDecimalDigits, field.decimals, digits);
+                return DoesNotFit(field, "the value " + CanonicalDecimal(digits, field.decimals) + " does not fit " +
                                              FormatFieldSpec(field) + ".");
             }
-            BindNumber(stmt, index, field, canonical);
+            std::memcpy(scratch, canonical.data(), canonical.size());
+            value = TextValue({scratch, canonical.size()});
             return {};
         }
         default: {
             std::string text = options.charset->Decode(in, length);
-            if (TrimBlanks(text).empty()) {
-                sqlite3_bind_null(stmt, index);
-                return {};
-            }
+            if (TrimBlanks(text).empty()) return {};
             std::string stored;
             if (!ParseDateTime(field.kind, text, options.dateTime, stored)) {
                 return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
             }
-            sqlite3_bind_text(stmt, index, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+            if (stored.size() > DecodeScratchLength(field, options.dateTime)) {
+                return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
+            }
+            std::memcpy(scratch, stored.data(), stored.size());
+            value = TextValue({scratch, stored.size()});
             return {};
         }
     }

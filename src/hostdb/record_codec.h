@@ -34,17 +34,33 @@ uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options);
 void BuildFieldDescription(const HostField& field, std::string_view name,
                            const DateTimeOptions& options, uint8_t description[40]);
 
-// Host-command values (text) <-> stored values.
+// A value in the stored form, as a view, whatever engine holds it: characters without their
+// trailing blanks, hex as its bytes, integers of binary fields as integers, other numbers, dates
+// and times as their stored text. Text and bytes live where the value came from.
+struct StoredValue {
+    enum class Type { Null, Integer, Float, Text, Blob };
+    Type type = Type::Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view text;  // Text: the characters; Blob: the bytes
+};
+// Host-command values (text) <-> stored values; `room` holds the parsed value's text.
+HostError ParseTextValue(const HostField& field, std::string_view text, std::string& room, StoredValue& value);
 HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text);
+std::string StoredValueText(const StoredValue& value, const HostField& field);
 std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field);
 
-// Stored value (a result column) -> the field's bytes of a host record.
+// Stored value -> the field's bytes of a host record.
+HostError EncodeStoredValue(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                            uint8_t* out);
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out);
-// The field's bytes of a host record -> the stored value, bound as parameter `index`. The value
-// is bound from `scratch` without a copy (room: DecodeScratchLength), so `scratch` must hold it
-// until the statement has stepped.
+// The field's bytes of a host record -> the stored value, whose text or bytes are written to
+// `scratch` (room: DecodeScratchLength), which must hold them while the value is used; bound
+// as parameter `index` without a copy, until the statement has stepped.
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options);
+HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                            char* scratch, StoredValue& value);
 HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
                           sqlite3_stmt* stmt, int index, char* scratch);
 

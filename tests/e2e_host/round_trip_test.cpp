@@ -111,6 +111,28 @@ TEST_P(RoundTripTest, PackedAndZonedSignsAreIbmIsPreferredOnes) {
               std::string("\x00\x01\x1F" "\xF0\xF1\xF5" "\x00\x04\x1D" "\xF0\xF0\xD2" "\x00\x00\x0F" "\xF0\xF0\xF0", 18));
 }
 
+// More records than the engines read in one batch: every record in order, the characters that
+// the database's bulk text escapes (backslash, tab) among them, there and back unchanged.
+TEST_P(RoundTripTest, ManyRecordsComeBackInOrderAcrossBatches) {
+    std::vector<hostdb::RowValues> rows;
+    for (int i = 1; i <= 10000; ++i) {
+        const std::string name = i % 3 == 0 ? "a\\b" + std::to_string(i) : i % 3 == 1 ? "t\tz" + std::to_string(i) : "n" + std::to_string(i);
+        rows.push_back({std::to_string(i), name, std::to_string(i % 2 ? -i : i) + ".5", "0" + std::to_string(i % 10)});
+    }
+    CreateFile("E2E/MANY", "ID:packed(9),NAME:char(12),AMOUNT:zoned(9,1),CODE:hex(1)", rows);
+    const std::vector<hostdb::RowValues> stored = Rows("E2E/MANY");
+    ASSERT_EQ(stored.size(), rows.size());
+    EXPECT_EQ(stored[9999][1], "t\tz10000");
+    Receive(Transfer("/pc/many.4", "E2E/MANY", 4, "/pc/many.fdf"));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    Send(Transfer("/pc/many.4", "E2E/MANY(BACK)", 9, "/pc/many.fdf"));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(Rows("E2E/MANY(BACK)"), stored);
+    Receive(Transfer("/pc/many.again", "E2E/MANY(BACK)", 4));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(host.files["/pc/many.again"], host.files["/pc/many.4"]);
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, EveryEngine());
 
 }  // namespace

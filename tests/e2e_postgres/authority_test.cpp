@@ -66,8 +66,12 @@ TEST_F(PostgresAuthorityTest, PublicAuthorityIsWhatASecondRoleMayDo) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         RunResult run = Run(c.args, "OTHER");
         EXPECT_EQ(run.status, c.status) << run.err;
-        if (!c.message.empty()) EXPECT_THAT(run.err, HasSubstr(c.message));
-        if (c.args[0] == "receive" && c.status == 0) EXPECT_EQ(run.out, old);
+        if (!c.message.empty()) {
+            EXPECT_THAT(run.err, HasSubstr(c.message));
+        }
+        if (c.args[0] == "receive" && c.status == 0) {
+            EXPECT_EQ(run.out, old);
+        }
     }
     // What the owner sees afterwards: only the file of authority ALL changed.
     EXPECT_EQ(Records("LIB/READER"), old);
