@@ -80,7 +80,7 @@ bool WriteWorkbook(const std::string& path, const std::string& sheet, const std:
     lxw_error failed = LXW_NO_ERROR;
     for (size_t i = 0; i < fields.size(); ++i) {
         auto column = static_cast<lxw_col_t>(i);
-        worksheet_set_column(worksheet, column, column, std::max<double>(10, fields[i].name.size() + 2), nullptr);
+        worksheet_set_column(worksheet, column, column, std::max<double>(10, static_cast<double>(fields[i].name.size() + 2)), nullptr);
         if (!failed) failed = worksheet_write_string(worksheet, 0, column, fields[i].name.c_str(), bold);
     }
     worksheet_freeze_panes(worksheet, 1, 0);

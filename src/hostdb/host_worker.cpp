@@ -121,8 +121,8 @@ void WriteBehind::Run() {
         if (!failure) failure = writer_.Write(record, pcRecord ? pcForm : hostForm, sequence);
         if (failure) {
             // Reported later than the record's own request: the text names the record.
-            const std::string record = "Record " + std::to_string(number);
-            if (failure.text.compare(0, record.size() + 1, record + ",") != 0) failure.text = record + ": " + failure.text;
+            const std::string named = "Record " + std::to_string(number);
+            if (failure.text.compare(0, named.size() + 1, named + ",") != 0) failure.text = named + ": " + failure.text;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 failure_ = std::move(failure);

@@ -65,7 +65,7 @@ TEST_P(ExactArithmeticTest, ResultsThatCannotBeExactAreRefused) {
     struct Case {
         const char* columns;
         std::string message;
-        std::string postgresMessage;  // PostgreSQL computes the value exactly; its type refuses it
+        std::string postgresMessage = {};  // PostgreSQL computes the value exactly; its type refuses it
     } cases[] = {
         {"A*A AS X", HostRefusal("0x2001", "text 506", "The query failed: a result does not fit decimal(31,4)."),
          HostRefusal("0x2007", "text 511",

@@ -37,7 +37,7 @@ TEST_P(RefusalsTest, ReceivesTheHostRefusesShowItsText) {
         const char* hostFile;
         const char* where;
         std::string message;
-        std::string postgresMessage;  // where the database's own text differs
+        std::string postgresMessage = {};  // where the database's own text differs
     } cases[] = {
         {"LIB/A", "K >", HostRefusal("0x2001", "text 506", "The query is not valid: incomplete input."),
          HostRefusal("0x2001", "text 506", "The query is not valid: syntax error at end of input.")},
@@ -66,7 +66,7 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         const char* columns;
         const char* where;
         std::string message;
-        std::string postgresMessage;  // where the escape is SQLite's own, PostgreSQL does not know it
+        std::string postgresMessage = {};  // where the escape is SQLite's own, PostgreSQL does not know it
     } cases[] = {
         {"", "K > 0; delete from LIB/A", oneStatement},
         {"", "1 = 1; attach database '/tmp/x.db' as x", oneStatement},

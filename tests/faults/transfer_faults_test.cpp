@@ -107,7 +107,9 @@ protected:
         std::unique_ptr<vxfrpcs::hostdb::HostDatabase> host;
         std::vector<vxfrpcs::hostdb::RowValues> rows;
         EXPECT_FALSE(vxfrpcs::hostdb::HostDatabase::Open(database, host));
-        if (host) EXPECT_FALSE(host->ReadRows("DEMO/ITEMS", rows));
+        if (host) {
+            EXPECT_FALSE(host->ReadRows("DEMO/ITEMS", rows));
+        }
         return rows;
     }
 

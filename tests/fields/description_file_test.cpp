@@ -258,7 +258,9 @@ TEST_F(DescriptionFileTest, LinesTheReaderCannotHoldAreRefusedWithTheirLine) {
     // Cut at any byte, the file is refused, except where the cut leaves only whole lines.
     for (size_t cut = 1; cut < whole.size(); ++cut) {
         std::string text = whole.substr(0, cut);
-        if (text.back() != '\n' && text.back() != '\r') EXPECT_EQ(Read(text), 0) << cut;
+        if (text.back() != '\n' && text.back() != '\r') {
+            EXPECT_EQ(Read(text), 0) << cut;
+        }
     }
     EXPECT_EQ(Read(whole), 1);
     EXPECT_STREQ(names, "ITEM,WEIGHT");

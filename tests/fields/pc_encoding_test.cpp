@@ -40,12 +40,12 @@ protected:
         return ChoosePcEncoding(*client, send);
     }
     // One character field of `bytes` host bytes received as a line; "<refused>" on 0.
-    std::string Received(const std::string& host, uint16_t fileType, bool display = false, uint32_t recordNumber = 0) {
-        std::vector<FieldDescription> fields = {Field(kFieldCharacter, static_cast<uint16_t>(host.size()), 0, "NAME"),
+    std::string Received(const std::string& hostBytes, uint16_t fileType, bool display = false, uint32_t recordNumber = 0) {
+        std::vector<FieldDescription> fields = {Field(kFieldCharacter, static_cast<uint16_t>(hostBytes.size()), 0, "NAME"),
                                                 Field(kFieldHex, 1, 0, "END")};
         client->receiveToFile = display ? 0 : 1;
         client->receiveFileType = fileType;
-        std::string record = host + "\xAB";
+        std::string record = hostBytes + "\xAB";
         std::memcpy(client->transferBuffer, record.data(), record.size());
         auto length = static_cast<uint16_t>(record.size());
         if (ConvertRecordToText(*client, length, client->transferBuffer, Linked(fields), recordNumber) == 0) {
@@ -89,10 +89,10 @@ TEST_F(PcEncodingTest, FixedTextCountsCharactersAndTheDisplayCountsColumns) {
     pcsupport::SetRecordCcsid(930);
     ASSERT_EQ(Choose("utf-8", 0), 1);
     // SO, two double-byte ideographic spaces, SI, two blanks: 8 bytes, 2 characters of text.
-    const std::string host = "\x0E\x40\x40\x40\x40\x0F\x40\x40";
-    EXPECT_EQ(Received(host, 0), "\u3000\u3000      AB\r\n");       // 8 characters, then END
-    EXPECT_EQ(Received(host, 0, true), "\u3000\u3000     AB\r\n");   // 8 columns: wide ones take 2
-    EXPECT_EQ(Received(host, 2), "\u3000\u3000,AB\r\n");
+    const std::string mixed = "\x0E\x40\x40\x40\x40\x0F\x40\x40";
+    EXPECT_EQ(Received(mixed, 0), "\u3000\u3000      AB\r\n");       // 8 characters, then END
+    EXPECT_EQ(Received(mixed, 0, true), "\u3000\u3000     AB\r\n");   // 8 columns: wide ones take 2
+    EXPECT_EQ(Received(mixed, 2), "\u3000\u3000,AB\r\n");
     pcsupport::SetRecordCcsid(1140);
     EXPECT_EQ(Received("\x9F\x40\x40", 0), "€  AB\r\n");
 }

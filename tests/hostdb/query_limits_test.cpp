@@ -93,7 +93,7 @@ TEST_F(QueryLimitsTest, AnEndRequestStopsTheHostReadingAhead) {
     std::vector<hostdb::RowValues> rows;
     for (int i = 1; i <= 9000; ++i) rows.push_back({std::to_string(i)});
     ASSERT_FALSE(host->InsertRows("LIB/MANY", rows));
-    for (uint16_t end : {4, 1}) {
+    for (uint16_t end : {uint16_t{4}, uint16_t{1}}) {
         StfAnswer opened = Text("select * from LIB/MANY");
         ASSERT_EQ(opened.code, 0) << opened.data;
         for (const char* expected : {"000001", "000002", "000003"}) {
