@@ -585,9 +585,18 @@ private:
     std::string bytes_;  // a hex value's bytes
 };
 
-// The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
-std::set<std::string> PlannedRelations(const std::string& plan) {
-    std::set<std::string> relations;
+// The alias under which a member's subquery reads its file's table. A statement cannot spell it
+// (the select's tokenizer refuses names that begin with hostdb_), so a scan of a file's table
+// under any other alias is one the statement wrote itself: it would read every member.
+constexpr const char* kMemberScanAlias = "hostdb_member_scan";
+
+// A table that a plan reads, as "schema.name", and the alias of that scan (EXPLAIN's JSON form;
+// VERBOSE puts "Schema" and "Alias" right after "Relation Name" in the same node).
+struct PlannedScan {
+    std::string relation, alias;
+};
+std::vector<PlannedScan> PlannedScans(const std::string& plan) {
+    std::vector<PlannedScan> scans;
     auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
         size_t at = plan.find(key, from);
         if (at == std::string::npos) return {};
@@ -601,13 +610,13 @@ std::set<std::string> PlannedRelations(const std::string& plan) {
     while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
         size_t end = at;
         std::string name = value(at, "\"Relation Name\":", end);
-        size_t schemaEnd = at;
-        // VERBOSE puts "Schema" right after "Relation Name" in the same node.
+        size_t schemaEnd = end, aliasEnd = end;
         std::string schema = value(end, "\"Schema\":", schemaEnd);
-        relations.insert(schema + "." + name);
+        std::string alias = value(schemaEnd, "\"Alias\":", aliasEnd);
+        scans.push_back({schema + "." + name, alias});
         at = end + 1;
     }
-    return relations;
+    return scans;
 }
 
 }  // namespace
@@ -1166,7 +1175,7 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
     for (size_t i = 0; i < file.fields.size(); ++i) {
         sql += (i ? ", " : "") + Quote(table.columns[i]) + " AS " + Quote(Lower(file.fields[i].name));
     }
-    sql += " FROM " + QualifiedName(table);
+    sql += " FROM " + QualifiedName(table) + " AS " + kMemberScanAlias;
     if (table.created) {
         sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     }
@@ -1218,17 +1227,18 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     std::string planText;
     for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
     // A view that is a host file reads what its owner made it read.
-    std::set<std::string> readable;
-    for (const auto& [name, file] : tables) readable.insert(name);
+    std::set<std::string> viewReads;
     for (const auto& [name, file] : files) {
         if (!tables_[file.id].view) continue;
         Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
         if (!read.ok()) return fail(Failure(read, "select"));
-        for (int i = 0; i < read.rows(); ++i) readable.insert(read.text(i, 0));
+        for (int i = 0; i < read.rows(); ++i) viewReads.insert(read.text(i, 0));
     }
-    for (const std::string& relation : PlannedRelations(planText)) {
-        if (!readable.count(relation)) {
-            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed."));
+    // A file's table is read through its members' subqueries only; a view reads what it reads.
+    for (const PlannedScan& scan : PlannedScans(planText)) {
+        const bool member = tables.count(scan.relation) && scan.alias.rfind(kMemberScanAlias, 0) == 0;
+        if (!member && !viewReads.count(scan.relation)) {
+            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + scan.relation + " is not allowed."));
         }
     }
     if (planText.find("\"Function Name\":") != std::string::npos) {

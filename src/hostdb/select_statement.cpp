@@ -143,6 +143,87 @@ int Authorize(void* data, int action, const char* first, const char* second, con
     }
 }
 
+bool IsPunct(const Token& token, const char* text) { return token.kind == TokenKind::Punct && token.text == text; }
+
+// The characters of a host name as a from list writes it; '*' opens a special value (*LIBL).
+bool HostNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '#' || c == '@' || c == '_';
+}
+size_t HostNameEnd(std::string_view text, size_t at) {
+    if (at < text.size() && text[at] == '*') ++at;
+    while (at < text.size() && HostNameCharacter(text[at])) ++at;
+    return at;
+}
+
+// What stands at a table position: a file reference [LIB/]FILE[(MEMBER)], written without
+// blanks; a schema-qualified table (never a host file); or something else (a table function).
+enum class FromItem { File, Qualified, Other };
+FromItem ReadFromItem(std::string_view text, size_t start, size_t& end) {
+    end = HostNameEnd(text, start);
+    if (end == start) return FromItem::Other;
+    if (end < text.size() && text[end] == '.') {
+        end = HostNameEnd(text, end + 1);
+        return FromItem::Qualified;
+    }
+    const bool library = end < text.size() && text[end] == '/';
+    if (library) end = HostNameEnd(text, end + 1);
+    if (end < text.size() && text[end] == '(') {
+        size_t member = HostNameEnd(text, end + 1);
+        if (member > end + 1 && member < text.size() && text[member] == ')') {
+            end = member + 1;
+        } else if (!library) {
+            return FromItem::Other;  // a call: name(arguments)
+        } else {
+            size_t close = text.find(')', end);  // ParseFileReference says what is wrong in it
+            end = close == std::string_view::npos ? text.size() : close + 1;
+        }
+    }
+    return FromItem::File;
+}
+
+// The alias a reference without one gets: the file's name, quoted ($ # @ are no SQL name).
+std::string QuotedAlias(std::string_view reference) {
+    FileReference parsed;
+    ParseFileReference(reference, parsed);
+    std::string alias = "\"";
+    for (char c : parsed.file) alias += c == '"' ? std::string(2, c) : std::string(1, c);
+    return alias + "\"";
+}
+
+HostError AppendFileReference(std::string_view text, const FileResolver& resolve, std::string& sql,
+                              std::map<std::string, std::string>& tables) {
+    FileReference reference;
+    if (HostError error = ParseFileReference(text, reference)) return error;
+    std::string replacement, table;
+    if (HostError error = resolve(reference, replacement, table)) return error;
+    tables[table] = reference.file;
+    sql += replacement;
+    return {};
+}
+
+// The names a statement gives to common table expressions and windows ("NAME [(...)] AS ("):
+// a from item of that name reads the expression, not a host file. Spelling a table's name so
+// gains nothing: only the members' subqueries can name a record table (see NamesInternalObject).
+std::set<std::string> NamedExpressions(const std::vector<Token>& tokens) {
+    std::set<std::string> names;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word && tokens[i].kind != TokenKind::Quoted) continue;
+        size_t next = NextSignificant(tokens, i + 1);
+        if (next < tokens.size() && IsPunct(tokens[next], "(")) {
+            size_t depth = 0;
+            for (; next < tokens.size(); ++next) {
+                if (IsPunct(tokens[next], "(")) ++depth;
+                if (IsPunct(tokens[next], ")") && --depth == 0) break;
+            }
+            next = NextSignificant(tokens, next + 1);
+        }
+        if (next >= tokens.size() || !IsWord(tokens[next], "AS")) continue;
+        next = NextSignificant(tokens, next + 1);
+        if (next < tokens.size() && IsPunct(tokens[next], "(")) names.insert(Upper(IdentifierName(tokens[i])));
+    }
+    return names;
+}
+
 }  // namespace
 
 HostError TokenizeSql(std::string_view text, std::vector<SqlToken>& tokens) { return Tokenize(text, tokens); }
@@ -157,7 +238,11 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
     }
     sql.clear();
     tables.clear();
+    // Per parenthesis depth: whether a from list is being read there. A parenthesis that opens at
+    // a table position holds a from item of its own (joins, or a subquery that its SELECT starts),
+    // so references however deeply nested are all found.
     std::vector<bool> inFromList(1, false);
+    const std::set<std::string> expressions = NamedExpressions(tokens);
     const Token* previous = nullptr;  // last significant token
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
@@ -166,47 +251,58 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
             sql += token.text;
             continue;
         }
-        bool tablePosition = inFromList[depth] && previous &&
-                             (IsWord(*previous, "FROM") || IsWord(*previous, "JOIN") ||
-                              (previous->kind == TokenKind::Punct && previous->text == ","));
-        if (tablePosition && (token.kind == TokenKind::Word || token.kind == TokenKind::Quoted)) {
-            // A file reference: NAME[/NAME][(MEMBER)], written without blanks.
-            size_t end = i + 1;
-            if (end + 1 < tokens.size() && tokens[end].text == "/" && tokens[end + 1].kind == TokenKind::Word) end += 2;
-            if (end < tokens.size() && tokens[end].text == "(") {
-                size_t close = end + 1;
-                while (close < tokens.size() && tokens[close].text != ")" && close - end < 4) ++close;
-                if (close >= tokens.size() || tokens[close].text != ")") {
-                    return Refuse(kHostMalformed, "A member name must stand in parentheses after the file name.");
-                }
-                end = close + 1;
-            }
-            std::string referenceText;
-            for (size_t k = i; k < end; ++k) referenceText += tokens[k].text;
-            FileReference reference;
-            if (HostError error = ParseFileReference(referenceText, reference)) return error;
-            std::string replacement, table;
-            if (HostError error = resolve(reference, replacement, table)) return error;
-            tables[table] = reference.file;
-            sql += replacement;
-            size_t next = NextSignificant(tokens, end);
-            bool hasAlias = next < tokens.size() &&
-                            ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
-                             tokens[next].kind == TokenKind::Quoted);
-            if (!hasAlias) sql += " AS \"" + reference.file + "\"";
-            previous = &tokens[end - 1];
-            i = end - 1;
-            continue;
-        }
+        const bool tablePosition = inFromList[depth] && previous &&
+                                   (IsWord(*previous, "FROM") || IsWord(*previous, "JOIN") ||
+                                    (previous->kind == TokenKind::Punct && previous->text == ","));
         if (NamesInternalObject(token)) {
             return Refuse(kHostNotAllowed, "The query may read host files only: reading " + IdentifierName(token) +
                                                " is not allowed.");
         }
-        if (token.kind == TokenKind::Punct && token.text == "(") {
+        if (tablePosition && IsPunct(token, "(")) {
+            inFromList.push_back(true);
+            sql += token.text;
+            continue;  // the item inside stands at a table position too
+        }
+        if (tablePosition && (IsWord(token, "LATERAL") || IsWord(token, "ONLY"))) {
+            sql += token.text;
+            continue;
+        }
+        if (tablePosition && (IsWord(token, "SELECT") || IsWord(token, "VALUES") || IsWord(token, "WITH") ||
+                              IsWord(token, "TABLE"))) {
+            inFromList[depth] = false;  // a subquery: its own FROM starts its from list
+        } else if (tablePosition) {
+            const size_t start = static_cast<size_t>(token.text.data() - text.data());
+            size_t end = start;
+            FromItem item = token.kind == TokenKind::Quoted ? (end += token.text.size(), FromItem::File)
+                                                            : ReadFromItem(text, start, end);
+            if (item == FromItem::File && expressions.count(Upper(text.substr(start, end - start)))) item = FromItem::Other;
+            if (item == FromItem::Qualified) {
+                return Refuse(kHostNotAllowed, "The query may read host files only: reading " +
+                                                   std::string(text.substr(start, end - start)) + " is not allowed.");
+            }
+            if (item == FromItem::File) {
+                size_t after = i;
+                while (after < tokens.size() && static_cast<size_t>(tokens[after].text.data() - text.data()) < end) ++after;
+                if (static_cast<size_t>(tokens[after - 1].text.data() - text.data()) + tokens[after - 1].text.size() != end) {
+                    return Refuse(kHostMalformed, "\"" + std::string(text.substr(start, end - start)) +
+                                                      "\" is not a file name.");
+                }
+                if (HostError error = AppendFileReference(text.substr(start, end - start), resolve, sql, tables)) return error;
+                size_t next = NextSignificant(tokens, after);
+                bool hasAlias = next < tokens.size() &&
+                                ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
+                                 tokens[next].kind == TokenKind::Quoted);
+                if (!hasAlias) sql += " AS " + QuotedAlias(text.substr(start, end - start));
+                previous = &tokens[after - 1];
+                i = after - 1;
+                continue;
+            }
+        }
+        if (IsPunct(token, "(")) {
             inFromList.push_back(false);
-        } else if (token.kind == TokenKind::Punct && token.text == ")") {
+        } else if (IsPunct(token, ")")) {
             if (inFromList.size() > 1) inFromList.pop_back();
-        } else if (token.kind == TokenKind::Punct && token.text == ";") {
+        } else if (IsPunct(token, ";")) {
             inFromList.assign(1, false);
         } else if (IsWord(token, "FROM")) {
             inFromList[depth] = true;
@@ -330,8 +426,6 @@ bool EndsInLetter(const Token& token, char letter) {
 }
 
 bool IsName(const Token& token) { return token.kind == TokenKind::Word || token.kind == TokenKind::Quoted; }
-bool IsPunct(const Token& token, const char* text) { return token.kind == TokenKind::Punct && token.text == text; }
-
 }  // namespace
 
 HostError CheckPostgresSelect(std::string_view sql) {

@@ -31,7 +31,7 @@ TEST_F(SelectSecurityTest, EscapesAreRefused) {
         {"select * from LIB/A; attach database '/tmp/x.db' as x", 0x2010, "The query must be one statement."},
         {"attach database '/tmp/x.db' as x", 0x2001, "The host does not know the request \"attach database '/tmp/x.db' as x\"."},
         {"pragma table_info(hostdb_files)", 0x2001, "The host does not know the request \"pragma table_info(hostdb_files)\"."},
-        {"select * from sqlite_master", 0x2001, "\"sqlite_master\" is not a file name."},
+        {"select * from sqlite_master", 0x2010, "The query may read host files only: reading sqlite_master is not allowed."},
         {"select * from (sqlite_master)", 0x2010, "The query may read host files only: reading sqlite_master is not allowed."},
         {"select * from LIB/A where K in (select id from (hostdb_files))", 0x2010,
          "The query may read host files only: reading hostdb_files is not allowed."},
