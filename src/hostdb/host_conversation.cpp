@@ -283,14 +283,17 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     };
     // Arithmetic on decimal fields is made exact first; that needs the fields of the files named.
     std::vector<FileInfo> named;
-    auto collect = [this, &named](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
+    std::vector<FileReference> references;
+    auto collect = [&](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
         FileInfo file;
         if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
-        table = replacement = "T" + std::to_string(named.size());
+        table = replacement = FileReferencePlaceholder(references.size());
         named.push_back(std::move(file));
+        references.push_back(reference);
         return {};
     };
-    if (HostError error = RewriteSelect(text, collect, sql, tables)) return error;
+    std::string marked;
+    if (HostError error = RewriteSelect(text, collect, marked, tables)) return error;
     auto lookup = [&named](std::string_view qualifier, std::string_view name) -> const HostField* {
         const HostField* any = nullptr;
         for (const FileInfo& file : named) {
@@ -304,10 +307,8 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     };
     std::string exact;
     std::vector<TypedColumn> typed;
-    if (HostError error = RewriteDecimalArithmetic(text, lookup, engine_->Arithmetic(), exact, typed)) return error;
-    sql.clear();
-    tables.clear();
-    if (HostError error = RewriteSelect(exact, resolve, sql, tables)) return error;
+    if (HostError error = RewriteDecimalArithmetic(marked, lookup, engine_->Arithmetic(), exact, typed)) return error;
+    if (HostError error = ReplacePlaceholders(exact, references, resolve, sql, tables)) return error;
     std::vector<ResultColumn> results;
     if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, typed, results, select_)) return error;
     for (size_t i = 0; i < results.size(); ++i) {

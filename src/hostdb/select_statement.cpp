@@ -315,6 +315,30 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
     return {};
 }
 
+std::string FileReferencePlaceholder(size_t index) { return "hostdb_file_reference_" + std::to_string(index); }
+
+HostError ReplacePlaceholders(std::string_view text, const std::vector<FileReference>& references,
+                              const FileResolver& resolve, std::string& sql,
+                              std::map<std::string, std::string>& tables) {
+    std::vector<Token> tokens;
+    if (HostError error = Tokenize(text, tokens)) return error;
+    sql.clear();
+    tables.clear();
+    for (const Token& token : tokens) {
+        size_t index = 0;
+        while (index < references.size() && token.text != FileReferencePlaceholder(index)) ++index;
+        if (token.kind != TokenKind::Word || index == references.size()) {
+            sql += token.text;
+            continue;
+        }
+        std::string replacement, table;
+        if (HostError error = resolve(references[index], replacement, table)) return error;
+        tables[table] = references[index].file;
+        sql += replacement;
+    }
+    return {};
+}
+
 bool HoldsSecondStatement(std::string_view sql) {
     std::vector<Token> tokens;
     if (Tokenize(sql, tokens)) return false;  // an unclosed quote: the database refuses it
