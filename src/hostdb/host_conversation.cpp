@@ -372,8 +372,9 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             }
             FileInfo created;
             if (HostError error = engine_->FindFile({target.library, target.file, ""}, created, nullptr)) return error;
-            if (HostError error = engine_->CreateMember(created, target.member.empty() ? target.file : target.member,
-                                                        request.memberText, memberId)) {
+            // *LAST of a new file is its first member, named as the file, as *FIRST's is.
+            const bool named = !target.member.empty() && target.member != kLastMember;
+            if (HostError error = engine_->CreateMember(created, named ? target.member : target.file, request.memberText, memberId)) {
                 return error;
             }
             if (HostError error = engine_->FindFile(target, state.file, &state.memberId)) return error;
@@ -394,7 +395,8 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                                                  ? "File " + FileName(state.file) + " has no member."
                                                  : "Member " + target.member + " of file " + FileName(state.file) + " not found.");
             }
-            const std::string name = target.member.empty() ? state.file.name : target.member;
+            const bool named = !target.member.empty() && target.member != kLastMember;
+            const std::string name = named ? target.member : state.file.name;
             if (HostError error = engine_->CreateMember(state.file, name, request.memberText, state.memberId)) return error;
         }
         // The fields each record carries.

@@ -770,13 +770,14 @@ HostError PostgresEngine::FindFile(const FileReference& reference, FileInfo& inf
         *memberId = 0;
         const Table& table = tables_[info.id];
         if (!table.created) {
-            if (reference.member.empty() || reference.member == info.name) *memberId = kOnlyMember;
+            if (reference.member.empty() || reference.member == kLastMember || reference.member == info.name) *memberId = kOnlyMember;
         } else {
-            Result member = reference.member.empty()
-                                ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id LIMIT 1",
-                                      {std::to_string(oid)})
-                                : Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
-                                      {std::to_string(oid), reference.member});
+            const bool named = !reference.member.empty() && reference.member != kLastMember;
+            Result member = named ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
+                                        {std::to_string(oid), reference.member})
+                                  : Run(connection_, std::string("SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id") +
+                                                         (reference.member.empty() ? "" : " DESC") + " LIMIT 1",
+                                        {std::to_string(oid)});
             if (!member.ok()) return Failure(member, "catalog");
             if (member.rows() > 0) *memberId = member.number(0, 0);
         }
@@ -862,7 +863,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
             const std::string column = columns.text(k, 0);
             if (!NormalizeName(column, field.name) || !names.insert(field.name).second) {
                 return Refuse(kHostNoField, "Column \"" + column + "\" of table " + found.schema + "." + found.name +
-                                                " has no host field name (1 to 10 letters, digits or _, a letter first).");
+                                                " has no host field name (" + kNameRule + ").");
             }
             const auto type = static_cast<uint32_t>(columns.number(k, 2));
             const auto typmod = static_cast<int32_t>(columns.number(k, 3));
@@ -1039,7 +1040,9 @@ HostError PostgresEngine::Drop(std::string_view text) {
     auto run = [&]() -> HostError {
         if (text.find('/') == std::string_view::npos && text.find('(') == std::string_view::npos) {
             std::string library;
-            if (!NormalizeName(text, library)) return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name.");
+            if (!NormalizeName(text, library)) {
+                return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name (" + kNameRule + ").");
+            }
             if (HostError error = FindLibrary(library)) return error;
             Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
                                 {library});

@@ -15,7 +15,8 @@ using TokenKind = SqlTokenKind;
 using Token = SqlToken;
 
 bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+// IBM i's names hold # and @ as well (QTY#, F@1): a word here, quoted before an engine sees it.
+bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80; }
 
 HostError Tokenize(std::string_view text, std::vector<Token>& tokens) {
     size_t i = 0;
@@ -181,12 +182,14 @@ FromItem ReadFromItem(std::string_view text, size_t start, size_t& end) {
     return FromItem::File;
 }
 
-// The alias a reference without one gets: the file's name, quoted ($ # @ are no SQL name).
+// The alias a reference without one gets: the file's name, quoted ($ # @ are no SQL name) in
+// lower case, as a name the statement writes reaches it on either engine (PostgreSQL folds
+// unquoted names to lower case, SQLite ignores case).
 std::string QuotedAlias(std::string_view reference) {
     FileReference parsed;
     ParseFileReference(reference, parsed);
     std::string alias = "\"";
-    for (char c : parsed.file) alias += c == '"' ? std::string(2, c) : std::string(1, c);
+    for (char c : parsed.file) alias += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return alias + "\"";
 }
 
@@ -327,6 +330,14 @@ HostError ReplacePlaceholders(std::string_view text, const std::vector<FileRefer
     for (const Token& token : tokens) {
         size_t index = 0;
         while (index < references.size() && token.text != FileReferencePlaceholder(index)) ++index;
+        if (token.kind == TokenKind::Word && token.text.find_first_of("#@") != std::string_view::npos) {
+            // A name neither engine reads unquoted; both compare quoted column names as the
+            // member subqueries spell them.
+            sql += "\"";
+            for (char c : token.text) sql += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            sql += "\"";
+            continue;
+        }
         if (token.kind != TokenKind::Word || index == references.size()) {
             sql += token.text;
             continue;
