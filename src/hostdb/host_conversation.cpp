@@ -232,7 +232,8 @@ HostError HostConversation::StartExtract(const std::string& text) {
         size_t slash = pattern.find('/');
         listing.libraryPattern = pattern.substr(0, slash);
         std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
-        if (listing.libraryPattern.empty()) listing.libraryPattern = "*";
+        // *LIBL lists what a name without library finds: every library's.
+        if (listing.libraryPattern.empty() || listing.libraryPattern == "*LIBL") listing.libraryPattern = "*";
         if (size_t open = rest.find('('); open != std::string::npos) {
             if (rest.back() != ')') return Refuse(kHostMalformed, "The member pattern needs a ')'.");
             listing.members = true;
@@ -248,7 +249,9 @@ HostError HostConversation::StartExtract(const std::string& text) {
         }
         if (listing.members && !IsGeneric(listing.filePattern)) {
             FileReference reference;
-            if (HostError error = ParseFileReference(listing.libraryPattern + "/" + listing.filePattern, reference)) return error;
+            const std::string named = IsGeneric(listing.libraryPattern) ? listing.filePattern
+                                                                        : listing.libraryPattern + "/" + listing.filePattern;
+            if (HostError error = ParseFileReference(named, reference)) return error;
             FileInfo file;
             if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
         }

@@ -14,7 +14,10 @@ namespace {
 using TokenKind = SqlTokenKind;
 using Token = SqlToken;
 
-bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+// A name may also begin with $ # @ and a letter ($AMT); $1 and $$ stay what they are.
+bool WordStart(unsigned char c, unsigned char next) {
+    return std::isalpha(c) || c == '_' || c >= 0x80 || ((c == '$' || c == '#' || c == '@') && std::isalpha(next));
+}
 // IBM i's names hold # and @ as well (QTY#, F@1): a word here, quoted before an engine sees it.
 bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80; }
 
@@ -51,7 +54,7 @@ HostError Tokenize(std::string_view text, std::vector<Token>& tokens) {
                 ++i;
             }
             kind = c == '\'' ? TokenKind::String : TokenKind::Quoted;
-        } else if (WordStart(c)) {
+        } else if (WordStart(c, i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0)) {
             while (i < text.size() && WordPart(static_cast<unsigned char>(text[i]))) ++i;
             kind = TokenKind::Word;
         } else if (std::isdigit(c)) {
@@ -330,9 +333,10 @@ HostError ReplacePlaceholders(std::string_view text, const std::vector<FileRefer
     for (const Token& token : tokens) {
         size_t index = 0;
         while (index < references.size() && token.text != FileReferencePlaceholder(index)) ++index;
-        if (token.kind == TokenKind::Word && token.text.find_first_of("#@") != std::string_view::npos) {
-            // A name neither engine reads unquoted; both compare quoted column names as the
-            // member subqueries spell them.
+        if (token.kind == TokenKind::Word && token.text.find_first_of("$#@") != std::string_view::npos) {
+            // A name that the engines would read otherwise ($ opens PostgreSQL's quotes and
+            // SQLite's parameters, # and @ are operators or parameters): quoted, in lower case,
+            // as the member subqueries spell their columns.
             sql += "\"";
             for (char c : token.text) sql += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             sql += "\"";

@@ -35,6 +35,7 @@ TEST_F(HostNamesTest, IbmINamesAndSpecialValuesAreTaken) {
         {{"receive", "LIB/F@1", "-", "--select", "count(A@)"}, "0\r\n\x1A"},
         {{"receive", "*LIBL/ITEMS", "-", "--select", "count(*)"}, "4\r\n\x1A"},
         {{"list", "DEMO/ORD*(*)"}, "DEMO/ORD#HIST(ORD#HIST)\nDEMO/ORD#HIST(M#1)\n"},
+        {{"list", "*LIBL/ORD#HIST(*)"}, "DEMO/ORD#HIST(ORD#HIST)\nDEMO/ORD#HIST(M#1)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
