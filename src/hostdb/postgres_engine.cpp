@@ -24,6 +24,9 @@ constexpr const char* kMemberColumn = "hostdb_member";
 constexpr const char* kRecordColumn = "hostdb_rrn";
 constexpr const char* kStatementTimeout = "300s";
 constexpr int kFetchRows = 4096;
+// work_mem is per sort or hash of a plan: a select's take a share of the query memory limit.
+constexpr int64_t kWorkMemoryShare = 16;
+constexpr int64_t kMinimumWorkMemory = 64;  // kB, PostgreSQL's least
 // What a send hands libpq at once: below the socket's buffer, so that the server parses one
 // chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
 constexpr size_t kCopyChunk = 64 * 1024;
@@ -584,6 +587,31 @@ private:
     std::vector<std::string> unescaped_;
     std::string bytes_;  // a hex value's bytes
 };
+
+// The select's rows as the pass that types its expressions reads them: a value that no host
+// field could hold is cut to the first length past what one holds (the pass refuses it as it
+// would the whole), so the host never takes in a value of unbounded size, however large the
+// query made it on the server. The server's own work is bounded by the select's work_mem.
+std::string MeasuredValues(const std::string& sql, const PGresult* described, const std::vector<int>& expressions) {
+    const int count = PQnfields(described);
+    std::string columns, names;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "c" + std::to_string(i + 1);
+        names += (i ? ", " : "") + name;
+        const Oid type = PQftype(described, i);
+        const bool expression = std::find(expressions.begin(), expressions.end(), i) != expressions.end();
+        std::string column = "q." + name;
+        if (expression && LengthFromValues(type, PQfmod(described, i))) {
+            column = "substr(" + column + ", 1, " + std::to_string(kMaxCharacterLength + 1) + ")";
+        } else if (expression && type == kPgNumeric) {
+            // 32 places or 32 whole digits are past the 31 digits of a packed field.
+            column = "CASE WHEN abs(" + column + ") >= 1e32 THEN 1e32 WHEN scale(" + column + ") > 32 THEN trunc(" + column +
+                     ", 32) ELSE " + column + " END";
+        }
+        columns += (i ? ", " : "") + column;
+    }
+    return "SELECT " + columns + " FROM (" + sql + "\n) AS q(" + names + ")";
+}
 
 // The alias under which a member's subquery reads its file's table. A statement cannot spell it
 // (the select's tokenizer refuses names that begin with hostdb_), so a scan of a file's table
@@ -1202,6 +1230,11 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     if (HostError error = Execute(connection_, std::string("SET LOCAL statement_timeout = '") + kStatementTimeout + "'", "select")) {
         return fail(error);
     }
+    // Sorts and hashes of the select spill to disk past their share of the query memory limit.
+    const int64_t workKilobytes = std::max<int64_t>(kMinimumWorkMemory, memoryBytes_ / kWorkMemoryShare / 1024);
+    if (HostError error = Execute(connection_, "SET LOCAL work_mem = '" + std::to_string(workKilobytes) + "kB'", "select")) {
+        return fail(error);
+    }
     // The extended protocol takes one statement only; this says so before a syntax error would.
     if (HoldsSecondStatement(sql)) return fail(Refuse(kHostNotAllowed, "The query must be one statement."));
     if (HostError error = CheckPostgresSelect(sql)) return fail(error);
@@ -1295,7 +1328,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
         // Through the extended protocol again, which takes one statement only.
-        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + sql);
+        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + MeasuredValues(sql, described.result, expressions));
         if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
         while (true) {
             Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));
