@@ -4,6 +4,7 @@
 #include "hostdb/select_statement.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -230,6 +231,39 @@ std::set<std::string> NamedExpressions(const std::vector<Token>& tokens) {
     return names;
 }
 
+// A file reference at table position `i` goes into `sql` as its member's subquery, with the
+// file's name as alias where it has none; `replaced` false: what stands there is no reference.
+HostError RewriteFileReference(std::string_view text, const std::vector<Token>& tokens, size_t i,
+                               const std::set<std::string>& expressions, const FileResolver& resolve, std::string& sql,
+                               std::map<std::string, std::string>& tables, size_t& last, bool& replaced) {
+    replaced = false;
+    auto offset = [&](const Token& token) { return static_cast<size_t>(token.text.data() - text.data()); };
+    const size_t start = offset(tokens[i]);
+    size_t end = start;
+    FromItem item = tokens[i].kind == TokenKind::Quoted ? (end += tokens[i].text.size(), FromItem::File)
+                                                        : ReadFromItem(text, start, end);
+    const std::string_view reference = text.substr(start, end - start);
+    if (item == FromItem::File && expressions.count(Upper(reference))) item = FromItem::Other;
+    if (item == FromItem::Qualified) {
+        return Refuse(kHostNotAllowed, "The query may read host files only: reading " + std::string(reference) + " is not allowed.");
+    }
+    if (item == FromItem::Other) return {};
+    size_t after = i;
+    while (after < tokens.size() && offset(tokens[after]) < end) ++after;
+    last = after - 1;
+    if (offset(tokens[last]) + tokens[last].text.size() != end) {
+        return Refuse(kHostMalformed, "\"" + std::string(reference) + "\" is not a file name.");
+    }
+    if (HostError error = AppendFileReference(reference, resolve, sql, tables)) return error;
+    const size_t next = NextSignificant(tokens, after);
+    const bool hasAlias = next < tokens.size() &&
+                          ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
+                           tokens[next].kind == TokenKind::Quoted);
+    if (!hasAlias) sql += " AS " + QuotedAlias(reference);
+    replaced = true;
+    return {};
+}
+
 }  // namespace
 
 HostError TokenizeSql(std::string_view text, std::vector<SqlToken>& tokens) { return Tokenize(text, tokens); }
@@ -277,30 +311,14 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
                               IsWord(token, "TABLE"))) {
             inFromList[depth] = false;  // a subquery: its own FROM starts its from list
         } else if (tablePosition) {
-            const size_t start = static_cast<size_t>(token.text.data() - text.data());
-            size_t end = start;
-            FromItem item = token.kind == TokenKind::Quoted ? (end += token.text.size(), FromItem::File)
-                                                            : ReadFromItem(text, start, end);
-            if (item == FromItem::File && expressions.count(Upper(text.substr(start, end - start)))) item = FromItem::Other;
-            if (item == FromItem::Qualified) {
-                return Refuse(kHostNotAllowed, "The query may read host files only: reading " +
-                                                   std::string(text.substr(start, end - start)) + " is not allowed.");
+            size_t last = i;  // the reference's last token
+            bool replaced = false;
+            if (HostError error = RewriteFileReference(text, tokens, i, expressions, resolve, sql, tables, last, replaced)) {
+                return error;
             }
-            if (item == FromItem::File) {
-                size_t after = i;
-                while (after < tokens.size() && static_cast<size_t>(tokens[after].text.data() - text.data()) < end) ++after;
-                if (static_cast<size_t>(tokens[after - 1].text.data() - text.data()) + tokens[after - 1].text.size() != end) {
-                    return Refuse(kHostMalformed, "\"" + std::string(text.substr(start, end - start)) +
-                                                      "\" is not a file name.");
-                }
-                if (HostError error = AppendFileReference(text.substr(start, end - start), resolve, sql, tables)) return error;
-                size_t next = NextSignificant(tokens, after);
-                bool hasAlias = next < tokens.size() &&
-                                ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
-                                 tokens[next].kind == TokenKind::Quoted);
-                if (!hasAlias) sql += " AS " + QuotedAlias(text.substr(start, end - start));
-                previous = &tokens[after - 1];
-                i = after - 1;
+            if (replaced) {
+                previous = &tokens[last];
+                i = last;
                 continue;
             }
         }
@@ -321,7 +339,23 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
     return {};
 }
 
-std::string FileReferencePlaceholder(size_t index) { return "hostdb_file_reference_" + std::to_string(index); }
+namespace {
+
+constexpr std::string_view kPlaceholderPrefix = "hostdb_file_reference_";
+
+// The reference a placeholder token stands for, or null.
+const FileReference* Placeholder(const Token& token, const std::vector<FileReference>& references) {
+    if (token.kind != TokenKind::Word || token.text.substr(0, kPlaceholderPrefix.size()) != kPlaceholderPrefix) return nullptr;
+    const std::string_view digits = token.text.substr(kPlaceholderPrefix.size());
+    size_t index = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (ec != std::errc() || end != digits.data() + digits.size() || index >= references.size()) return nullptr;
+    return &references[index];
+}
+
+}  // namespace
+
+std::string FileReferencePlaceholder(size_t index) { return std::string(kPlaceholderPrefix) + std::to_string(index); }
 
 HostError ReplacePlaceholders(std::string_view text, const std::vector<FileReference>& references,
                               const FileResolver& resolve, std::string& sql,
@@ -331,25 +365,21 @@ HostError ReplacePlaceholders(std::string_view text, const std::vector<FileRefer
     sql.clear();
     tables.clear();
     for (const Token& token : tokens) {
-        size_t index = 0;
-        while (index < references.size() && token.text != FileReferencePlaceholder(index)) ++index;
-        if (token.kind == TokenKind::Word && token.text.find_first_of("$#@") != std::string_view::npos) {
+        if (const FileReference* reference = Placeholder(token, references)) {
+            std::string replacement, table;
+            if (HostError error = resolve(*reference, replacement, table)) return error;
+            tables[table] = reference->file;
+            sql += replacement;
+        } else if (token.kind == TokenKind::Word && token.text.find_first_of("$#@") != std::string_view::npos) {
             // A name that the engines would read otherwise ($ opens PostgreSQL's quotes and
             // SQLite's parameters, # and @ are operators or parameters): quoted, in lower case,
             // as the member subqueries spell their columns.
             sql += "\"";
             for (char c : token.text) sql += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             sql += "\"";
-            continue;
-        }
-        if (token.kind != TokenKind::Word || index == references.size()) {
+        } else {
             sql += token.text;
-            continue;
         }
-        std::string replacement, table;
-        if (HostError error = resolve(references[index], replacement, table)) return error;
-        tables[table] = references[index].file;
-        sql += replacement;
     }
     return {};
 }
