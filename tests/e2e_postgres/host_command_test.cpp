@@ -77,5 +77,31 @@ TEST_F(PostgresHostCommandTest, IbmINamesWithSpecialCharactersWork) {
     EXPECT_EQ(Value("SELECT count(*) FROM pg_namespace WHERE nspname = 'qgpl'"), "0");
 }
 
+// A file named like its field: no spelling of its reference is read as arithmetic.
+TEST_F(PostgresHostCommandTest, AFileNamedLikeItsFieldIsReceived) {
+    ASSERT_EQ(Run({"host", "init"}).status, 0);
+    ASSERT_EQ(Run({"host", "create", "LIB/PRICE", "--fields", "PRICE:packed(5,2)"}).status, 0);
+    ASSERT_EQ(Run({"receive", "LIB/PRICE", "p.csv", "--fdf", "p.fdf"}).status, 0);
+    folder.Write("p.csv", "1.25\r\n-3.5\r\n");
+    ASSERT_EQ(Run({"--yes", "send", "p.csv", "LIB/PRICE", "--fdf", "p.fdf"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"receive", "LIB/PRICE", "-"}, "1.25\r\n-3.5\r\n\x1A"},
+        {{"receive", "LIB/PRICE(PRICE)", "-", "--select", "PRICE"}, "1.25\r\n-3.5\r\n\x1A"},
+        {{"receive", "LIB/PRICE", "-", "--select", "PRICE / 2", "--where", "PRICE > 0"}, ".625\r\n\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + std::to_string(c.args.size()));
+        RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    RunResult shown = Run({"show", "LIB/PRICE(PRICE)", "--select", "PRICE"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("-3.50"));
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
