@@ -87,6 +87,9 @@ const std::set<std::string> kNotAlias = {"WHERE", "GROUP", "HAVING", "ORDER", "L
                                          "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL",
                                          "OUTER"};
 
+// Functions whose arguments hold FROM as a keyword of their own.
+const std::set<std::string> kFromArgumentFunctions = {"EXTRACT", "SUBSTRING", "TRIM", "OVERLAY"};
+
 // The name an identifier token stands for: quotes taken off, doubled quotes made single.
 std::string IdentifierName(const Token& token) {
     if (token.kind != TokenKind::Quoted) return std::string(token.text);
@@ -282,6 +285,8 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
     // a table position holds a from item of its own (joins, or a subquery that its SELECT starts),
     // so references however deeply nested are all found.
     std::vector<bool> inFromList(1, false);
+    // Per depth: the arguments of a function whose FROM is a keyword of its own (EXTRACT(YEAR FROM D)).
+    std::vector<bool> inArguments(1, false);
     const std::set<std::string> expressions = NamedExpressions(tokens);
     const Token* previous = nullptr;  // last significant token
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -300,6 +305,7 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
         }
         if (tablePosition && IsPunct(token, "(")) {
             inFromList.push_back(true);
+            inArguments.push_back(false);
             sql += token.text;
             continue;  // the item inside stands at a table position too
         }
@@ -324,11 +330,15 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
         }
         if (IsPunct(token, "(")) {
             inFromList.push_back(false);
+            inArguments.push_back(previous && previous->kind == TokenKind::Word &&
+                                  kFromArgumentFunctions.count(Upper(previous->text)));
         } else if (IsPunct(token, ")")) {
             if (inFromList.size() > 1) inFromList.pop_back();
+            if (inArguments.size() > 1) inArguments.pop_back();
         } else if (IsPunct(token, ";")) {
             inFromList.assign(1, false);
-        } else if (IsWord(token, "FROM")) {
+            inArguments.assign(1, false);
+        } else if (IsWord(token, "FROM") && !inArguments[depth]) {
             inFromList[depth] = true;
         } else if (token.kind == TokenKind::Word && kFromListEnd.count(Upper(token.text))) {
             inFromList[depth] = false;

@@ -140,5 +140,15 @@ TEST_F(PostgresSelectGuardTest, OrdinaryQueriesAndViewsStillRun) {
     EXPECT_EQ(view.out, "1,ONE\r\n2,TWO\r\n\x1A");
 }
 
+// FROM inside EXTRACT, SUBSTRING, TRIM and OVERLAY is their keyword, not a from list.
+TEST_F(PostgresSelectGuardTest, FromAsAnArgumentKeywordStartsNoFromList) {
+    RunResult run = Run({"receive", "SHOP/T", "-", "--select",
+                         "substring(NAME FROM 2 FOR 2), extract(YEAR FROM CAST('2024-02-29' AS date)), "
+                         "trim(LEADING 'o' FROM NAME), overlay(NAME PLACING 'x' FROM 1 FOR 1)",
+                         "--where", "K IN (SELECT K FROM SHOP/T WHERE substring(NAME FROM 1 FOR 1) = 'o')"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ne,2024,ne,xne\r\n\x1A");
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
