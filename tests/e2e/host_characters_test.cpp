@@ -76,5 +76,63 @@ TEST_F(HostCharactersTest, AFixedBinaryRecordFileSendsBackTheHostBytesItWasRecei
     }
 }
 
+// The host's substitute character (0x3F) would end a PC text file as 0x1A: named as what it is,
+// or written as the substitute sign of the encoding and counted; the display shows the sign.
+TEST_F(HostCharactersTest, ASubstituteStoredOnTheHostIsNamedOrReplacedAsAsked) {
+    MakeFile("LIB/SUB", 37, "C13FC240");  // A, SUB, B
+    struct Case {
+        const char* encoding;
+        bool substitute;
+        const char* received;  // null: refused
+    } cases[] = {
+        {"utf-8", false, nullptr},
+        {"utf-8", true, "A\uFFFDB\r\n\x1A"},
+        {"windows-1252", true, "A?B\r\n\x1A"},
+        {"cp437", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + (c.substitute ? " --substitute" : ""));
+        std::vector<std::string> args = {"receive", "LIB/SUB", "sub.csv", "--type", "csv", "--pc-encoding", c.encoding};
+        if (c.substitute) args.push_back("--substitute");
+        folder.Write("sub.csv", "kept");
+        RunResult out = RunUtf8(args);
+        if (!c.received) {
+            EXPECT_EQ(out.status, 1);
+            EXPECT_THAT(out.err, HasSubstr("record 1, field NAME: \"A\\x1AB\" holds the substitute character (0x3F on the host)"));
+            EXPECT_THAT(out.err, Not(HasSubstr("line end")));
+            EXPECT_EQ(folder.Read("sub.csv"), "kept");
+            continue;
+        }
+        EXPECT_EQ(out.status, 0) << out.err;
+        EXPECT_THAT(out.err, HasSubstr("1 to the PC: characters without an equivalent were replaced"));
+        EXPECT_EQ(folder.Read("sub.csv"), c.received);
+    }
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        RunResult shown = RunVxfrInLocale({"--host-db", folder.File("host.db"), "show", "LIB/SUB"}, folder.path(), locale);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_THAT(shown.out, Not(HasSubstr("\x1A")));
+        EXPECT_THAT(shown.out, HasSubstr(std::string(locale) == "C" ? "A?B" : "A\uFFFDB"));
+    }
+}
+
+// Japanese typed on Windows: FULLWIDTH TILDE and its kin are taken by 930 and 939 as the
+// characters IBM's tables give them, which a receive then gives back.
+TEST_F(HostCharactersTest, JapaneseTypedOnWindowsReachesTheJapaneseCcsids) {
+    const std::string typed = "\uFF5E\uFF0D\uFFE4\u2015\u2225";
+    for (int ccsid : {930, 939}) {
+        SCOPED_TRACE(ccsid);
+        const std::string file = "LIB/W" + std::to_string(ccsid);
+        ASSERT_EQ(Run({"host", "create", file, "--fields", "NAME:char(12)", "--ccsid", std::to_string(ccsid)}).status, 0);
+        folder.Write("typed.csv", typed + "\r\n");
+        RunResult in = RunUtf8({"send", "typed.csv", file, "--type", "csv", "--pc-encoding", "utf-8"});
+        ASSERT_EQ(in.status, 0) << in.err;
+        EXPECT_EQ(HostRecord(file), Bytes("0E43A142604" "26A444A447C0F"));
+        RunResult out = RunUtf8({"receive", file, "-", "--type", "csv", "--pc-encoding", "utf-8"});
+        EXPECT_EQ(out.status, 0) << out.err;
+        EXPECT_EQ(out.out, "\u301C\u2212\u00A6\u2014\u2016\r\n\x1A");
+    }
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
