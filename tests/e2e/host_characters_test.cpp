@@ -2,6 +2,10 @@
 // the host bytes it was written from, a substitute character stored on the host is named or
 // replaced as asked, and Japanese typed on Windows reaches the Japanese CCSIDs.
 #include <gmock/gmock.h>
+#include <unicode/ucnv.h>
+
+#include <cstdio>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -18,6 +22,31 @@ std::string Bytes(const std::string& hex) {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
+}
+
+// The host bytes of a CCSID, in hex, whose characters the PC page holds (ICU is the judge), the
+// C1 controls left out: no Windows page has them.
+std::string EveryByteThePageHolds(int ccsid, const char* page) {
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> host(ucnv_open(("ibm-" + std::to_string(ccsid)).c_str(), &error),
+                                                            ucnv_close);
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> pc(ucnv_open(page, &error), ucnv_close);
+    if (U_FAILURE(error)) return {};
+    ucnv_setFromUCallBack(pc.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    std::string hex;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char in = static_cast<char>(byte);
+        UChar character = 0;
+        error = U_ZERO_ERROR;
+        if (ucnv_toUChars(host.get(), &character, 1, &in, 1, &error) != 1 || (character >= 0x80 && character < 0xA0)) continue;
+        char out[4];
+        error = U_ZERO_ERROR;
+        if (ucnv_fromUChars(pc.get(), out, sizeof out, &character, 1, &error) != 1 || U_FAILURE(error)) continue;
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        hex += digits;
+    }
+    return hex;
 }
 
 class HostCharactersTest : public DemoHostTest {
@@ -47,24 +76,29 @@ protected:
 TEST_F(HostCharactersTest, AFixedBinaryRecordFileSendsBackTheHostBytesItWasReceivedFrom) {
     struct Case {
         int ccsid;
-        const char* hex;
+        std::string hex;
         std::vector<std::string> pageOption;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {37, "66B466B7", {}},
         {37, "4A5A5F6A7B7C9AA1C0D0E0", {}},            // ¢ ! ¬ ¦ # @ ª ~ { } backslash
         {273, "C0D0A1E0434F5A5F", {}},                  // ä ü ß Ö â ! Ü ^
         {1140, "9F43515264B4", {}},                     // € â é ê à £
         {37, "424344454748495152535463", {"--translation", "ascii"}},  // page 437: â ä à á å ç ñ é ê ë è Ä
     };
+    for (int ccsid : {37, 273, 1140}) {
+        cases.push_back({ccsid, EveryByteThePageHolds(ccsid, "windows-1252"), {}});
+        ASSERT_EQ(cases.back().hex.size(), 2u * (256 - 32));  // all but the C1 controls
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ccsid) + " " + c.hex);
-        const std::string file = "LIB/B" + std::to_string(&c - cases);
+        const std::string file = "LIB/B" + std::to_string(&c - cases.data());
         MakeFile(file, c.ccsid, c.hex);
         std::vector<std::string> receive = {"receive", file, "out.bin", "--type", "binary", "--fdf", "out.fdf"};
         receive.insert(receive.end(), c.pageOption.begin(), c.pageOption.end());
         RunResult out = RunUtf8(receive);
         ASSERT_EQ(out.status, 0) << out.err;
-        EXPECT_EQ(folder.Read("out.bin").size(), std::string(c.hex).size() / 2);  // one byte a character
+        EXPECT_EQ(folder.Read("out.bin").size(), c.hex.size() / 2);  // one byte a character
         for (std::vector<std::string> send : {std::vector<std::string>{"send", "out.bin", file, "--fdf", "out.fdf", "-y"},
                                               std::vector<std::string>{"send", "out.bin", file, "--type", "binary", "-y"}}) {
             send.insert(send.end(), c.pageOption.begin(), c.pageOption.end());
