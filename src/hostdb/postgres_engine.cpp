@@ -301,7 +301,6 @@ void AppendNumber(int64_t number, std::string& line) {
     line.append(digits, end);
 }
 
-// Appends a stored value in COPY text form: \N, a number, an escaped text, \\x and hex digits.
 // PostgreSQL's text holds no NUL character: a character field whose bytes hold 0x00 (NUL in
 // every CCSID) is refused at its place instead of failing the whole statement.
 HostError RefuseNul(const uint8_t* bytes, size_t length, const HostField& field, const StoredValue& value,
@@ -317,6 +316,7 @@ HostError RefuseNul(const uint8_t* bytes, size_t length, const HostField& field,
                                             " is the character NUL, which a PostgreSQL host system cannot keep.");
 }
 
+// Appends a stored value in COPY text form: \N, a number, an escaped text, \\x and hex digits.
 void AppendCopyValue(const StoredValue& value, std::string& line) {
     switch (value.type) {
         case StoredValue::Type::Null: line += "\\N"; return;
