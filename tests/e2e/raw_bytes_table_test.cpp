@@ -69,7 +69,7 @@ TEST_F(RawBytesTableTest, EveryByteInEveryShiftContextIsKeptExactlyOrRefusedWith
             ASSERT_EQ(field.size(), kFieldBytes);
             (RoundTripsInIcu(ccsid, field) ? kept : refused.emplace_back()) += "\xC1" + field;
         }
-        // Every CCSID keeps most single bytes; the mixed ones keep pairs too.
+        // Kept: at least a third of the cases in every CCSID (the judge itself is not broken).
         EXPECT_GT(kept.size(), 5u * 256);
 
         folder.Write("kept.bin", kept);
