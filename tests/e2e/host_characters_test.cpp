@@ -168,5 +168,16 @@ TEST_F(HostCharactersTest, JapaneseTypedOnWindowsReachesTheJapaneseCcsids) {
     }
 }
 
+// One bad record among good ones: the send stores none of them and names the bad one.
+TEST_F(HostCharactersTest, ARecordTheCcsidCannotHoldStopsTheSendWithNothingStored) {
+    MakeFile("LIB/MIX", 930, "C1C10E45410F");
+    const std::string before = HostRecord("LIB/MIX");
+    folder.Write("three.bin", Bytes("C2C2C2C2C2C2" "C3C30E45410F" "C4C40E45410E"));  // the third: SO inside a run
+    RunResult sent = Run({"send", "three.bin", "LIB/MIX", "--type", "host", "-y"});
+    EXPECT_EQ(sent.status, 1);
+    EXPECT_THAT(sent.err, HasSubstr("Record 3, field NAME: the shift-out 0x0E at position 6 stands inside a double-byte run."));
+    EXPECT_EQ(HostRecord("LIB/MIX"), before);
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
