@@ -13,8 +13,11 @@ namespace vxfr {
 namespace {
 
 constexpr uint16_t kStatusWorking = 16;
+constexpr uint16_t kStatusTransferBegins = 0;
 constexpr uint16_t kStatusFinished = 1;
 constexpr uint16_t kStatusCancelled = 2;
+constexpr uint16_t kStatusAllTransferred = 4;
+constexpr uint16_t kDirectionSend = 0;  // the progress dialog of a send
 
 std::string Amount(double value) {
     char buffer[32];
@@ -138,6 +141,8 @@ void TerminalHost::ShowHostWaiting(bool waiting) {
 
 void TerminalHost::ProgressSetStatus(Handle handle, uint16_t status) {
     if (ProgressDialog* dialog = FindDialog(handle)) {
+        if (status == kStatusTransferBegins) linesBegan_ = true;
+        if (status == kStatusAllTransferred && dialog->direction == kDirectionSend) BeginCommit();
         if (status != kStatusWorking) {
             // The library ends a cancelled transfer as any other; the line says what happened.
             if (status == kStatusFinished && outcome_.cancelled) status = kStatusCancelled;

@@ -43,5 +43,33 @@ TEST(InterruptTest, UntrackedFilesAreLeftAlone) {
     EXPECT_EQ(folder.Listing(), "done ");
 }
 
+// While a send commits, TERM and a second Ctrl-C are kept: vxfr then ends as the send ended,
+// or, when the commit failed, as the signal would have.
+TEST(InterruptDeathTest, SignalsWhileASendCommitsWaitForItsEnd) {
+    EXPECT_EXIT(
+        {
+            InstallInterruptHandler();
+            HoldEndingSignals();
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::_Exit(HeldSignal() == SIGTERM ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ScratchFolder folder;
+    folder.Write(".vxfr-errors-tmp", "half an error file");
+    EXPECT_EXIT(
+        {
+            InstallInterruptHandler();
+            TrackTemporaryFile(folder.File(".vxfr-errors-tmp").c_str());
+            HoldEndingSignals();
+            std::raise(SIGTERM);
+            ReleaseEndingSignals();
+            std::_Exit(3);  // not reached
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(folder.Listing(), "");
+}
+
 }  // namespace
 }  // namespace vxfr::test
