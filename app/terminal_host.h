@@ -155,6 +155,8 @@ public:
     // An ending signal (non-zero) that came while the host committed and found the send kept.
     void ReportHeldSignal(int signal);
     const TransferOutcome& Outcome() const { return outcome_; }
+    // A Ctrl-C heard after the transfer, while vxfr wrote its own output.
+    void MarkCancelled() { outcome_.cancelled = true; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
     // The temporary file a receive wrote for `finalPath` and that waits for FinishPcFiles.

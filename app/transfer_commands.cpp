@@ -29,8 +29,10 @@ int RunTransfer(Session& session, const Invocation& invocation) {
             !WriteTableOutput(invocation, session.TransferSettings(),
                               host.PendingTemporary(ReceivedTextName(invocation)),
                               host.PendingTemporary(ReceivedDescriptionName(invocation)), error)) {
-            host.ReportFailure(error);
-            status = kExitError;
+            bool cancelled = error == kOutputCancelled;
+            if (cancelled) host.MarkCancelled();
+            else host.ReportFailure(error);
+            status = cancelled ? kExitCancelled : kExitError;
         }
         host.FinishPcFiles(false);
     }

@@ -1,0 +1,109 @@
+// Edges of receives and sends on the embedded host where vxfr once did the wrong thing quietly:
+// a saved request whose settings name other files, a receive target that is a loop of links,
+// the refusal of an append, and a PC file that is not in the encoding it is sent as.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "demo_host_fixture.h"
+
+namespace vxfr::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class VxfrTransferEdgesTest : public DemoHostTest {
+protected:
+    void SetUp() override {
+        DemoHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        RunResult create = Run({"host", "create", "DEMO/TEXTS", "--fields", "NAME:char(12),AMOUNT:packed(7,2),QTY:zoned(5,0)"});
+        ASSERT_EQ(create.status, 0) << create.err;
+    }
+    std::string Csv(const std::string& file) {
+        RunResult run = Run({"receive", file, "-"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out;
+    }
+};
+
+TEST_F(VxfrTransferEdgesTest, ASavedRequestWhoseSettingsNameOtherFilesIsRefused) {
+    folder.Write("in.csv", "a,1,1\r\n");
+    struct Case {
+        const char* settings;
+        const char* refusal;  // empty: the request runs
+    } cases[] = {
+        {"host-file = 'DEMO/ITEMS'", "settings.host-file = \"DEMO/ITEMS\" conflicts with host-file = \"DEMO/TEXTS\""},
+        {"pc-file = 'other.csv'", "settings.pc-file = \"other.csv\" conflicts with pc-file = \"in.csv\""},
+        {"148 = 'DEMO/ITEMS'", "settings.148 = \"DEMO/ITEMS\" conflicts with host-file"},
+        {"host-file = 'DEMO/TEXTS'", ""},
+    };
+    const std::string items = Csv("DEMO/ITEMS");
+    for (const Case& c : cases) {
+        folder.Write("job.toml", std::string("direction = 'send'\nhost-file = 'DEMO/TEXTS'\npc-file = 'in.csv'\n"
+                                             "[settings]\n") + c.settings + "\n");
+        RunResult run = Run({"--yes", "run", "job.toml"});
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(run.status, 0) << c.settings << ": " << run.err;
+        } else {
+            EXPECT_EQ(run.status, 2) << c.settings;
+            EXPECT_THAT(run.err, HasSubstr(c.refusal)) << c.settings;
+        }
+    }
+    EXPECT_EQ(Csv("DEMO/ITEMS"), items);
+    EXPECT_EQ(Csv("DEMO/TEXTS"), "a,1.,1\r\n\x1A");
+}
+
+TEST_F(VxfrTransferEdgesTest, AReceiveIntoALoopOfLinksIsRefusedAndTheLinksStay) {
+    std::filesystem::create_symlink("loop2", folder.File("loop1"));
+    std::filesystem::create_symlink("loop1", folder.File("loop2"));
+    RunResult run = Run({"receive", "DEMO/ITEMS", "loop1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write 'loop1': Too many levels of symbolic links"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop1")));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop2")));
+    EXPECT_EQ(folder.Listing(), "host.db loop1 loop2 ");
+}
+
+TEST_F(VxfrTransferEdgesTest, AnAppendToAReadOnlyFileIsRefusedAsAnAppend) {
+    folder.Write("in.csv", "a,1,1\r\n");
+    ASSERT_EQ(Run({"receive", "DEMO/TEXTS", "empty.csv", "--fdf", "t.fdf"}).status, 0);
+    RunResult made = Run({"send", "in.csv", "DEMO/READER", "--fdf", "t.fdf", "--create", "file", "--reffile",
+                          "DEMO/TEXTS", "--authority", "read"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    RunResult append = Run({"send", "in.csv", "DEMO/READER", "--fdf", "t.fdf", "--append"});
+    EXPECT_EQ(append.status, 1);
+    EXPECT_THAT(append.err, HasSubstr("Not authorized to add records to file DEMO/READER (public authority READ)."));
+    EXPECT_THAT(append.err, Not(HasSubstr("replace")));
+    RunResult replace = Run({"--yes", "send", "in.csv", "DEMO/READER", "--fdf", "t.fdf"});
+    EXPECT_THAT(replace.err, HasSubstr("Not authorized to replace the records of file DEMO/READER"));
+    EXPECT_EQ(Csv("DEMO/READER"), "a,1.,1\r\n\x1A");
+}
+
+TEST_F(VxfrTransferEdgesTest, AByteThatIsNotUtf8IsNamedWithLineAndOffset) {
+    struct Case {
+        std::string line;
+        const char* named;
+    } cases[] = {
+        {"ok,1,1\r\nab\xE9z,2,2\r\n", "line 2, field NAME: byte X'E9' (byte 3 of the field) is not UTF-8"},
+        {"\xC3(x,1,1\r\n", "line 1, field NAME: byte X'C3' (byte 1 of the field) is not UTF-8"},
+        {"a\xED\xA0\x80,1,1\r\n", "line 1, field NAME: byte X'ED' (byte 2 of the field) is not UTF-8"},  // a surrogate
+        {"\xC0\xAF,1,1\r\n", "line 1, field NAME: byte X'C0' (byte 1 of the field) is not UTF-8"},        // overlong
+    };
+    for (const Case& c : cases) {
+        folder.Write("in.csv", c.line);
+        for (const char* substitute : {"--no-substitute", "--substitute"}) {
+            RunResult run = Run({"--yes", "send", "in.csv", "DEMO/TEXTS", "--pc-encoding", "utf-8", substitute});
+            EXPECT_EQ(run.status, 1) << c.named;
+            EXPECT_THAT(run.err, HasSubstr(std::string(c.named) +
+                                           ": the PC file is not in the PC encoding utf-8 (--pc-encoding names the "
+                                           "file's encoding) [4472]"))
+                << substitute << " " << run.err;
+            EXPECT_THAT(run.err, Not(HasSubstr("no equivalent")));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vxfr::e2e
