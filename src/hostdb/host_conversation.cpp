@@ -56,12 +56,14 @@ HostError HostConversation::UseSystem(const EngineConfig& config) {
     }
     config_ = config;
     if (QueryGuard* guard = engine_->Guard()) guard->SetLimits(limits_);
+    engine_->SetLockWait(limits_);
     return {};
 }
 
 void HostConversation::SetQueryLimits(const QueryLimits& limits) {
     limits_ = limits;
     if (QueryGuard* guard = Guard()) guard->SetLimits(limits_);
+    if (engine_) engine_->SetLockWait(limits_);
 }
 
 void HostConversation::Close() {

@@ -74,6 +74,9 @@ public:
     // The guard that bounds this engine's selects (query_limits.h); null where the server
     // bounds them itself (PostgreSQL: the select's statement_timeout).
     virtual QueryGuard* Guard() { return nullptr; }
+    // How long a request waits for a member that another transfer holds, and whom it tells of
+    // the wait; an engine whose guard waits (SQLite) takes both from the guard instead.
+    virtual void SetLockWait(const QueryLimits&) {}
 
     // One transaction at a time; a transaction that is not committed rolls back.
     virtual HostError Begin() = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hostdb/host_engine.h"
+#include "hostdb/query_limits.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -47,6 +48,7 @@ public:
     HostError CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) override;
     HostError ClearMember(const FileInfo& file, int64_t memberId) override;
     HostError ReserveMember(const FileInfo& file, int64_t memberId) override;
+    void SetLockWait(const QueryLimits& limits) override { lockWait_ = limits; }
     HostError LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) override;
     HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) override;
     std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) override;
@@ -76,6 +78,7 @@ private:
                            const WriteTarget* target, std::unique_ptr<RecordWriter>& writer);
 
     PGconn* connection_;
+    QueryLimits lockWait_;  // its lock-wait limit and waiting notice
     bool inTransaction_ = false;
     std::map<int64_t, Table> tables_;  // by table oid, the file id
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
