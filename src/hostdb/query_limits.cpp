@@ -7,6 +7,8 @@
 #include <climits>
 #include <string>
 
+#include "hostdb/lock_holder.h"
+
 namespace vxfrpcs::hostdb {
 namespace {
 
@@ -160,9 +162,17 @@ HostError QueryGuard::Stopped() const {
         case Reason::Time:
             return Refuse(kHostQueryStopped, "The query ran longer than the host system's limit of " +
                                                  Seconds(limits_.timeSeconds) + " seconds.");
-        case Reason::LockWait:
-            return Refuse(kHostQueryStopped, "The host file is in use by another transfer: it stayed locked longer than "
-                                             "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.");
+        case Reason::LockWait: {
+            // SQLite locks the whole database: the file that holds it is named, not the one asked for.
+            const std::string holder = LockHolder(db_);
+            const std::string limit = "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.";
+            if (holder.empty()) {
+                return Refuse(kHostQueryStopped, "The host database is locked by another program or host command: it stayed "
+                                                 "locked longer than " + limit);
+            }
+            return Refuse(kHostQueryStopped, "The host file is in use by another transfer, which holds " + holder +
+                                                 ": it stayed locked longer than " + limit);
+        }
         case Reason::WaitCancelled: return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
         case Reason::None: break;
     }

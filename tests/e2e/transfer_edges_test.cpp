@@ -1,9 +1,15 @@
 // Edges of receives and sends on the embedded host where vxfr once did the wrong thing quietly:
 // a saved request whose settings name other files, a receive target that is a loop of links,
-// the refusal of an append, and a PC file that is not in the encoding it is sent as.
+// the refusal of an append, a wait for the database another send holds, and a PC file that is not in the encoding it is sent as.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "demo_host_fixture.h"
 
@@ -103,6 +109,32 @@ TEST_F(VxfrTransferEdgesTest, AByteThatIsNotUtf8IsNamedWithLineAndOffset) {
             EXPECT_THAT(run.err, Not(HasSubstr("no equivalent")));
         }
     }
+}
+
+// SQLite locks the whole host database: a send that waits past the lock-wait limit names the
+// member the holding send writes, not its own.
+TEST_F(VxfrTransferEdgesTest, AWaitForTheHostDatabaseNamesTheMemberThatHoldsIt) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/OTHER", "--fields", "NAME:char(12)"}).status, 0);
+    folder.Write("profile.toml", "lock-wait-limit = 1\n");
+    folder.Write("in.csv", "x\r\n");
+    // The holding send reads a FIFO that gives its line only when the test says so.
+    ASSERT_EQ(::mkfifo(folder.File("slow.csv").c_str(), 0600), 0);
+    int writer = ::open(folder.File("slow.csv").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    RunResult holder;
+    std::thread holding([&] { holder = Run({"--yes", "send", "slow.csv", "DEMO/TEXTS"}); });
+    for (int i = 0; i < 300 && !std::filesystem::exists(folder.File("host.db-holder")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RunResult waiter = Run({"--profile", folder.File("profile.toml"), "--yes", "send", "in.csv", "DEMO/OTHER"});
+    ASSERT_EQ(::write(writer, "a,1,1\r\n", 7), 7);
+    ::close(writer);
+    holding.join();
+    EXPECT_EQ(holder.status, 0) << holder.err;
+    EXPECT_EQ(waiter.status, 1);
+    EXPECT_THAT(waiter.err, HasSubstr("The host file is in use by another transfer, which holds DEMO/TEXTS(TEXTS) (process "));
+    EXPECT_THAT(waiter.err, HasSubstr("it stayed locked longer than the host system's limit of 1 seconds."));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("host.db-holder")));
+    EXPECT_EQ(Csv("DEMO/TEXTS"), "a,1.,1\r\n\x1A");
 }
 
 }  // namespace
