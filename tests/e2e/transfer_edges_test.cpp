@@ -1,6 +1,7 @@
 // Edges of receives and sends on the embedded host where vxfr once did the wrong thing quietly:
 // a saved request whose settings name other files, a receive target that is a loop of links,
-// the refusal of an append, a wait for the database another send holds, and a PC file that is not in the encoding it is sent as.
+// the refusal of an append, a wait for the database another send holds, the hex of a graphic
+// field in a delimited file, and a PC file that is not in the encoding it is sent as.
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
@@ -135,6 +136,31 @@ TEST_F(VxfrTransferEdgesTest, AWaitForTheHostDatabaseNamesTheMemberThatHoldsIt) 
     EXPECT_THAT(waiter.err, HasSubstr("it stayed locked longer than the host system's limit of 1 seconds."));
     EXPECT_FALSE(std::filesystem::exists(folder.File("host.db-holder")));
     EXPECT_EQ(Csv("DEMO/TEXTS"), "a,1.,1\r\n\x1A");
+}
+
+// A graphic field goes as the hex of its UTF-16 units: in a delimited line its trailing blanks
+// may be left out, and a refusal names the field's own type.
+TEST_F(VxfrTransferEdgesTest, AGraphicFieldInADelimitedLineNeedsNoPaddingAndIsNamedAsGraphic) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/GRAF", "--fields", "NAME:graphic(4),N:zoned(3)"}).status, 0);
+    const std::string stored = "00C4007200200020,1\r\n\x1A";
+    struct Case {
+        const char* type;
+        const char* line;
+    } cases[] = {{"csv", "00C40072,1\r\n"}, {"csv", "00C4007200200020,1\r\n"}, {"quoted-csv", "\"00C40072\",1\r\n"},
+                 {"tsv", "00C40072\t1\r\n"}};
+    for (const Case& c : cases) {
+        folder.Write("g.txt", c.line);
+        RunResult run = Run({"--yes", "send", "g.txt", "DEMO/GRAF", "--type", c.type});
+        EXPECT_EQ(run.status, 0) << c.type << " " << c.line << ": " << run.err;
+        EXPECT_EQ(Csv("DEMO/GRAF"), stored) << c.type << " " << c.line;
+    }
+    for (const char* line : {"00C400720020002000,1\r\n", "00C400,1\r\n", "zz,1\r\n"}) {
+        folder.Write("g.txt", line);
+        RunResult run = Run({"--yes", "send", "g.txt", "DEMO/GRAF"});
+        EXPECT_EQ(run.status, 1) << line;
+        EXPECT_THAT(run.err, HasSubstr("cannot be converted to graphic(4) [4418]")) << line;
+        EXPECT_EQ(Csv("DEMO/GRAF"), stored) << line;
+    }
 }
 
 }  // namespace
