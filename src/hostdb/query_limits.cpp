@@ -166,11 +166,8 @@ HostError QueryGuard::Stopped() const {
             // SQLite locks the whole database: the file that holds it is named, not the one asked for.
             const std::string holder = LockHolder(db_);
             const std::string limit = "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.";
-            if (holder.empty()) {
-                return Refuse(kHostQueryStopped, "The host database is locked by another program or host command: it stayed "
-                                                 "locked longer than " + limit);
-            }
-            return Refuse(kHostQueryStopped, "The host file is in use by another transfer, which holds " + holder +
+            const std::string holds = holder.empty() ? std::string() : ", which holds " + holder;
+            return Refuse(kHostQueryStopped, "The host file is in use by another transfer" + holds +
                                                  ": it stayed locked longer than " + limit);
         }
         case Reason::WaitCancelled: return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
