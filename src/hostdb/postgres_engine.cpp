@@ -245,6 +245,10 @@ PGresult* Exec(PGconn* connection, const char* sql) {
 HostError Failure(const Result& result, std::string_view what) {
     if (result.state() == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The transfer was cancelled.");
     if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
+    if (result.state() == "55P03") {
+        return Refuse(kHostQueryStopped, "The host file is in use by another session (" + std::string(what) +
+                                             "): it stayed locked longer than the host system's lock-wait limit.");
+    }
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
 
@@ -686,7 +690,10 @@ PostgresEngine::~PostgresEngine() {
 HostError PostgresEngine::Begin() {
     if (HostError error = Execute(connection_, "BEGIN", "transaction")) return error;
     inTransaction_ = true;
-    return {};
+    // Any other lock a transfer waits for (a table another session locked) waits no longer than
+    // the host system's limit either.
+    const long milliseconds = std::lround(lockWait_.lockWaitSeconds * 1000);
+    return Execute(connection_, "SET LOCAL lock_timeout = " + std::to_string(milliseconds), "transaction");
 }
 
 HostError PostgresEngine::Commit() {

@@ -154,6 +154,24 @@ TEST_F(PostgresConcurrencyTest, AWaitForAHeldMemberKeepsTheLockWaitLimit) {
     EXPECT_EQ(Member("M1"), (std::map<std::string, int>{{"OLD", kOld}}));
     RunResult free = Run({"--yes", "send", Lines("NEW", 5), "LIB/ORD(M1)", "--fdf", "ord.fdf"});
     EXPECT_EQ(free.status, 0) << free.err;
+
+    // A table another session locked is waited for as long, too.
+    PGconn* locker = PQconnectdb(scratch.conninfo().c_str());
+    ASSERT_EQ(PQstatus(locker), CONNECTION_OK) << PQerrorMessage(locker);
+    PQclear(PQexec(locker, "BEGIN"));
+    PGresult* locked = PQexec(locker, "LOCK TABLE lib.ord IN EXCLUSIVE MODE");
+    EXPECT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(locker);
+    PQclear(locked);
+    Started blocked = Start({"--yes", "send", Lines("LOCKED", 5), "LIB/ORD(M2)", "--fdf", "ord.fdf"}, "blocked");
+    for (int i = 0; i < 300 && folder.Read("blocked.err").find("in use") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    PQfinish(locker);
+    RunResult table = Wait(blocked);
+    EXPECT_EQ(table.status, 1);
+    EXPECT_THAT(table.err, testing::HasSubstr("is in use by another session"));
+    EXPECT_THAT(table.err, testing::HasSubstr("it stayed locked longer than the host system's lock-wait limit."));
+    EXPECT_EQ(Member("M2"), (std::map<std::string, int>{{"OLD", kOld}}));
 }
 
 // Sixteen sends that each create the same new file: one creates it, every other finds it there.
