@@ -274,7 +274,7 @@ void Send::Close(bool complete) {
         EndStfRequests(client);
         if (CheckStfReply(client, stfReply, kContextRecord) == 0) {
             completed = false;
-            StopAtLine(client, 0, "the host did not keep the records");
+            StopAtLine(client, 0, "the host refused a record (named above) and kept none");
         }
     } else {
         AbandonStfRequests(client);
@@ -309,8 +309,8 @@ void ShowSendSummary(TransferClient& client, bool completed) {
         std::snprintf(text, sizeof text, "%lu lines sent, %lu refused",
                       static_cast<unsigned long>(client.sentLines), refused);
     } else if (client.stopReason != nullptr && client.stopLine == 0) {
-        std::snprintf(text, sizeof text, "the send stopped (%lu lines refused): %s; the member is as it was",
-                      refused, client.stopReason);
+        std::snprintf(text, sizeof text, "the send stopped: %s; the member is as it was (%lu lines refused before)",
+                      client.stopReason, refused);
     } else if (client.stopReason != nullptr) {
         std::snprintf(text, sizeof text,
                       "the send stopped at line %lu (%lu lines refused): %s; the member is as it was",

@@ -127,6 +127,17 @@ TEST_F(VxfrSendErrorFileTest, EveryRefusedLineIsInTheFileWithItsReasonAndTheSumm
                             HasSubstr("line 3, field NAME")));
     EXPECT_THAT(Lines(chars.err).back(), HasSubstr("2 lines sent, 2 refused [4442]"));
 
+    // A line the host refuses as it keeps the records: in the file with the host's reason.
+    ASSERT_EQ(Run({"host", "create", "DEMO/DATES", "--fields", "NAME:char(4),WHEN:date"}).status, 0);
+    folder.Write("dates.csv", "a,2023-01-02\r\nb,2023-02-30\r\nc,2023-03-04\r\n");
+    RunResult dates = Run({"--yes", "send", "dates.csv", "DEMO/DATES", "--errors", "d.txt"});
+    EXPECT_EQ(dates.status, 1);
+    EXPECT_THAT(Lines(folder.Read("d.txt")),
+                ElementsAre(HasSubstr("Record 2: Field WHEN: \"2023-02-30\" is not a value of the date or time format")));
+    EXPECT_THAT(Lines(dates.err).back(), HasSubstr("the send stopped: the host refused a record (named above) and kept "
+                                                   "none; the member is as it was (0 lines refused before) [4471]"));
+    EXPECT_EQ(Run({"receive", "DEMO/DATES", "-"}).out, "\x1A");
+
     // A record the host refuses: in the file with the host's reason.
     RunResult records = Run({"receive", "DEMO/TEXTS", "rec.bin", "--type", "host"});
     ASSERT_EQ(records.status, 0) << records.err;
