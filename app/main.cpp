@@ -10,6 +10,7 @@
 #include "host_name_check.h"
 #include "interrupt.h"
 #include "saved_request.h"
+#include "table_input.h"
 #include "table_output.h"
 #include "workbook_writer.h"
 
@@ -59,7 +60,9 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
     }
-    if (!invocation.outputType.empty() && !SetTableReceive(invocation, settings, error)) {
+    bool tableSend = invocation.command == "send" && !invocation.outputType.empty();
+    if (!invocation.outputType.empty() &&
+        !(tableSend ? SetTableSend(invocation, settings, error) : SetTableReceive(invocation, settings, error))) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
@@ -100,7 +103,13 @@ int Run(int argc, const char* const* argv) {
         return kExitError;
     }
     if (invocation.command == "list") return RunList(session, invocation);
+    std::string sheetText;
+    if (tableSend && !PrepareTableSend(invocation, settings, sheetText, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitError;
+    }
     int status = RunTransfer(session, invocation);
+    if (tableSend) RemoveSheetText(sheetText);
     if (errorFile.Stream()) {
         session.Host().WriteLastRefusal();
         if (!errorFile.Finish(session.Host().LinesBegan(), error)) {
