@@ -1,6 +1,6 @@
 // Edges of receives and sends on the embedded host where vxfr once did the wrong thing quietly:
 // a saved request whose settings name other files, a receive target that is a loop of links,
-// the refusal of an append, a wait for the database another send holds, the hex of a graphic
+// a Ctrl-C while vxfr writes its own output, the refusal of an append, a wait for the database another send holds, the hex of a graphic
 // field in a delimited file, and a PC file that is not in the encoding it is sent as.
 #include <gmock/gmock.h>
 
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -71,6 +72,21 @@ TEST_F(VxfrTransferEdgesTest, AReceiveIntoALoopOfLinksIsRefusedAndTheLinksStay) 
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop1")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop2")));
     EXPECT_EQ(folder.Listing(), "host.db loop1 loop2 ");
+}
+
+// JSON lines are written after the transfer finished, from the records it received: a Ctrl-C
+// then stops the writing, and nothing is put in place.
+TEST_F(VxfrTransferEdgesTest, ACtrlCWhileTheOutputIsWrittenStopsIt) {
+    std::string lines;
+    for (int i = 0; i < 300000; ++i) lines += "n" + std::to_string(i) + ",1,1\r\n";
+    folder.Write("big.csv", lines);
+    ASSERT_EQ(Run({"send", "big.csv", "DEMO/TEXTS"}).status, 0);
+    RunResult run = RunVxfr({"--host-db", folder.File("host.db"), "--progress", "receive", "DEMO/TEXTS", "out.jsonl"},
+                            folder.path(), " finished ", 1, SIGINT);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("[4315]"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.jsonl")));
+    EXPECT_EQ(folder.Listing(), "big.csv host.db ");
 }
 
 TEST_F(VxfrTransferEdgesTest, AnAppendToAReadOnlyFileIsRefusedAsAnAppend) {
