@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include <poll.h>
 
@@ -27,6 +30,8 @@ constexpr int kFetchRows = 4096;
 // work_mem is per sort or hash of a plan: a select's take a share of the query memory limit.
 constexpr int64_t kWorkMemoryShare = 16;
 constexpr int64_t kMinimumWorkMemory = 64;  // kB, PostgreSQL's least
+// How often a replace asks again for a member that another transfer holds.
+constexpr std::chrono::milliseconds kLockRetry{100};
 // What a send hands libpq at once: below the socket's buffer, so that the server parses one
 // chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
 constexpr size_t kCopyChunk = 64 * 1024;
@@ -243,6 +248,10 @@ PGresult* Exec(PGconn* connection, const char* sql) {
 HostError Failure(const Result& result, std::string_view what) {
     if (result.state() == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The transfer was cancelled.");
     if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
+    if (result.state() == "55P03") {
+        return Refuse(kHostQueryStopped, "The host file is in use by another session (" + std::string(what) +
+                                             "): it stayed locked longer than the host system's lock-wait limit.");
+    }
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
 
@@ -477,7 +486,8 @@ public:
     // Starts the COPY of the select's rows and waits for the first, so that a failure or cancel
     // of the query while it starts is the select's.
     HostError Start(const std::string& sql) {
-        Result started(Exec(connection_, ("COPY (" + sql + ") TO STDOUT").c_str()));
+        // The line end ends a comment that closes the select, which would swallow the parenthesis.
+        Result started(Exec(connection_, ("COPY (" + sql + "\n) TO STDOUT").c_str()));
         if (started.status() != PGRES_COPY_OUT) return QueryFailure(started);
         copying_ = true;
         return Read();
@@ -734,7 +744,10 @@ PostgresEngine::~PostgresEngine() {
 HostError PostgresEngine::Begin() {
     if (HostError error = Execute(connection_, "BEGIN", "transaction")) return error;
     inTransaction_ = true;
-    return {};
+    // Any other lock a transfer waits for (a table another session locked) waits no longer than
+    // the host system's limit either.
+    const long milliseconds = std::lround(lockWait_.lockWaitSeconds * 1000);
+    return Execute(connection_, "SET LOCAL lock_timeout = " + std::to_string(milliseconds), "transaction");
 }
 
 HostError PostgresEngine::Commit() {
@@ -1020,8 +1033,12 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
     sql += std::string(", PRIMARY KEY(") + kMemberColumn + ", " + kRecordColumn + "))";
+    // Two transfers creating one new file: the second waits for the first to end and then finds
+    // the file there, instead of meeting the server's half-made type of the same name.
+    Result serial = Run(connection_, "SELECT pg_advisory_xact_lock(hashtext($1))", {QualifiedName(table)});
+    if (!serial.ok()) return Failure(serial, "create file");
     Result made(Exec(connection_, sql.c_str()));
-    if (made.state() == "42P07") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
+    if (made.state() == "42P07" || made.state() == "23505") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
     if (!made.ok()) return Failure(made, "create file");
     Result oid = Run(connection_, "SELECT $1::regclass::oid", {QualifiedName(table)});
     if (!oid.ok()) return Failure(oid, "create file");
@@ -1093,6 +1110,12 @@ HostError PostgresEngine::Drop(std::string_view text) {
                                 {library});
             if (!schema.ok() || schema.rows() == 0) return Failure(schema, "drop");
             const std::string name = schema.text(0, 0);
+            Result owner = Run(connection_, "SELECT pg_has_role(n.nspowner, 'USAGE')::integer FROM pg_namespace n WHERE n.nspname = $1",
+                               {name});
+            if (!owner.ok()) return Failure(owner, "drop");
+            if (owner.number(0, 0) != 1) {
+                return Refuse(kHostNotAuthorized, "Not authorized to drop library " + library + ": only its owner may drop it.");
+            }
             Result removed = Run(connection_,
                                  "SELECT hostdb_catalog.unregister_file(f.table_oid) FROM hostdb_catalog.files f "
                                  "JOIN pg_class c ON c.oid = f.table_oid WHERE c.relnamespace = $1::regnamespace",
@@ -1113,6 +1136,14 @@ HostError PostgresEngine::Drop(std::string_view text) {
             if (HostError error = ClearMember(info, memberId)) return error;
             Result removed = Run(connection_, "SELECT hostdb_catalog.drop_member($1)", {std::to_string(memberId)});
             return removed.ok() ? HostError{} : Failure(removed, "drop");
+        }
+        // Only the table's owner may drop it: anyone else is told so before any catalog entry
+        // is touched.
+        Result owner = Run(connection_, "SELECT pg_has_role(c.relowner, 'USAGE')::integer FROM pg_class c WHERE c.oid = $1", {id});
+        if (!owner.ok()) return Failure(owner, "drop");
+        if (owner.number(0, 0) != 1) {
+            return Refuse(kHostNotAuthorized, "Not authorized to drop file " + info.library + "/" + info.name +
+                                                  ": only its owner may drop it.");
         }
         if (table.created) {
             if (fileCcsids_) {
@@ -1142,10 +1173,35 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
 }
 
 HostError PostgresEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
-    // One replace of a member at a time: the next waits here until this one ends.
-    Result locked = Run(connection_, "SELECT pg_advisory_xact_lock($1::oid::integer, $2::integer)",
-                        {std::to_string(file.id), std::to_string(memberId)});
-    return locked.ok() ? HostError{} : Failure(locked, "replace");
+    // One replace of a member at a time: the next waits here until this one ends, as long as
+    // the host system's lock-wait limit lets it, and says what it waits for meanwhile.
+    const auto started = std::chrono::steady_clock::now();
+    bool waiting = false;
+    auto endWait = [&] {
+        if (waiting && lockWait_.waiting) lockWait_.waiting(false);
+    };
+    for (;;) {
+        Result locked = Run(connection_, "SELECT pg_try_advisory_xact_lock($1::oid::integer, $2::integer)::integer",
+                            {std::to_string(file.id), std::to_string(memberId)});
+        if (!locked.ok() || locked.number(0, 0) == 1) {
+            endWait();
+            return locked.ok() ? HostError{} : Failure(locked, "replace");
+        }
+        if (!waiting && lockWait_.waiting) lockWait_.waiting(true);
+        waiting = true;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (CancelRequested() || waited > lockWait_.lockWaitSeconds) {
+            endWait();
+            if (CancelRequested()) return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
+            std::string member;
+            if (MemberName(file, memberId, member)) member.clear();
+            return Refuse(kHostQueryStopped, "The member " + file.library + "/" + file.name + "(" + member +
+                                                 ") is in use by another transfer: it stayed locked longer than the "
+                                                 "host system's limit of " + std::to_string(std::lround(lockWait_.lockWaitSeconds)) +
+                                                 " seconds.");
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
 }
 
 HostError PostgresEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
