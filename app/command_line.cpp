@@ -225,6 +225,22 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     create->add_option("--ccsid", invocation.fileCcsid, "the file's own CCSID (37, 273, 277, 1140-1149, 930, 937, ...)")
         ->type_name("CCSID")
         ->check(CLI::Range(1, 65535));
+    create->add_option("--copybook", invocation.copybook, "describe the fields from a COBOL copybook")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile)
+        ->excludes("--fields")
+        ->excludes("--source");
+    create->add_option("--record", invocation.copybookRecord, "with --copybook: the 01 record to take (default: the first)")
+        ->type_name("NAME")
+        ->needs("--copybook");
+    create->add_option("--redefine", invocation.copybookRedefine, "with --copybook: the REDEFINES item to take instead of the item it redefines")
+        ->type_name("NAME")
+        ->needs("--copybook");
+    create->add_option("--mapping", invocation.copybookMapping, "with --copybook: the file of host names (default: COPYBOOK.map; written when missing)")
+        ->type_name("FILE")
+        ->needs("--copybook");
+    create->add_flag("--free-form", invocation.copybookFreeForm, "with --copybook: the copybook is free-form COBOL (no sequence area, no column 72)")
+        ->needs("--copybook");
     CLI::App* describe = host->add_subcommand("describe", "list libraries and files, or describe one file");
     describe->add_option("REFERENCE", invocation.reference, "LIB or LIB/FILE");
     CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");

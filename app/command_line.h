@@ -35,6 +35,11 @@ struct Invocation {
     bool sourceFile = false;
     int recordLength = 92;
     int fileCcsid = 0;      // host create --ccsid (0: the host system's)
+    std::string copybook;          // host create --copybook
+    std::string copybookRecord;    // --record: its 01 item
+    std::string copybookRedefine;  // --redefine: the REDEFINES form to take
+    std::string copybookMapping;   // --mapping: the host names' file (default: COPYBOOK.map)
+    bool copybookFreeForm = false; // --free-form
     std::string errorsFile;  // send --errors
     int maxErrors = 65535;   // send --max-errors
     std::string saveFile;    // receive and send --save

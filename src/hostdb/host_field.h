@@ -26,6 +26,9 @@ enum class FieldKind : uint8_t {
     Graphic = 14,
 };
 
+inline constexpr uint8_t kPreferredPositiveSign = 0xF;
+inline constexpr uint8_t kSignedPositiveSign = 0xC;
+
 struct HostField {
     std::string name;  // upper case, at most 10 characters
     FieldKind kind = FieldKind::Character;
@@ -34,6 +37,10 @@ struct HostField {
     // options decide).
     uint16_t length = 0;
     uint8_t decimals = 0;  // zoned, packed, binary only
+    // The sign nibble of a positive zoned or packed value: IBM i's preferred 0xF, or 0xC for a
+    // field described from a COBOL copybook as signed, so its records come back as they were sent.
+    uint8_t positiveSign = kPreferredPositiveSign;
+    std::string text;  // the field's description (a copybook field: the COBOL item it holds)
 };
 
 inline constexpr size_t kMaxNameLength = 10;
