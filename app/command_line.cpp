@@ -17,8 +17,8 @@ constexpr std::initializer_list<uint16_t> kReceiveSettings = {
 constexpr std::initializer_list<uint16_t> kSendSettings = {
     117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
 // The text form of PC files (settings beyond the seed's), by direction.
-constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209};
-constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211};
+constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209, 232, 233};
+constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211, 232, 233, 234};
 
 bool IsYesNo(const SettingDef& def) {
     return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&
@@ -203,6 +203,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("N")
         ->check(CLI::Range(1, 65535))
         ->needs("--errors");
+    send->add_option("--segment", invocation.segments,
+                     "with --type host: records whose FIELD holds VALUE go to LIB/FILE (repeatable); a record no rule takes is refused")
+        ->type_name("FIELD=VALUE:LIB/FILE");
     AddSaveOption(*send, invocation);
     AddSetOption(*send, invocation);
 

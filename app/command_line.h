@@ -42,6 +42,7 @@ struct Invocation {
     bool copybookFreeForm = false; // --free-form
     std::string errorsFile;  // send --errors
     int maxErrors = 65535;   // send --max-errors
+    std::vector<std::string> segments;  // send --segment FIELD=VALUE:LIB/FILE
     std::string saveFile;    // receive and send --save
     std::string job;         // run JOB
     std::string outputType;  // receive into a type vxfr writes itself: xlsx or jsonl
