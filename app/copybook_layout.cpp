@@ -54,10 +54,11 @@ public:
         if (record.signGiven) above.sign = &record;
         size_t length = 0;
         if (CopybookError error = Length(record, above, length)) return error;
+        // The items first: one without a PICTURE takes no bytes and is named as such.
+        if (CopybookError error = Occurrences(record, above, 0, true)) return error;
         if (length == 0 || length > kMaxRecordLength) {
             return {record.at, "record " + layout_.record + " takes " + std::to_string(length) + " bytes (1 to 32767)"};
         }
-        if (CopybookError error = Occurrences(record, above, 0, true)) return error;
         layout_.length = length;
         if (!choice_.redefine.empty() && !redefineUsed_) {
             return {record.at, "record " + layout_.record + " has no item " + choice_.redefine + " that redefines another"};
