@@ -53,7 +53,7 @@ struct Rule {
 };
 
 int Refuse(uint16_t id, const std::string& text, int status = kExitError) {
-    std::fprintf(stderr, "%s\n", FormatMessageLine(id, {text}).c_str());
+    std::fprintf(stderr, "%s\n", FormatMessageLine(id, MessageArgs{text, 0, {}, {}, {}}).c_str());
     return status;
 }
 

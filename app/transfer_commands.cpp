@@ -71,7 +71,7 @@ int RunRawSend(Session& session, const Invocation& invocation, Settings& setting
     }
     RemoveRawSendParts(plan);
     if (status == kExitOk && plan.blanksTakenAsZero != 0) {
-        std::fprintf(stderr, "%s\n", FormatMessageLine(kMessageBlanksZeroed, {std::to_string(plan.blanksTakenAsZero)}).c_str());
+        std::fprintf(stderr, "%s\n", FormatMessageLine(kMessageBlanksZeroed, MessageArgs{std::to_string(plan.blanksTakenAsZero), 0, {}, {}, {}}).c_str());
     }
     return status;
 }

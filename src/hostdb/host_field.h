@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hostdb/host_error.h"
@@ -30,6 +31,13 @@ inline constexpr uint8_t kPreferredPositiveSign = 0xF;
 inline constexpr uint8_t kSignedPositiveSign = 0xC;
 
 struct HostField {
+    HostField() = default;
+    // Most fields say no more than these; the rest keep their defaults.
+    HostField(std::string fieldName, FieldKind fieldKind, uint16_t fieldLength, uint8_t fieldDecimals,
+              uint8_t fieldPositiveSign = kPreferredPositiveSign, std::string fieldText = {})
+        : name(std::move(fieldName)), kind(fieldKind), length(fieldLength), decimals(fieldDecimals),
+          positiveSign(fieldPositiveSign), text(std::move(fieldText)) {}
+
     std::string name;  // upper case, at most 10 characters
     FieldKind kind = FieldKind::Character;
     // Character and hex: bytes. Graphic: characters (2 bytes each, 1..2048). Zoned and packed: digits (1..31). Binary: digits of the value
