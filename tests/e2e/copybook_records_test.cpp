@@ -280,12 +280,19 @@ print('xlsx', xlsx == expected, xlsx)
 TEST_F(CopybookRecordsTest, RecordTypesAreRoutedBySegmentRules) {
     folder.Write("mixed.raw", Rdw(header) + Rdw(order1) + Rdw(order2));
     RunResult sent = Run({"send", "mixed.raw", "ORD/ORDERS", "--type", "host", "--record-format", "v", "--segment",
-                          "REC_TYPE=O:ORD/ORDERS", "--segment", "HDR_TYPE=H:ORD/HEADERS"});
+                          "REC_TYPE=O:ORD/ORDERS", "--segment", "HDR_TYPE=H:ORD/HEADERS", "--save", "job.toml"});
     ASSERT_EQ(sent.status, 0) << sent.err;
     EXPECT_EQ(ReceivedRaw("ORD/ORDERS"), order1 + order2);
     EXPECT_EQ(ReceivedRaw("ORD/HEADERS"), header);
     RunResult csv = Run({"receive", "ORD/HEADERS", "-", "--numbers", "full", "--no-eof-mark", "--eol", "lf"});
     EXPECT_EQ(csv.out, "H,20240229,-2\n");
+    // The saved request keeps its rules: run again, it routes as before.
+    folder.Write("other.raw", header.substr(0, 9) + std::string("\x00\x00\x0C", 3));
+    ASSERT_EQ(Run({"send", "other.raw", "ORD/HEADERS", "--type", "host", "--record-format", "fixed"}).status, 0);
+    RunResult rerun = Run({"run", "job.toml"});
+    ASSERT_EQ(rerun.status, 0) << rerun.err;
+    EXPECT_EQ(ReceivedRaw("ORD/ORDERS"), order1 + order2);
+    EXPECT_EQ(ReceivedRaw("ORD/HEADERS"), header);
 }
 
 struct Refusal {
