@@ -39,7 +39,8 @@ size_t ElementaryLength(const CopybookItem& item, CopybookUsage usage, const Cop
         case CopybookUsage::NativeBinary: return static_cast<size_t>(vxfrpcs::codec::BinaryLength(picture.digits));
         default:
             if (!picture.numeric) return static_cast<size_t>(picture.length);
-            return static_cast<size_t>(picture.digits) + (sign && sign->signSeparate ? 1 : 0);
+            // A SIGN clause (its own or a group's) applies to signed items only.
+            return static_cast<size_t>(picture.digits) + (sign && sign->signSeparate && picture.isSigned ? 1 : 0);
     }
 }
 

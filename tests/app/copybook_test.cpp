@@ -68,7 +68,7 @@ TEST(CopybookLayout, ConstructsBecomeTheFieldsThatHoldTheirBytes) {
          Fixed(" 01  R.") + Fixed("     05  H PIC S9(4) COMP.") + Fixed("     05  W PIC S9(9) BINARY.") +
              Fixed("     05  D PIC S9(18) COMP-4.") + Fixed("     05  N PIC S9(5) COMP-5.") +
              Fixed("     05  L PIC S9(3)V9 SIGN IS LEADING SEPARATE CHARACTER.") +
-             Fixed("     05  T PIC S999 TRAILING SEPARATE.") + Fixed("     05  U PIC 9(3)V99.") +
+             Fixed("     05  T PIC S999 TRAILING SEPARATE.") + Fixed("     05  U PIC 9(3)V99 SIGN LEADING SEPARATE.") +
              Fixed("     05  G USAGE IS COMPUTATIONAL-3.") + Fixed("         10  P PIC 9(4).") +
              Fixed("         10  Q PIC S9(3)V9(2)."),
          {}, 2 + 4 + 8 + 4 + 5 + 4 + 5 + 3 + 3,
