@@ -157,7 +157,19 @@ private:
         filler.filler = true;
         filler.offset = offset;
         filler.at = at;
-        layout_.fields.push_back(filler);
+        Push(filler);
+    }
+
+    // A FILLER area longer than a hex field holds takes several, one after another.
+    void Push(CopybookField field) {
+        while (field.filler && field.field.length > vxfrpcs::hostdb::kMaxCharacterLength) {
+            CopybookField piece = field;
+            piece.field.length = vxfrpcs::hostdb::kMaxCharacterLength;
+            layout_.fields.push_back(piece);
+            field.offset += piece.field.length;
+            field.field.length = static_cast<uint16_t>(field.field.length - piece.field.length);
+        }
+        layout_.fields.push_back(field);
     }
 
     CopybookError Elementary(const CopybookItem& item, const Inherited& below, size_t offset) {
@@ -173,7 +185,7 @@ private:
             out.path = ItemName(item);
         }
         if (CopybookError error = HostFieldOf(item, below, out.filler, out.field)) return error;
-        layout_.fields.push_back(out);
+        Push(out);
         return {};
     }
 
