@@ -236,7 +236,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     create->add_option("--record", invocation.copybookRecord, "with --copybook: the 01 record to take (default: the first)")
         ->type_name("NAME")
         ->needs("--copybook");
-    create->add_option("--redefine", invocation.copybookRedefine, "with --copybook: the REDEFINES item to take instead of the item it redefines")
+    create->add_option("--redefine", invocation.copybookRedefines, "with --copybook: a REDEFINES item to take instead of the item it redefines (repeatable)")
         ->type_name("NAME")
         ->needs("--copybook");
     create->add_option("--mapping", invocation.copybookMapping, "with --copybook: the file of host names (default: COPYBOOK.map; written when missing)")

@@ -37,7 +37,7 @@ struct Invocation {
     int fileCcsid = 0;      // host create --ccsid (0: the host system's)
     std::string copybook;          // host create --copybook
     std::string copybookRecord;    // --record: its 01 item
-    std::string copybookRedefine;  // --redefine: the REDEFINES form to take
+    std::vector<std::string> copybookRedefines;  // --redefine: the REDEFINES forms to take
     std::string copybookMapping;   // --mapping: the host names' file (default: COPYBOOK.map)
     bool copybookFreeForm = false; // --free-form
     std::string errorsFile;  // send --errors

@@ -59,7 +59,7 @@ int CopybookHostFields(const Invocation& invocation, std::vector<vxfrpcs::hostdb
     CopybookChoice choice;
     choice.form = invocation.copybookFreeForm ? SourceForm::Free : SourceForm::Fixed;
     choice.record = Upper(invocation.copybookRecord);
-    choice.redefine = Upper(invocation.copybookRedefine);
+    for (const std::string& name : invocation.copybookRedefines) choice.redefines.push_back(Upper(name));
     CopybookLayout layout;
     if (CopybookError error = ReadCopybookLayout(source, choice, layout)) {
         return Refuse(FormatCopybookError(invocation.copybook, error));

@@ -3,6 +3,9 @@
 // its bytes exactly, or is refused by name.
 #include "copybook_layout.h"
 
+#include <algorithm>
+#include <set>
+
 #include "copybook_items.h"
 #include "pcsupport/decimal_codec.h"
 
@@ -61,8 +64,10 @@ public:
             return {record.at, "record " + layout_.record + " takes " + std::to_string(length) + " bytes (1 to 32767)"};
         }
         layout_.length = length;
-        if (!choice_.redefine.empty() && !redefineUsed_) {
-            return {record.at, "record " + layout_.record + " has no item " + choice_.redefine + " that redefines another"};
+        for (const std::string& name : choice_.redefines) {
+            if (redefinesTaken_.count(name) == 0) {
+                return {record.at, "record " + layout_.record + " has no item " + name + " that redefines another"};
+            }
         }
         return {};
     }
@@ -129,9 +134,13 @@ private:
             const CopybookItem* chosen = &base;
             size_t next = k + 1;
             for (; next < children.size() && children[next]->redefines == base.name && !base.name.empty(); ++next) {
-                if (children[next]->name == choice_.redefine) chosen = children[next].get();
+                const std::string& name = children[next]->name;
+                if (std::find(choice_.redefines.begin(), choice_.redefines.end(), name) != choice_.redefines.end()) {
+                    if (chosen != &base) return {children[next]->at, "--redefine names both " + chosen->name + " and " + name + ", forms of one area"};
+                    chosen = children[next].get();
+                    redefinesTaken_.insert(name);
+                }
             }
-            if (chosen != &base) redefineUsed_ = true;
             size_t area = 0, taken = 0;
             if (CopybookError error = Length(base, below, area)) return error;
             if (CopybookError error = Length(*chosen, below, taken)) return error;
@@ -243,7 +252,7 @@ private:
 
     const CopybookChoice& choice_;
     CopybookLayout& layout_;
-    bool redefineUsed_ = false;
+    std::set<std::string> redefinesTaken_;
 };
 
 }  // namespace

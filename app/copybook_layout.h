@@ -31,7 +31,7 @@ struct CopybookLayout {
 struct CopybookChoice {
     SourceForm form = SourceForm::Fixed;
     std::string record;    // the 01 item; empty: the first
-    std::string redefine;  // an item that redefines another, taken instead of the first form
+    std::vector<std::string> redefines;  // items that redefine another, each taken instead of the first form
 };
 
 CopybookError ReadCopybookLayout(std::string_view source, const CopybookChoice& choice, CopybookLayout& layout);

@@ -97,16 +97,21 @@ TEST(CopybookLayout, ConstructsBecomeTheFieldsThatHoldTheirBytes) {
          Fixed(" 01  R.") + Fixed("     05  KEY-TEXT PIC X(6).") + Fixed("     05  KEY-NUM REDEFINES KEY-TEXT PIC 9(6).") +
              Fixed("     05  KEY-PARTS REDEFINES KEY-TEXT.") + Fixed("         10  KEY-YEAR PIC 9(4).") +
              Fixed("     05  TAIL PIC X."),
-         {SourceForm::Fixed, "", "KEY-PARTS"}, 7,
+         {SourceForm::Fixed, "", {"KEY-PARTS"}}, 7,
          {"KEY_YEAR  zoned(4,0)  0  KEY-PARTS.KEY-YEAR", "FILLER_1  hex(2)  4  FILLER", "TAIL  char(1)  6  TAIL"}},
         {"--record picks the second 01; names longer than 10 are cut, and kept unique",
          Fixed(" 01  HEADER-REC PIC X(10).") + Fixed(" 01  DETAIL-REC.") + Fixed("     05  CUSTOMER-NUMBER-A PIC X.") +
              Fixed("     05  CUSTOMER-NUMBER-B PIC X."),
-         {SourceForm::Fixed, "DETAIL-REC", ""}, 2,
+         {SourceForm::Fixed, "DETAIL-REC", {}}, 2,
          {"CUSTOMER_N  char(1)  0  CUSTOMER-NUMBER-A", "CUSTOMER2  char(1)  1  CUSTOMER-NUMBER-B"}},
         {"free form: no sequence area, *> comments, text past column 72",
          "01 R. *> the record\n   05 A PIC X(3).\n*> a comment line\n" + std::string(70, ' ') + "05 B PIC 9(2).\n",
-         {SourceForm::Free, "", ""}, 5, {"A  char(3)  0  A", "B  zoned(2,0)  3  B"}},
+         {SourceForm::Free, "", {}}, 5, {"A  char(3)  0  A", "B  zoned(2,0)  3  B"}},
+        {"--redefine in two areas of one record",
+         Fixed(" 01  R.") + Fixed("     05  A PIC X(2).") + Fixed("     05  A-NUM REDEFINES A PIC 9(2).") +
+             Fixed("     05  B PIC X(3).") + Fixed("     05  B-PACKED REDEFINES B PIC S9(5) COMP-3."),
+         {SourceForm::Fixed, "", {"A-NUM", "B-PACKED"}}, 5,
+         {"A_NUM  zoned(2,0)  0  A-NUM", "B_PACKED  packed(5,0),signed  2  B-PACKED"}},
     };
     for (const Accepted& c : cases) {
         CopybookLayout layout;
@@ -147,9 +152,12 @@ TEST(CopybookLayout, WhatItDoesNotHoldIsRefusedWithLineAndColumn) {
         {"a literal not closed", head + Fixed("     05  A PIC X VALUE 'AB.") + Fixed("     05  B PIC X."), {}, 2, 31, "literal is not closed"},
         {"a level that is none", head + Fixed("     55  A PIC X."), {}, 2, 13, "not a level number"},
         {"a REDEFINES longer than its item", head + Fixed("     05  A PIC X.") + Fixed("     05  B REDEFINES A PIC X(2)."),
-         {SourceForm::Fixed, "", "B"}, 3, 13, "more than the 1 of A"},
-        {"a --redefine that names nothing", head + Fixed("     05  A PIC X."), {SourceForm::Fixed, "", "B"}, 1, 9, "no item B that redefines"},
-        {"a --record that names nothing", head + Fixed("     05  A PIC X."), {SourceForm::Fixed, "NONE", ""}, 1, 1, "its records: R"},
+         {SourceForm::Fixed, "", {"B"}}, 3, 13, "more than the 1 of A"},
+        {"two forms of one area", head + Fixed("     05  A PIC X.") + Fixed("     05  B REDEFINES A PIC X.") +
+                                      Fixed("     05  C REDEFINES A PIC X."),
+         {SourceForm::Fixed, "", {"B", "C"}}, 4, 13, "--redefine names both B and C"},
+        {"a --redefine that names nothing", head + Fixed("     05  A PIC X."), {SourceForm::Fixed, "", {"B"}}, 1, 9, "no item B that redefines"},
+        {"a --record that names nothing", head + Fixed("     05  A PIC X."), {SourceForm::Fixed, "NONE", {}}, 1, 1, "its records: R"},
         {"no PICTURE on an elementary item", head + Fixed("     05  A."), {}, 2, 13, "A has no PICTURE"},
     };
     for (const Refused& c : cases) {
