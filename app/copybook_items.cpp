@@ -279,8 +279,16 @@ CopybookError Place(std::unique_ptr<CopybookItem> item, std::vector<CopybookItem
         records.push_back(std::move(item));
         return {};
     }
-    while (!open.empty() && open.back()->level >= item->level) open.pop_back();
-    if (open.empty()) return {item->at, "level " + std::to_string(item->level) + " comes before any 01 record"};
+    if (records.empty()) {
+        // A copybook of the items a program puts under its own 01: they make one record.
+        auto record = std::make_unique<CopybookItem>();
+        record->name = kImplicitRecordName;
+        record->at = item->at;
+        open.assign(1, record.get());
+        records.push_back(std::move(record));
+    }
+    // The record itself (level 1, or 0 when implicit) is never closed by a lower level.
+    while (open.size() > 1 && open.back()->level >= item->level) open.pop_back();
     CopybookItem* parent = open.back();
     if (parent->picture.present || parent->level == 77) {
         return {item->at, "an item below " + (parent->name.empty() ? std::string("FILLER") : parent->name) +

@@ -36,6 +36,9 @@ struct CopybookItem {
     std::vector<std::unique_ptr<CopybookItem>> children;
 };
 
+// The record made of a copybook's items when it has no 01 item of its own.
+inline constexpr const char* kImplicitRecordName = "RECORD";
+
 // The records of the copybook: its 01 (and 77) items with what lies below them.
 CopybookError ReadCopybookItems(const std::vector<CopybookToken>& tokens,
                                 std::vector<std::unique_ptr<CopybookItem>>& records);

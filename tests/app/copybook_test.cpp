@@ -107,6 +107,9 @@ TEST(CopybookLayout, ConstructsBecomeTheFieldsThatHoldTheirBytes) {
         {"free form: no sequence area, *> comments, text past column 72",
          "01 R. *> the record\n   05 A PIC X(3).\n*> a comment line\n" + std::string(70, ' ') + "05 B PIC 9(2).\n",
          {SourceForm::Free, "", {}}, 5, {"A  char(3)  0  A", "B  zoned(2,0)  3  B"}},
+        {"a copybook of 05 items without its 01 is one record",
+         Fixed("     05  A PIC X(2).") + Fixed("     05  G.") + Fixed("         10  B PIC 9."), {}, 3,
+         {"A  char(2)  0  A", "B  zoned(1,0)  2  G.B"}},
         {"--redefine in two areas of one record",
          Fixed(" 01  R.") + Fixed("     05  A PIC X(2).") + Fixed("     05  A-NUM REDEFINES A PIC 9(2).") +
              Fixed("     05  B PIC X(3).") + Fixed("     05  B-PACKED REDEFINES B PIC S9(5) COMP-3."),
