@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "interrupt.h"
 #include "message_catalog.h"
 #include "record_framing.h"
 #include "session.h"
@@ -179,6 +180,7 @@ bool WriteTemporary(const std::string& bytes, std::string& path) {
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return false;
     path = pattern;
+    TrackTemporaryFile(path.c_str());  // a signal that ends vxfr removes it too
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -291,8 +293,11 @@ int PlanRawSend(const Invocation& invocation, const Settings& settings, const Ho
 }
 
 void RemoveRawSendParts(const RawSendPlan& plan) {
-    for (const RawSendPart& part : plan.parts)
-        if (!part.pcFile.empty()) std::remove(part.pcFile.c_str());
+    for (const RawSendPart& part : plan.parts) {
+        if (part.pcFile.empty()) continue;
+        std::remove(part.pcFile.c_str());
+        UntrackTemporaryFile(part.pcFile.c_str());
+    }
 }
 
 bool FrameReceivedRecords(const std::string& path, const Settings& settings, int64_t records, std::string& error) {
