@@ -239,8 +239,13 @@ bool CheckRawFraming(const Invocation& invocation, const Settings& settings, std
         error = "--segment routes the records of a send with --type host";
         return false;
     }
+    // Given on the command line, that is; a profile's default applies where it can.
+    auto given = [&settings](uint16_t number) {
+        const SettingValue* value = settings.Find(number);
+        return value && value->number != 0 && (value->source == SettingSource::Option || value->source == SettingSource::Set);
+    };
     if ((invocation.command == "send" || invocation.command == "receive") && !host &&
-        (settings.Number(kRecordFormat) != 0 || settings.Number(kBlankNumbers) != 0)) {
+        (given(kRecordFormat) || given(kBlankNumbers))) {
         error = "--record-format and --blank-numbers apply to --type host";
         return false;
     }

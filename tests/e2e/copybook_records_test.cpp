@@ -347,5 +347,26 @@ TEST_F(CopybookRecordsTest, BadRecordsAreRefusedWithRecordAndOffsetAndNothingIsS
     EXPECT_EQ(ReceivedRaw("ORD/ORDERS"), zeroed);
 }
 
+TEST_F(CopybookRecordsTest, FramingOptionsOutsideRawRecordsAreUsageErrors) {
+    folder.Write("in.csv", "O\r\n");
+    const std::vector<std::vector<std::string>> usages = {
+        {"receive", "ORD/ORDERS", "out.csv", "--record-format", "v"},
+        {"send", "in.csv", "ORD/ORDERS", "--blank-numbers", "zero"},
+        {"send", "in.csv", "ORD/ORDERS", "--segment", "REC_TYPE=O:ORD/ORDERS"},
+        {"receive", "ORD/ORDERS", "-", "--type", "host", "--record-format", "vb"},
+        {"send", "in.csv", "ORD/ORDERS", "--type", "host", "--record-format", "v", "--segment", "NOPE=O:ORD/ORDERS"},
+        {"send", "in.csv", "ORD/ORDERS", "--type", "host", "--record-format", "v", "--segment", "REC_TYPE:ORD/ORDERS"},
+    };
+    for (const auto& usage : usages) {
+        RunResult run = Run(usage);
+        EXPECT_EQ(run.status, 2) << usage[3] << " " << usage.back() << ": " << run.err;
+    }
+    // A profile's default applies where it can, and nowhere else.
+    folder.Write("profile.toml", "[defaults]\nrecord-format = \"v\"\n");
+    folder.Write("in.raw", Rdw(order1));
+    ASSERT_EQ(Run({"--profile", "profile.toml", "send", "in.raw", "ORD/ORDERS", "--type", "host"}).status, 0);
+    EXPECT_EQ(Run({"--profile", "profile.toml", "receive", "ORD/ORDERS", "out.csv"}).status, 0);
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
