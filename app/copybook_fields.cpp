@@ -72,7 +72,7 @@ int CopybookHostFields(const Invocation& invocation, std::vector<vxfrpcs::hostdb
         if (!ReadWhole(mapping, text)) return Refuse("cannot read the mapping " + mapping);
         if (!ApplyMapping(text, mapping, layout, error)) return Refuse(error);
     } else if (!WriteWhole(mapping, MappingText(invocation.copybook, layout))) {
-        return Refuse("cannot write the mapping " + mapping);
+        return Refuse("cannot write the mapping " + mapping + " (name another with --mapping FILE)");
     } else {
         std::fprintf(stderr, "vxfr: wrote the host names of record %s to %s\n", layout.record.c_str(), mapping.c_str());
     }
