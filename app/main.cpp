@@ -12,6 +12,7 @@
 #include "interrupt.h"
 #include "raw_records.h"
 #include "saved_request.h"
+#include "table_input.h"
 #include "table_output.h"
 #include "workbook_writer.h"
 
@@ -54,7 +55,9 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
     }
-    if (!invocation.outputType.empty() && !SetTableReceive(invocation, settings, error)) {
+    bool tableSend = invocation.command == "send" && !invocation.outputType.empty();
+    if (!invocation.outputType.empty() &&
+        !(tableSend ? SetTableSend(invocation, settings, error) : SetTableReceive(invocation, settings, error))) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
@@ -103,7 +106,15 @@ int Run(int argc, const char* const* argv) {
     }
     if (invocation.command == "list") return RunList(session, invocation);
     if (invocation.command == "send" && UsesRawFraming(invocation, settings)) return RunRawSend(session, invocation, settings, system);
-    return RunTransfer(session, invocation);
+    if (!tableSend) return RunTransfer(session, invocation);
+    std::string sheetText;
+    if (!PrepareTableSend(invocation, settings, sheetText, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitError;
+    }
+    int status = RunTransfer(session, invocation);
+    RemoveSheetText(sheetText);
+    return status;
 }
 
 }  // namespace
