@@ -1,7 +1,8 @@
 // Mainframe records from a COBOL copybook through vxfr, with GnuCOBOL as the independent writer:
 // a program compiled from the same copybook writes records of known values (binary big-endian
 // in 2, 4 and 8 bytes, EBCDIC signs); the test turns its ASCII characters into EBCDIC itself.
-// The records go through the host raw, as csv, jsonl and xlsx, and come back byte for byte.
+// The records go through the host raw, as csv, jsonl and xlsx, and come back byte for byte
+// (csv and xlsx also sent back).
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -275,6 +276,11 @@ print('xlsx', xlsx == expected, xlsx)
     ASSERT_EQ(compared.size(), 2u) << folder.Read("compare.out");
     EXPECT_THAT(compared[0], ::testing::StartsWith("jsonl True")) << compared[0];
     EXPECT_THAT(compared[1], ::testing::StartsWith("xlsx True")) << compared[1];
+    // The workbook sent back gives the same bytes too.
+    ASSERT_EQ(Run({"host", "create", "ORD/FROMXLSX", "--copybook", "orders.cpy"}).status, 0);
+    RunResult fromWorkbook = Run({"send", "orders.xlsx", "ORD/FROMXLSX"});
+    ASSERT_EQ(fromWorkbook.status, 0) << fromWorkbook.err;
+    EXPECT_EQ(ReceivedRaw("ORD/FROMXLSX", "v"), Rdw(order1) + Rdw(order2));
 }
 
 TEST_F(CopybookRecordsTest, RecordTypesAreRoutedBySegmentRules) {
