@@ -30,6 +30,7 @@ public:
     HostError Commit() override;
     void Rollback() override;
     HostError UseSortSequence(SortSequence sequence) override;
+    void UseQueryLimits(const QueryLimits& limits) override { memoryBytes_ = limits.memoryBytes; }
     HostError FindLibrary(std::string_view library) override;
     HostError FindFile(const FileReference& reference, FileInfo& info, int64_t* memberId,
                        bool countRecords = false) override;
@@ -83,6 +84,7 @@ private:
     HostError LoadFieldDetails(const std::string& id, std::vector<HostField>& fields);
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
     bool fieldDetails_ = false;        // the catalog has its table of field signs and texts
+    int64_t memoryBytes_ = QueryLimits{}.memoryBytes;
 };
 
 }  // namespace vxfrpcs::hostdb
