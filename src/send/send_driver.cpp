@@ -240,6 +240,7 @@ void Send::SendRecords() {
         }
         SendStfRequest(client, kRequestRecord, recordLength, record, flag, stfReply, nullptr);
         if (CheckStfReply(client, stfReply, kContextRecord) == 0) return Close();
+        client.movedRecords = recordNumber;
         if (client.cancelRequested != 0) return Close();
         ShowDone();
         Status(kStatusWorking);
@@ -257,7 +258,7 @@ void Send::Close(bool complete) {
         // The host commits the records at the end request, and may insert them behind the record
         // requests: a failed commit or a refused record fails the send there.
         EndStfRequests(client);
-        CheckStfReply(client, stfReply, kContextRecord);
+        client.transferCompleted = CheckStfReply(client, stfReply, kContextRecord) != 0 ? 1 : 0;
     } else {
         AbandonStfRequests(client);
     }
@@ -311,7 +312,7 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
     uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
     if (CheckStfReply(client, stfReply, kContextLine) == 0) return 0;
-    ++client.sentLines;
+    client.movedRecords = ++client.sentLines;
     return 1;
 }
 
