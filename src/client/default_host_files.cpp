@@ -1,5 +1,7 @@
 // The default services' PC files. A file object is found by its handle under the state's lock;
-// its stream is used only by the thread of the transfer that made it.
+// its stream is used only by the thread of the transfer that made it. A written file is built
+// under a temporary name in its folder and put in place when the transfer's PC file closes after
+// the transfer ran to its end; otherwise it is removed and what the name held stays as it was.
 #include "client/default_host_files.h"
 
 #include <algorithm>
@@ -8,9 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "client/client_registry.h"
 #include "client/default_host_state.h"
 
 namespace vxfrpcs::defaulthost {
@@ -23,12 +30,19 @@ struct PcFile {
     std::string name;
     FILE* stream = nullptr;
     bool writing = false;
+    std::string tempPath;  // a written file until it is put in place
     std::string lastError;
+};
+
+struct Written {
+    std::string tempPath;
+    std::string finalPath;
 };
 
 struct Files {
     std::map<uint16_t, PcFile> open;
     uint16_t next = 1;
+    std::map<uint16_t, std::vector<Written>> closedByConnection;  // waiting for the transfer's end
 };
 
 Files& TheFiles() {
@@ -53,10 +67,35 @@ void Failed(PcFile& file, const char* what) {
     file.lastError = std::string(what) + " '" + file.name + "': " + std::strerror(errno);
 }
 
+// A new file beside `name`, with the permissions a file made by fopen would have.
+FILE* OpenTemporary(const std::string& name, std::string& tempPath) {
+    size_t slash = name.rfind('/');
+    std::string pattern = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vxfrpcs-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    int fd = ::mkstemp(path.data());
+    if (fd < 0) return nullptr;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    FILE* stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
+        ::close(fd);
+        ::unlink(path.data());
+        return nullptr;
+    }
+    tempPath = path.data();
+    return stream;
+}
+
 uint16_t Open(uint16_t handle, const char* mode, bool writing) {
     PcFile* file = Find(handle);
     if (file == nullptr || file->stream != nullptr) return 0;
-    file->stream = file->name.empty() ? (errno = ENOENT, nullptr) : std::fopen(file->name.c_str(), mode);
+    if (file->name.empty()) {
+        errno = ENOENT;
+    } else {
+        file->stream = writing ? OpenTemporary(file->name, file->tempPath) : std::fopen(file->name.c_str(), mode);
+    }
     if (file->stream == nullptr) {
         // The library stops without a message of its own when an open fails.
         Failed(*file, writing ? "cannot write" : "cannot read");
@@ -180,15 +219,41 @@ int32_t FileTell(const Table*, uint16_t file) {
     return position < 0 || position > INT32_MAX ? 0 : static_cast<int32_t>(position);
 }
 
+// The transfer's own PC file closes last: then every file it wrote is put in place, or removed
+// when the transfer did not run to its end (or a file could not be written whole).
+void SettleWrittenFiles(uint16_t connection, uint16_t file, bool whole) {
+    std::vector<Written> written;
+    bool keep = false;
+    {
+        std::lock_guard<std::mutex> hold(TheState().lock);
+        const TransferClient* client = FindClient(connection);
+        if (client == nullptr || client->hPcFile != file) return;
+        written.swap(TheFiles().closedByConnection[connection]);
+        keep = whole && client->transferCompleted != 0 && client->cancelRequested == 0;
+    }
+    for (const Written& entry : written) {
+        if (keep && std::rename(entry.tempPath.c_str(), entry.finalPath.c_str()) == 0) continue;
+        std::remove(entry.tempPath.c_str());
+    }
+}
+
 void FileClose(const Table*, uint16_t file) {
     PcFile* f = Find(file);
     if (f == nullptr || f->stream == nullptr) return;
     // A write error can surface only at the close; it must not pass for a whole file.
-    if (std::fclose(f->stream) != 0 && f->writing) {
+    bool whole = std::fclose(f->stream) == 0 || !f->writing;
+    if (!whole) {
         Failed(*f, "cannot write");
         FileReportError(nullptr, file);
     }
     f->stream = nullptr;
+    if (f->tempPath.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(TheState().lock);
+        TheFiles().closedByConnection[f->connection].push_back({f->tempPath, f->name});
+    }
+    f->tempPath.clear();
+    SettleWrittenFiles(f->connection, file, whole);
 }
 
 void FileDestroy(const Table* table, uint16_t file) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "hostdb/host_database.h"
@@ -143,6 +144,42 @@ TEST_F(DefaultHostTest, AFailedTransferReturnsFailedAndKeepsItsMessage) {
         EXPECT_EQ(c.run(*this), VXFR_TRANSFER_FAILED) << c.name;
         std::string text;
         EXPECT_NE(LastMessage(&text), 0) << c.name;
+    }
+}
+
+// A receive that fails or is cancelled leaves the PC file and its description as they were, and
+// no temporary beside them.
+TEST_F(DefaultHostTest, AReceiveThatDoesNotRunToItsEndLeavesThePcFilesAsTheyWere) {
+    ASSERT_EQ(Receive("E2E/CUSTOMERS"), VXFR_TRANSFER_DONE);
+    const std::string data = Contents(folder + "/customers.csv");
+    const std::string description = Contents(folder + "/customers.fdf");
+    static VxfrHostServices cancelling;
+    cancelling = *VxfrDefaultHostServices();
+    cancelling.context = &client;
+    cancelling.ProgressSetDone = [](const VxfrHostServices* self, uint16_t, int32_t) {
+        PCSCANCELTRANSFER(*static_cast<VxfrClient*>(self->context));
+    };
+    struct Case {
+        const char* name;
+        const char* hostFile;
+        const VxfrHostServices* services;
+        uint16_t result;
+    } cases[] = {
+        {"unknown host file", "E2E/NOSUCH", VxfrDefaultHostServices(), VXFR_TRANSFER_FAILED},
+        {"cancelled after the first record", "E2E/CUSTOMERS", &cancelling, VXFR_TRANSFER_CANCELLED},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(VxfrInstallHostServices(c.services), 1);
+        Set(196, 1);  // counts, so that the progress is told each record
+        EXPECT_EQ(Receive(c.hostFile), c.result) << c.name;
+        EXPECT_EQ(Contents(folder + "/customers.csv"), data) << c.name;
+        EXPECT_EQ(Contents(folder + "/customers.fdf"), description) << c.name;
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::string name = entry.path().filename();
+            if (!name.starts_with("host.db")) files.insert(name);  // the host's database and its journal
+        }
+        EXPECT_EQ(files, (std::set<std::string>{"customers.csv", "customers.fdf"})) << c.name;
     }
 }
 
