@@ -10,15 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "client/client_registry.h"
 #include "client/default_host_state.h"
+#include "platform/temporary_file.h"
 
 namespace vxfrpcs::defaulthost {
 namespace {
@@ -67,34 +65,13 @@ void Failed(PcFile& file, const char* what) {
     file.lastError = std::string(what) + " '" + file.name + "': " + std::strerror(errno);
 }
 
-// A new file beside `name`, with the permissions a file made by fopen would have.
-FILE* OpenTemporary(const std::string& name, std::string& tempPath) {
-    size_t slash = name.rfind('/');
-    std::string pattern = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".vxfrpcs-XXXXXX";
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back('\0');
-    int fd = ::mkstemp(path.data());
-    if (fd < 0) return nullptr;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    FILE* stream = ::fdopen(fd, "wb");
-    if (stream == nullptr) {
-        ::close(fd);
-        ::unlink(path.data());
-        return nullptr;
-    }
-    tempPath = path.data();
-    return stream;
-}
-
 uint16_t Open(uint16_t handle, const char* mode, bool writing) {
     PcFile* file = Find(handle);
     if (file == nullptr || file->stream != nullptr) return 0;
     if (file->name.empty()) {
         errno = ENOENT;
     } else {
-        file->stream = writing ? OpenTemporary(file->name, file->tempPath) : std::fopen(file->name.c_str(), mode);
+        file->stream = writing ? OpenTemporaryBeside(file->name, file->tempPath) : std::fopen(file->name.c_str(), mode);
     }
     if (file->stream == nullptr) {
         // The library stops without a message of its own when an open fails.

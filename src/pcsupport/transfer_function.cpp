@@ -30,6 +30,10 @@ struct Conversation {
     bool recordCcsidKnown = false;
 };
 
+// The wait notice of each application thread: a conversation takes that of the thread that sends
+// its request text.
+thread_local void (*threadWaitNotice)(bool) = nullptr;
+
 struct TransferFunctionState {
     std::mutex mutex;  // the tables below; never held while a conversation's request runs
     std::map<std::string, HostSystemConfig> systems;  // by upper-case name; "" is the default
@@ -37,7 +41,6 @@ struct TransferFunctionState {
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
-    void (*waiting)(bool) = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
@@ -132,8 +135,8 @@ hostdb::HostError ChooseSystem(Conversation& conversation, const char* systemCla
                                                              : "Host system " + name + " is not configured."};
         }
         config = system->second;
-        limits.waiting = state.waiting;
     }
+    limits.waiting = threadWaitNotice;
     limits.timeSeconds = config.queryTimeLimit;
     limits.memoryBytes = config.queryMemoryLimit;
     limits.lockWaitSeconds = config.lockWaitLimit;
@@ -190,11 +193,7 @@ void ResetHostSystems() {
     SetRecordCcsid(0);
 }
 
-void SetWaitNotice(void (*waiting)(bool)) {
-    TransferFunctionState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.waiting = waiting;
-}
+void SetWaitNotice(void (*waiting)(bool)) { threadWaitNotice = waiting; }
 
 void SetPcTextIsAscii(bool ascii) {
     TransferFunctionState& state = State();
