@@ -2,6 +2,7 @@
 // its stream is used only by the thread of the transfer that made it. A written file is built
 // under a temporary name in its folder and put in place when the transfer's PC file closes after
 // the transfer ran to its end; otherwise it is removed and what the name held stays as it was.
+// A symbolic link, a FIFO or a device is written in place.
 #include "client/default_host_files.h"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ uint16_t Open(uint16_t handle, const char* mode, bool writing) {
     if (file->name.empty()) {
         errno = ENOENT;
     } else {
-        file->stream = writing ? OpenTemporaryBeside(file->name, file->tempPath) : std::fopen(file->name.c_str(), mode);
+        file->stream = writing && IsReplaceable(file->name) ? OpenTemporaryBeside(file->name, file->tempPath)
+                                                            : std::fopen(file->name.c_str(), mode);
     }
     if (file->stream == nullptr) {
         // The library stops without a message of its own when an open fails.

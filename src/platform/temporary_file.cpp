@@ -29,4 +29,9 @@ FILE* OpenTemporaryBeside(const std::string& name, std::string& tempPath) {
     return stream;
 }
 
+bool IsReplaceable(const std::string& name) {
+    struct stat info {};
+    return ::lstat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
 }  // namespace vxfrpcs

@@ -183,6 +183,14 @@ TEST_F(DefaultHostTest, AReceiveThatDoesNotRunToItsEndLeavesThePcFilesAsTheyWere
     }
 }
 
+// A symbolic link is written through to its file and stays a link.
+TEST_F(DefaultHostTest, AReceiveWritesThroughASymbolicLink) {
+    std::filesystem::create_symlink(folder + "/target.csv", folder + "/customers.csv");
+    ASSERT_EQ(Receive("E2E/CUSTOMERS"), VXFR_TRANSFER_DONE);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/customers.csv"));
+    EXPECT_EQ(Contents(folder + "/target.csv"), "Ann,12.5\r\nBob,-3.\r\nCy,.07\r\n\x1A");
+}
+
 // A replace asks first: the question callback's no stops the send and leaves the file as it was.
 TEST_F(DefaultHostTest, TheQuestionCallbackDecidesAReplace) {
     ASSERT_EQ(Receive("E2E/CUSTOMERS"), VXFR_TRANSFER_DONE);
