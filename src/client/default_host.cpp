@@ -7,15 +7,14 @@
 
 #include "client/default_host_files.h"
 #include "client/default_host_state.h"
+#include "send/send_steps.h"
 
 namespace vxfrpcs::defaulthost {
 namespace {
 
 using Table = VxfrHostServices;
 
-constexpr uint16_t kQuestionStyle = 40;
-constexpr uint16_t kAnswerYes = 10;
-constexpr uint16_t kAnswerNo = 7;
+constexpr uint16_t kAnswerNo = 7;  // any answer but kAnswerYes declines
 
 // The texts a message carries, joined by blanks.
 std::string Joined(std::initializer_list<const char*> texts) {

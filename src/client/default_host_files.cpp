@@ -17,6 +17,7 @@
 
 #include "client/client_registry.h"
 #include "client/default_host_state.h"
+#include "link/report.h"
 #include "platform/temporary_file.h"
 
 namespace vxfrpcs::defaulthost {
@@ -133,7 +134,7 @@ uint16_t FileWrite(const Table*, uint16_t file, const void* data, int32_t length
 void FileReportError(const Table*, uint16_t file) {
     PcFile* f = Find(file);
     if (f == nullptr) return;
-    ShowMessage(f->connection, kMessagePcFileFailed, 48,
+    ShowMessage(f->connection, kMessagePcFileFailed, kMessageStyle,
                 f->lastError.empty() ? "a PC file operation failed '" + f->name + "'" : f->lastError);
 }
 
