@@ -100,8 +100,10 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     }
     if (config.engine == "sqlite") {
         if (config.database.empty()) return refuse("A host system needs its database file.");
+    } else if (config.engine == "odbc") {
+        if (config.conninfo.empty()) return refuse("An ODBC host system needs its connection string (DSN=... or Driver=...).");
     } else if (config.engine != "postgresql") {
-        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
+        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite, postgresql or odbc.");
     }
     if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0 || !(config.lockWaitLimit > 0))
         return refuse("A host system's query limits must be above zero.");
@@ -198,7 +200,7 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
         limits.cancelled = hostdb::CancelRequested;
         limits.waiting = state.waiting;
         host.SetQueryLimits(limits);
-        if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
+        if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo, config.dialect, config.textLength})) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
         systemCcsid = system->second.ccsid;

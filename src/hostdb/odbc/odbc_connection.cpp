@@ -1,0 +1,244 @@
+// The ODBC connection: handles, diagnostics and parameterized statements.
+#include "hostdb/odbc/odbc_connection.h"
+
+#include <cctype>
+
+namespace vxfrpcs::hostdb::odbc {
+namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The end of a connection-string value starting at `at`: a {braced} value may hold ';' and
+// "}}" stands for a brace.
+size_t ValueEnd(const std::string& text, size_t at) {
+    if (at < text.size() && text[at] == '{') {
+        for (size_t i = at + 1; i < text.size(); ++i) {
+            if (text[i] != '}') continue;
+            if (i + 1 < text.size() && text[i + 1] == '}') {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return text.size();
+    }
+    const size_t end = text.find(';', at);
+    return end == std::string::npos ? text.size() : end;
+}
+
+}  // namespace
+
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+std::string MaskedConnection(const std::string& connection) {
+    std::string shown;
+    size_t at = 0;
+    while (at < connection.size()) {
+        const size_t equals = connection.find('=', at);
+        if (equals == std::string::npos) {
+            shown += connection.substr(at);
+            break;
+        }
+        std::string key = connection.substr(at, equals - at);
+        size_t first = key.find_first_not_of(' ');
+        const std::string name = Upper(first == std::string::npos ? "" : key.substr(first));
+        const size_t end = ValueEnd(connection, equals + 1);
+        shown += key + "=";
+        shown += name == "PWD" || name == "PASSWORD" ? "****" : connection.substr(equals + 1, end - equals - 1);
+        if (end < connection.size()) shown += ';';
+        at = end + 1;
+    }
+    return shown;
+}
+
+Diagnostic ReadDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length))) {
+        return {"HY000", "the data source gave no reason"};
+    }
+    std::string text(reinterpret_cast<char*>(message));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.')) text.pop_back();
+    return {reinterpret_cast<char*>(state), text};
+}
+
+bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnostic) {
+    auto failed = [&] {
+        diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
+        return false;
+    };
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(handle, &columns);
+    SQLRETURN fetched;
+    while ((fetched = SQLFetch(handle)) != SQL_NO_DATA) {
+        if (!Succeeded(fetched)) return failed();
+        TextRow row;
+        for (SQLSMALLINT c = 1; c <= columns; ++c) {
+            std::string value;
+            char chunk[512];
+            SQLLEN length = 0;
+            bool null = false;
+            SQLRETURN got;
+            while ((got = SQLGetData(handle, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, chunk, sizeof chunk, &length)) != SQL_NO_DATA) {
+                if (!Succeeded(got)) return failed();
+                if (length == SQL_NULL_DATA) {
+                    null = true;
+                    break;
+                }
+                const bool partial = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof chunk);
+                value.append(chunk, partial ? sizeof chunk - 1 : static_cast<size_t>(length));
+                if (got == SQL_SUCCESS) break;
+            }
+            row.push_back(null ? std::nullopt : std::optional<std::string>(value));
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+HostError Failure(const Diagnostic& diagnostic, const std::string& what) {
+    if (diagnostic.state == "HY008") return Refuse(kHostSystemError, "The transfer was cancelled.");
+    if (diagnostic.state == "HYT00") return Refuse(kHostQueryStopped, "The query took longer than its time limit and was stopped.");
+    if (diagnostic.state == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + what + "): " + diagnostic.message + ".");
+    return Refuse(kHostSystemError, "The host database failed (" + what + "): " + diagnostic.message + " [" + diagnostic.state + "].");
+}
+
+Statement::~Statement() {
+    SQLFreeStmt(handle_, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+}
+
+HostError Connection::Open(const std::string& connection, std::unique_ptr<Connection>& opened) {
+    opened.reset();
+    SQLHENV env = SQL_NULL_HENV;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        return Refuse(kHostSystemError, "The ODBC driver manager cannot be started.");
+    }
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return Refuse(kHostSystemError, "The ODBC driver manager cannot make a connection.");
+    }
+    std::unique_ptr<Connection> made(new Connection(env, dbc));
+    std::string text = connection;
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out, sizeof out,
+                                          &outLength, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(rc)) {
+        const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        made->dbc_ = SQL_NULL_HDBC;
+        return Refuse(kHostSystemError, "Cannot connect to the ODBC data source (" + MaskedConnection(connection) +
+                                            "): " + diagnostic.message + " [" + diagnostic.state + "].");
+    }
+    opened = std::move(made);
+    return {};
+}
+
+Connection::~Connection() {
+    if (dbc_ != SQL_NULL_HDBC) {
+        Rollback();
+        SQLDisconnect(dbc_);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+}
+
+std::string Connection::Info(SQLUSMALLINT type) const {
+    SQLCHAR value[256] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfo(dbc_, type, value, sizeof value, &length))) return {};
+    return reinterpret_cast<char*>(value);
+}
+
+HostError Connection::NewStatement(std::unique_ptr<Statement>& statement) {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &handle))) {
+        return Failure(ReadDiagnostic(SQL_HANDLE_DBC, dbc_), "statement");
+    }
+    statement = std::make_unique<Statement>(handle);
+    return {};
+}
+
+HostError Connection::SetAutocommit(bool on) {
+    const SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    return Succeeded(rc) ? HostError{} : Failure(ReadDiagnostic(SQL_HANDLE_DBC, dbc_), "transaction");
+}
+
+HostError Connection::Begin() {
+    if (HostError error = SetAutocommit(false)) return error;
+    inTransaction_ = true;
+    return {};
+}
+
+HostError Connection::Commit() {
+    inTransaction_ = false;
+    if (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT))) {
+        HostError error = Failure(ReadDiagnostic(SQL_HANDLE_DBC, dbc_), "commit");
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SetAutocommit(true);
+        return error;
+    }
+    return SetAutocommit(true);
+}
+
+void Connection::Rollback() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    SetAutocommit(true);
+}
+
+bool Connection::Try(const std::string& sql, const std::vector<Parameter>& parameters, std::vector<TextRow>* rows,
+                     Diagnostic& diagnostic) {
+    std::unique_ptr<Statement> statement;
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &handle))) {
+        diagnostic = ReadDiagnostic(SQL_HANDLE_DBC, dbc_);
+        return false;
+    }
+    statement = std::make_unique<Statement>(handle);
+    auto failed = [&] {
+        diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
+        return false;
+    };
+    std::vector<SQLLEN> indicators(parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        if (const auto* text = std::get_if<std::string>(&parameters[i])) {
+            indicators[i] = static_cast<SQLLEN>(text->size());
+            rc = SQLBindParameter(handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, std::max<size_t>(1, text->size()), 0,
+                                  const_cast<char*>(text->data()), indicators[i], &indicators[i]);
+        } else if (const auto* whole = std::get_if<int64_t>(&parameters[i])) {
+            indicators[i] = 0;
+            rc = SQLBindParameter(handle, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
+                                  const_cast<int64_t*>(whole), 0, &indicators[i]);
+        } else {
+            indicators[i] = SQL_NULL_DATA;
+            rc = SQLBindParameter(handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &indicators[i]);
+        }
+        if (!Succeeded(rc)) return failed();
+    }
+    std::string text = sql;
+    const SQLRETURN executed = SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (executed == SQL_NO_DATA) return true;  // a change that touched no row
+    if (!Succeeded(executed)) return failed();
+    return !rows || FetchText(handle, *rows, diagnostic);
+}
+
+HostError Connection::Run(const std::string& sql, const std::vector<Parameter>& parameters, std::vector<TextRow>* rows,
+                          const std::string& what) {
+    Diagnostic diagnostic;
+    return Try(sql, parameters, rows, diagnostic) ? HostError{} : Failure(diagnostic, what);
+}
+
+}  // namespace vxfrpcs::hostdb::odbc
