@@ -193,6 +193,7 @@ HostError OdbcEngine::LoadCreated(int64_t id, FileInfo& info, bool countRecords)
         table.columns.push_back(Lower(field.name));
         info.fields.push_back(field);
     }
+    tables_[id] = std::move(table);
     for (const TextRow& row : members) {
         MemberInfo member{row[1].value_or(""), row[2].value_or(""), 0};
         if (countRecords) {
@@ -200,7 +201,6 @@ HostError OdbcEngine::LoadCreated(int64_t id, FileInfo& info, bool countRecords)
         }
         info.members.push_back(member);
     }
-    tables_[id] = std::move(table);
     return {};
 }
 

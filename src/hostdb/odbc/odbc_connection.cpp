@@ -62,8 +62,18 @@ Diagnostic ReadDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     if (!Succeeded(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length))) {
         return {"HY000", "the data source gave no reason"};
     }
+    // The reason alone: without the "[manager][driver]" tags, the server's "ERROR:" and the
+    // lines a driver adds after it.
     std::string text(reinterpret_cast<char*>(message));
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '.')) text.pop_back();
+    while (!text.empty() && text[0] == '[' && text.find(']') != std::string::npos) text.erase(0, text.find(']') + 1);
+    if (text.rfind("ERROR:", 0) == 0) text.erase(0, text.find_first_not_of(' ', 6));
+    text = text.substr(0, text.find('\n'));
+    // SQLite's driver ends with its result code, " (1)".
+    if (size_t code = text.rfind(" ("); code != std::string::npos && text.back() == ')' &&
+        text.find_first_not_of("0123456789", code + 2) == text.size() - 1) {
+        text.erase(code);
+    }
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '.')) text.pop_back();
     return {reinterpret_cast<char*>(state), text};
 }
 

@@ -55,6 +55,15 @@ HostError QueryRefusal(const Diagnostic& diagnostic) {
     return Refuse(kHostMalformed, "The query is not valid: " + message + ".");
 }
 
+// The refusal of a select that failed while it ran (a statement the source prepares only when it
+// runs it fails there for its text as well).
+HostError RunRefusal(const Diagnostic& diagnostic) {
+    if (diagnostic.state == "HY008") return Refuse(kHostSystemError, "The query was cancelled.");
+    if (diagnostic.state == "HYT00") return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
+    if (diagnostic.state.rfind("42", 0) == 0) return QueryRefusal(diagnostic);
+    return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
+}
+
 }  // namespace
 
 HostError OdbcEngine::Open(const OdbcConfig& config, bool create, std::unique_ptr<OdbcEngine>& engine) {
@@ -216,6 +225,19 @@ HostError OdbcEngine::RefuseLeftOut(const std::string& sql, const std::map<std::
     return {};
 }
 
+HostError OdbcEngine::RefuseInexactArithmetic(const std::string& sql) const {
+    if (ExactArithmetic(dialect_)) return {};
+    std::vector<SqlToken> tokens;
+    if (HostError error = TokenizeSql(sql, tokens)) return error;
+    for (const SqlToken& token : tokens) {
+        if (token.kind == SqlTokenKind::Word && Lower(std::string(token.text)).rfind("hostdec_", 0) == 0) {
+            return Refuse(kHostMalformed, std::string("Arithmetic on decimal values is not exact on this ") + DialectName(dialect_) +
+                                              " data source, which computes decimals in floating point; select the fields themselves.");
+        }
+    }
+    return {};
+}
+
 HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<size_t>& expressions,
                                       const std::vector<SQLSMALLINT>& types, std::vector<ResultColumn>& columns) {
     struct Seen {
@@ -228,7 +250,7 @@ HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<
     if (HostError error = connection_->NewStatement(statement)) return error;
     SQLSetStmtAttr(statement->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kStatementTimeoutSeconds), 0);
     const SQLRETURN rc = ExecuteCancellable(statement->handle(), &sql);
-    if (!Succeeded(rc) && rc != SQL_NO_DATA) return QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, statement->handle()));
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) return RunRefusal(ReadDiagnostic(SQL_HANDLE_STMT, statement->handle()));
     std::vector<TextRow> rows;
     Diagnostic diagnostic;
     if (!FetchText(statement->handle(), rows, diagnostic)) return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
@@ -282,6 +304,7 @@ HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::str
     columns.clear();
     Rollback();
     if (HoldsSecondStatement(sql)) return Refuse(kHostNotAllowed, "The query must be one statement.");
+    if (HostError error = RefuseInexactArithmetic(sql)) return error;
     if (HostError error = CheckPostgresSelect(sql)) return error;
     if (HostError error = RefuseLeftOut(sql, files)) return error;
     if (HostError error = Begin()) return error;
@@ -347,12 +370,7 @@ HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::str
     std::vector<HostField> fields;
     for (const ResultColumn& column : columns) fields.push_back(column.field);
     const SQLRETURN executed = ExecuteCancellable(handle);
-    if (!Succeeded(executed) && executed != SQL_NO_DATA) {
-        const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
-        if (diagnostic.state == "HY008") return fail(Refuse(kHostSystemError, "The query was cancelled."));
-        if (diagnostic.state == "HYT00") return fail(Refuse(kHostSystemError, "The query took longer than its time limit and was stopped."));
-        return fail(QueryRefusal(diagnostic));
-    }
+    if (!Succeeded(executed) && executed != SQL_NO_DATA) return fail(RunRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle)));
     auto opened = std::make_unique<BlockCursor>(std::move(statement), std::move(fields), [this] { Rollback(); });
     if (HostError error = opened->Bind()) return fail(error);
     cursor = std::move(opened);

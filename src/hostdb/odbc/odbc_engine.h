@@ -90,6 +90,8 @@ private:
     HostError TypeExpressions(const std::string& sql, const std::vector<size_t>& expressions,
                               const std::vector<SQLSMALLINT>& types, std::vector<ResultColumn>& columns);
     HostError RefuseLeftOut(const std::string& sql, const std::map<std::string, FileInfo>& files) const;
+    // A select whose decimal arithmetic the source would compute in floating point.
+    HostError RefuseInexactArithmetic(const std::string& sql) const;
 
     std::unique_ptr<Connection> connection_;
     Dialect dialect_;

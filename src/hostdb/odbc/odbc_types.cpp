@@ -8,8 +8,8 @@ namespace {
 
 // A character's most bytes in UTF-8, the form both ways.
 constexpr size_t kUtf8Bytes = 4;
-// Sign, point and 31 digits, with room to spare for a driver's leading zero.
-constexpr size_t kDecimalWidth = 40;
+// Room for a result of more digits than a field holds, so that the codec's refusal can show it.
+constexpr size_t kDecimalWidth = 80;
 
 std::string StandardColumnType(Dialect dialect, const HostField& field) {
     const std::string length = std::to_string(field.length);
