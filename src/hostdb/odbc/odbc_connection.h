@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "hostdb/host_error.h"
+#include "hostdb/odbc/connection_text.h"
 
 namespace vxfrpcs::hostdb::odbc {
-
-// A connection string as it may be shown: the values of PWD and PASSWORD replaced by ****.
-std::string MaskedConnection(const std::string& connection);
 
 // The SQLSTATE and message of the last failure on a handle.
 struct Diagnostic {
