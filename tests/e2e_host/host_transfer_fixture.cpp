@@ -40,6 +40,7 @@ void HostTransferTest::SetUp() {
     if (engine == "odbc_sqlite") {
         ASSERT_TRUE(OdbcSqliteConnection(folder + "/source.sqlite", system.conninfo, reason)) << reason;
     }
+    if (odbc()) connection = system.conninfo;
     hostdb::HostError error = hostdb::HostDatabase::Open({system.engine, system.database, system.conninfo}, true, database);
     ASSERT_FALSE(error) << error.text;
     ASSERT_TRUE(pcsupport::ConfigureHostSystem("", system, &reason)) << reason;

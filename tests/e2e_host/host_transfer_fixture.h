@@ -92,6 +92,7 @@ protected:
     bool odbc() const { return std::string(GetParam().engine).rfind("odbc", 0) == 0; }
 
     std::string folder;
+    std::string connection;  // the ODBC cases' connection string
     ScratchDatabase scratch;  // the PostgreSQL cases' database
     std::unique_ptr<hostdb::HostDatabase> database;
     RecordingHost host;

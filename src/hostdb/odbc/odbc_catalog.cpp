@@ -235,7 +235,7 @@ HostError OdbcEngine::LoadForeign(const ForeignTable& foreign, FileInfo& info, b
                                             " has no host field name (1 to 10 letters, digits or _, a letter first).");
         }
         const ColumnShape shape{static_cast<SQLSMALLINT>(Number(row[4])), static_cast<SQLULEN>(Number(row[6])),
-                                static_cast<SQLSMALLINT>(Number(row[8]))};
+                                static_cast<SQLSMALLINT>(Number(row[8])), row[5].value_or("")};
         if (HostError error = MapColumn(shape, textLength_, field)) {
             table.leftOut[field.name] = error.text;  // left out of the file; a request naming it is refused
             continue;

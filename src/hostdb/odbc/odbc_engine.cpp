@@ -121,8 +121,16 @@ HostError OdbcEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
 }
 
 HostError OdbcEngine::ClearMember(const FileInfo& file, int64_t memberId) {
-    if (HostError error = ReserveMember(file, memberId)) return error;
     const Table& table = tables_[file.id];
+    // The records of a replace carry the file's fields alone: the values of the columns left
+    // out would be lost.
+    if (!table.leftOut.empty()) {
+        std::string names;
+        for (const auto& [name, why] : table.leftOut) names += (names.empty() ? "" : ", ") + name;
+        return Refuse(kHostNotAllowed, "File " + file.library + "/" + file.name + " cannot be replaced: its column(s) " + names +
+                                           " have no host form, and a replace would lose their values.");
+    }
+    if (HostError error = ReserveMember(file, memberId)) return error;
     return table.created ? connection_->Run("DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = ?", {memberId}, nullptr,
                                             "replace")
                          : connection_->Run("DELETE FROM " + QualifiedName(table), {}, nullptr, "replace");

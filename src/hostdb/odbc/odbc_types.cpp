@@ -1,6 +1,8 @@
 // The mapping between host field types and the SQL types of ODBC data sources.
 #include "hostdb/odbc/odbc_types.h"
 
+#include <cctype>
+
 #include "hostdb/postgres_types.h"
 
 namespace vxfrpcs::hostdb::odbc {
@@ -58,6 +60,10 @@ std::string ColumnType(Dialect dialect, const HostField& field) {
 
 HostError MapColumn(const ColumnShape& shape, uint16_t textLength, HostField& field) {
     field.decimals = 0;
+    // A driver may hand a boolean on as text ("1") or a number; it is neither.
+    std::string typeName = shape.typeName;
+    for (char& c : typeName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (shape.type == SQL_BIT || typeName.rfind("BOOL", 0) == 0) return NoHostForm(field, "a boolean has no host type");
     const bool sized = shape.size >= 1 && shape.size <= kMaxCharacterLength;
     switch (shape.type) {
         case SQL_CHAR:
@@ -95,7 +101,6 @@ HostError MapColumn(const ColumnShape& shape, uint16_t textLength, HostField& fi
         case SQL_REAL:
         case SQL_FLOAT:
         case SQL_DOUBLE: return NoHostForm(field, "floating point holds few decimal values exactly");
-        case SQL_BIT: return NoHostForm(field, "a boolean has no host type");
         default: return NoHostForm(field, "its SQL type " + std::to_string(shape.type) + " has no host form");
     }
     // Text without a length of its own: the system's text-length, or none.

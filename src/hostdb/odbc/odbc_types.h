@@ -25,6 +25,7 @@ struct ColumnShape {
     SQLSMALLINT type = SQL_UNKNOWN_TYPE;
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
+    std::string typeName;  // the source's own name of the type (SQLColumns' TYPE_NAME)
 };
 // The host field of a column of a table the host did not create (`field.name` set; it names the
 // column in a refusal). `textLength` (0: none) is the length that text columns without one take.
