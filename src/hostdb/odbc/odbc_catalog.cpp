@@ -57,7 +57,7 @@ HostError OdbcEngine::PrepareCatalog(bool create) {
         catalog_ = true;
         return {};
     }
-    if (!create && dialect_ == Dialect::Ibmi) return {};  // IBM i's own catalog describes its files
+    if (dialect_ == Dialect::Ibmi) return {};  // IBM i's own catalog describes its files
     if (HostError error = connection_->Begin()) return error;
     for (const char* table : kCatalogTables) {
         if (!connection_->Try(table, {}, nullptr, diagnostic)) {
@@ -79,6 +79,7 @@ HostError OdbcEngine::NeedCatalog() const {
 
 HostError OdbcEngine::ListForeignTables(std::vector<ForeignTable>& found) {
     found.clear();
+    if (dialect_ == Dialect::Ibmi) return ListIbmiFiles(found);
     std::unique_ptr<Statement> statement;
     if (HostError error = connection_->NewStatement(statement)) return error;
     SQLCHAR types[] = "TABLE,VIEW";
@@ -157,6 +158,11 @@ HostError OdbcEngine::FindFile(const FileReference& reference, FileInfo& info, i
         if (!reference.member.empty()) parameters.emplace_back(reference.member);
         if (HostError error = connection_->Run(sql, parameters, &rows, "catalog")) return error;
         if (!rows.empty()) *memberId = Number(rows.front()[0]);
+    } else if (dialect_ == Dialect::Ibmi) {
+        const std::vector<std::string>& names = tables_[info.id].members;
+        for (size_t i = 0; i < names.size() && *memberId == 0; ++i) {
+            if (reference.member.empty() || names[i] == reference.member) *memberId = static_cast<int64_t>(i + 1);
+        }
     } else if (reference.member.empty() || reference.member == info.name) {
         *memberId = kOnlyMember;
     }
@@ -205,6 +211,7 @@ HostError OdbcEngine::LoadCreated(int64_t id, FileInfo& info, bool countRecords)
 }
 
 HostError OdbcEngine::LoadForeign(const ForeignTable& foreign, FileInfo& info, bool countRecords) {
+    if (dialect_ == Dialect::Ibmi) return LoadIbmiFile(foreign, info, countRecords);
     Table table{foreign.schema, foreign.name, false, foreign.view, {}, {}};
     int64_t id = 0;
     for (const auto& [known, kept] : tables_) {
@@ -253,6 +260,11 @@ HostError OdbcEngine::LoadForeign(const ForeignTable& foreign, FileInfo& info, b
 }
 
 HostError OdbcEngine::MemberName(const FileInfo& file, int64_t memberId, std::string& name) {
+    const std::vector<std::string>& members = tables_[file.id].members;
+    if (memberId >= 1 && static_cast<size_t>(memberId) <= members.size()) {
+        name = members[static_cast<size_t>(memberId - 1)];
+        return {};
+    }
     if (!tables_[file.id].created) {
         name = file.name;
         return {};
@@ -274,9 +286,13 @@ HostError OdbcEngine::ListCatalog(bool members, std::vector<CatalogEntry>& entri
         if (HostError error = connection_->Run(sql, {}, &rows, "listing")) return error;
         for (const TextRow& row : rows) entries.push_back({row[0].value_or(""), row[1].value_or(""), members ? row[2].value_or("") : ""});
     }
-    std::vector<ForeignTable> foreign;
-    if (HostError error = ListForeignTables(foreign)) return error;
-    for (const ForeignTable& table : foreign) entries.push_back({table.library, table.file, members ? table.file : ""});
+    if (members && dialect_ == Dialect::Ibmi) {
+        if (HostError error = ListIbmiMembers(entries)) return error;
+    } else {
+        std::vector<ForeignTable> foreign;
+        if (HostError error = ListForeignTables(foreign)) return error;
+        for (const ForeignTable& table : foreign) entries.push_back({table.library, table.file, members ? table.file : ""});
+    }
     std::stable_sort(entries.begin(), entries.end(), [](const CatalogEntry& a, const CatalogEntry& b) {
         return std::tie(a.library, a.file) < std::tie(b.library, b.file);
     });

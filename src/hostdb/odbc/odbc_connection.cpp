@@ -134,6 +134,11 @@ HostError Connection::SetAutocommit(bool on) {
     return Succeeded(rc) ? HostError{} : Failure(ReadDiagnostic(SQL_HANDLE_DBC, dbc_), "transaction");
 }
 
+void Connection::SetReadOnly(bool readOnly) {
+    SQLSetConnectAttr(dbc_, SQL_ATTR_ACCESS_MODE,
+                      reinterpret_cast<SQLPOINTER>(readOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE), 0);
+}
+
 HostError Connection::Begin() {
     if (HostError error = SetAutocommit(false)) return error;
     inTransaction_ = true;

@@ -64,6 +64,9 @@ public:
     HostError Commit();
     void Rollback();
     bool inTransaction() const { return inTransaction_; }
+    // The access mode of the next transactions: read-only for a select where the source has no
+    // read-only transaction statement (drivers that do not know the mode ignore it).
+    void SetReadOnly(bool readOnly);
 
     // Runs a statement with parameters; `rows` (may be null) receives what it returns as text.
     HostError Run(const std::string& sql, const std::vector<Parameter>& parameters, std::vector<TextRow>* rows,

@@ -60,10 +60,9 @@ std::optional<ArithmeticSpelling> ExactArithmetic(Dialect dialect) {
 
 const char* ReadOnlyTransaction(Dialect dialect) {
     switch (dialect) {
-        case Dialect::Postgresql:
-        case Dialect::Generic: return "SET TRANSACTION READ ONLY";
-        case Dialect::Ibmi: return "SET TRANSACTION READ ONLY";
-        case Dialect::Sqlite: return "";
+        case Dialect::Postgresql: return "SET TRANSACTION READ ONLY";
+        // Db2 for i and other sources: the connection's access mode (SQL_ATTR_ACCESS_MODE).
+        default: return "";
     }
     return "";
 }

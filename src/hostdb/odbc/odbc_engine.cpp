@@ -78,6 +78,10 @@ HostError OdbcEngine::Open(const OdbcConfig& config, bool create, std::unique_pt
     std::unique_ptr<OdbcEngine> opened(new OdbcEngine(std::move(connection), dialect, config.textLength));
     const std::string quote = opened->connection_->Info(SQL_IDENTIFIER_QUOTE_CHAR);
     if (!quote.empty() && quote != " ") opened->quote_ = quote;
+    if (dialect == Dialect::Ibmi) {
+        // Commitment control at *CS: a replace of a journaled file commits or rolls back whole.
+        SQLSetConnectAttr(opened->connection_->handle(), SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), 0);
+    }
     if (HostError error = opened->PrepareCatalog(create)) return error;
     engine = std::move(opened);
     return {};
@@ -85,7 +89,10 @@ HostError OdbcEngine::Open(const OdbcConfig& config, bool create, std::unique_pt
 
 OdbcEngine::~OdbcEngine() { Rollback(); }
 
-HostError OdbcEngine::Begin() { return connection_->Begin(); }
+HostError OdbcEngine::Begin() {
+    connection_->SetReadOnly(false);
+    return connection_->Begin();
+}
 HostError OdbcEngine::Commit() { return connection_->Commit(); }
 void OdbcEngine::Rollback() { connection_->Rollback(); }
 
@@ -103,6 +110,7 @@ ArithmeticSpelling OdbcEngine::Arithmetic() const {
 }
 
 HostError OdbcEngine::CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) {
+    if (dialect_ == Dialect::Ibmi) return CountIbmiRecords(file, memberId, count);
     const Table& table = tables_[file.id];
     std::vector<TextRow> rows;
     HostError error = table.created ? connection_->Run("SELECT count(*) FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = ?",
@@ -116,6 +124,7 @@ HostError OdbcEngine::CountRecords(const FileInfo& file, int64_t memberId, int64
 HostError OdbcEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
     // One replace of a member at a time: the next waits on the member's catalog row until this
     // one ends (a source that locks whole tables or files waits there anyway).
+    if (dialect_ == Dialect::Ibmi) return CheckJournaled(file);  // the delete below locks the member
     if (!tables_[file.id].created) return {};
     return connection_->Run("UPDATE hostdb_members SET text = text WHERE id = ?", {memberId}, nullptr, "replace");
 }
@@ -131,6 +140,11 @@ HostError OdbcEngine::ClearMember(const FileInfo& file, int64_t memberId) {
                                            " have no host form, and a replace would lose their values.");
     }
     if (HostError error = ReserveMember(file, memberId)) return error;
+    if (dialect_ == Dialect::Ibmi) {
+        std::string alias;
+        if (HostError error = IbmiAlias(file, memberId, alias)) return error;
+        return connection_->Run("DELETE FROM " + alias, {}, nullptr, "replace");
+    }
     return table.created ? connection_->Run("DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = ?", {memberId}, nullptr,
                                             "replace")
                          : connection_->Run("DELETE FROM " + QualifiedName(table), {}, nullptr, "replace");
@@ -177,9 +191,13 @@ HostError OdbcEngine::OpenInserter(const FileInfo& file, int64_t memberId, const
     }
     if (numberSource) add_column("srcseq");
     if (dateSource) add_column("srcdat");
+    std::string into = QualifiedName(table);
+    if (dialect_ == Dialect::Ibmi) {
+        if (HostError error = IbmiAlias(file, memberId, into)) return error;
+    }
     std::unique_ptr<Statement> statement;
     if (HostError error = connection_->NewStatement(statement)) return error;
-    std::string sql = "INSERT INTO " + QualifiedName(table) + "(" + columns + ") VALUES (" + marks + ")";
+    std::string sql = "INSERT INTO " + into + " (" + columns + ") VALUES (" + marks + ")";
     if (!Succeeded(SQLPrepare(statement->handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) return statement->Failed("replace");
     auto inserter = std::make_unique<ArrayInserter>(std::move(statement), fields, shape);
     if (HostError error = inserter->Bind()) return error;
@@ -204,6 +222,7 @@ HostError OdbcEngine::InsertRows(const FileInfo& file, int64_t memberId, const s
 std::string OdbcEngine::MemberSubquery(const FileInfo& file, int64_t memberId, std::string& tableName) {
     const Table& table = tables_[file.id];
     tableName = (table.schema.empty() ? "" : table.schema + ".") + table.name;
+    if (dialect_ == Dialect::Ibmi) return IbmiMemberSubquery(file, memberId);
     std::string sql = "(SELECT ";
     for (size_t i = 0; i < file.fields.size(); ++i) {
         sql += (i ? ", " : "") + Quote(table.columns[i]) + " AS " + Quote(Lower(file.fields[i].name));
@@ -315,11 +334,13 @@ HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::str
     if (HostError error = RefuseInexactArithmetic(sql)) return error;
     if (HostError error = CheckPostgresSelect(sql)) return error;
     if (HostError error = RefuseLeftOut(sql, files)) return error;
-    if (HostError error = Begin()) return error;
+    if (dialect_ != Dialect::Sqlite) connection_->SetReadOnly(true);
+    if (HostError error = connection_->Begin()) return error;
     auto fail = [&](HostError error) {
         Rollback();
         return error;
     };
+    if (HostError error = CreatePendingAliases()) return fail(error);
     if (const char* readOnly = ReadOnlyTransaction(dialect_); *readOnly) {
         if (HostError error = connection_->Run(readOnly, {}, nullptr, "select")) return fail(error);
     }

@@ -66,6 +66,7 @@ public:
         bool view = false;
         std::vector<std::string> columns;               // real column names, in field order
         std::map<std::string, std::string> leftOut;     // host name -> why it has no host form
+        std::vector<std::string> members;               // IBM i: by member id - 1, in creation order
     };
 
 private:
@@ -89,6 +90,18 @@ private:
                            bool numberSource, bool dateSource, std::unique_ptr<RecordWriter>& writer);
     HostError TypeExpressions(const std::string& sql, const std::vector<size_t>& expressions,
                               const std::vector<SQLSMALLINT>& types, std::vector<ResultColumn>& columns);
+    // IBM i (odbc_ibmi_engine.cpp): files and members from the QSYS2 catalog views, a member
+    // through an alias of its own in QTEMP.
+    HostError ListIbmiFiles(std::vector<ForeignTable>& tables);
+    HostError ListIbmiMembers(std::vector<CatalogEntry>& entries);
+    HostError LoadIbmiFile(const ForeignTable& table, FileInfo& info, bool countRecords);
+    HostError CountIbmiRecords(const FileInfo& file, int64_t memberId, int64_t& count);
+    // Makes the alias of a member; its name.
+    HostError IbmiAlias(const FileInfo& file, int64_t memberId, std::string& alias);
+    std::string IbmiMemberSubquery(const FileInfo& file, int64_t memberId);
+    HostError CreatePendingAliases();
+    // A replace that cannot be rolled back is refused: the file must be journaled.
+    HostError CheckJournaled(const FileInfo& file);
     HostError RefuseLeftOut(const std::string& sql, const std::map<std::string, FileInfo>& files) const;
     // A select whose decimal arithmetic the source would compute in floating point.
     HostError RefuseInexactArithmetic(const std::string& sql) const;
@@ -100,6 +113,12 @@ private:
     std::string quote_ = "\"";
     std::map<int64_t, Table> tables_;  // by file id: created files by catalog id, the others below 0
     int64_t nextForeignId_ = -1;
+    struct PendingAlias {
+        size_t index;
+        std::string library, file, member;
+    };
+    std::vector<PendingAlias> pendingAliases_;  // of the select being rewritten
+    size_t aliases_ = 0;                        // aliases made on the connection so far
 };
 
 }  // namespace vxfrpcs::hostdb::odbc
