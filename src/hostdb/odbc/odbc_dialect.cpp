@@ -73,7 +73,8 @@ bool SystemSchema(Dialect dialect, std::string_view schema) {
     const std::string upper = Upper(schema);
     if (upper == "INFORMATION_SCHEMA") return true;
     switch (dialect) {
-        case Dialect::Postgresql: return upper.rfind("PG_", 0) == 0;
+        // The native PostgreSQL engine's own catalog is never a library either.
+        case Dialect::Postgresql: return upper.rfind("PG_", 0) == 0 || upper == "HOSTDB_CATALOG";
         case Dialect::Ibmi: return upper.rfind("QSYS", 0) == 0 || upper == "SYSIBM" || upper == "SYSTOOLS";
         default: return false;
     }
