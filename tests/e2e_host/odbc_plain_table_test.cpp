@@ -8,6 +8,7 @@
 
 #include "host_transfer_fixture.h"
 #include "hostdb/odbc/odbc_connection.h"
+#include "pcsupport/transfer_function.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -89,6 +90,23 @@ TEST_P(OdbcPlainTableTest, EveryColumnArrivesExactOrIsRefusedByName) {
     rows.clear();
     Sql("SELECT " + columns + " FROM kept ORDER BY id", &rows);
     EXPECT_EQ(rows, before);
+}
+
+// With a text-length, text without a length of its own is character of that length: values
+// arrive exact, and one longer than it is refused, never cut.
+TEST_P(OdbcPlainTableTest, TextTakesTheSystemsTextLength) {
+    Sql("CREATE TABLE notes(id integer, note text)");
+    Sql("INSERT INTO notes VALUES (1, 'twelve chars')");
+    pcsupport::HostSystemConfig system{"odbc", "", connection, "", 12};
+    std::string reason;
+    ASSERT_TRUE(pcsupport::ConfigureHostSystem("", system, &reason)) << reason;
+    Receive(Transfer("/pc/notes.csv", Library() + "/NOTES", 2, "/pc/notes.fdf"));
+    EXPECT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(host.files["/pc/notes.csv"], "1,twelve chars\r\n\x1A");
+    EXPECT_THAT(host.files["/pc/notes.fdf"], ::testing::HasSubstr("PCFL NOTE 1 12\r\n"));
+    Sql("INSERT INTO notes VALUES (2, 'thirteen char')");
+    Receive(Transfer("/pc/notes2.csv", Library() + "/NOTES"));
+    EXPECT_THAT(host.Messages(), ::testing::Contains(::testing::HasSubstr("Field NOTE: a result value is longer than 12 characters.")));
 }
 
 INSTANTIATE_TEST_SUITE_P(OdbcSources, OdbcPlainTableTest,

@@ -1,6 +1,7 @@
 // vxfr on an ODBC host system as users run it: the suite's PostgreSQL server reached through
 // Debian's ODBC driver. A send killed halfway leaves the member as it was (the source rolls the
-// transaction back when the connection goes); a password is never shown.
+// transaction back when the connection goes); Ctrl-C stops a running query (SQLCancel); a
+// password is never shown.
 #include <gmock/gmock.h>
 
 #include <csignal>
@@ -78,6 +79,31 @@ TEST_F(OdbcVxfrTest, ASendKilledHalfwayLeavesTheMemberAsItWas) {
     RunResult again = Wait(Send(Lines("AGAIN", 10), "again"));
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(Member(), (std::map<std::string, int>{{"AGAIN", 10}}));
+}
+
+TEST_F(OdbcVxfrTest, CtrlCStopsARunningQuery) {
+    std::string reason;
+    // Reading the view takes a minute on the server.
+    ASSERT_TRUE(Sql("CREATE SCHEMA shop; CREATE TABLE shop.one(k integer); INSERT INTO shop.one VALUES (1);"
+                    "CREATE VIEW shop.slow AS SELECT k FROM shop.one WHERE pg_sleep(60)::text = ''",
+                    reason))
+        << reason;
+    folder.Write("out.csv", "precious");
+    const std::string running = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' "
+                                "AND query LIKE '%shop%slow%' AND pid <> pg_backend_pid()";
+    Started receive = Start({"receive", "SHOP/SLOW", "out.csv"}, "receive", "ODBC");
+    bool seen = false;
+    for (int i = 0; i < 400 && !seen; ++i) {
+        seen = Value(running) == "1";
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(seen) << "the query did not start";
+    ::kill(receive.pid, SIGINT);
+    RunResult run = Wait(receive);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("The query was cancelled."));
+    EXPECT_EQ(Value(running), "0");
+    EXPECT_EQ(folder.Read("out.csv"), "precious");
 }
 
 TEST_F(OdbcVxfrTest, APasswordIsNeverShown) {

@@ -1,6 +1,8 @@
 // The ODBC connection: handles, diagnostics and parameterized statements.
 #include "hostdb/odbc/odbc_connection.h"
 
+#include "hostdb/query_cancel.h"
+
 namespace vxfrpcs::hostdb::odbc {
 
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
@@ -62,9 +64,17 @@ bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnost
     return true;
 }
 
+bool Cancelled(const Diagnostic& diagnostic) {
+    return diagnostic.state == "HY008" || (diagnostic.state == "57014" && CancelRequested());
+}
+
+bool TimedOut(const Diagnostic& diagnostic) {
+    return diagnostic.state == "HYT00" || (diagnostic.state == "57014" && !CancelRequested());
+}
+
 HostError Failure(const Diagnostic& diagnostic, const std::string& what) {
-    if (diagnostic.state == "HY008") return Refuse(kHostSystemError, "The transfer was cancelled.");
-    if (diagnostic.state == "HYT00") return Refuse(kHostQueryStopped, "The query took longer than its time limit and was stopped.");
+    if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The transfer was cancelled.");
+    if (TimedOut(diagnostic)) return Refuse(kHostQueryStopped, "The query took longer than its time limit and was stopped.");
     if (diagnostic.state == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + what + "): " + diagnostic.message + ".");
     return Refuse(kHostSystemError, "The host database failed (" + what + "): " + diagnostic.message + " [" + diagnostic.state + "].");
 }

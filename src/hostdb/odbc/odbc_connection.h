@@ -24,6 +24,10 @@ struct Diagnostic {
     std::string message;
 };
 Diagnostic ReadDiagnostic(SQLSMALLINT type, SQLHANDLE handle);
+// A statement stopped by the user's cancel (HY008, or the server's 57014 that a driver passes
+// on), or by its time limit (HYT00, or 57014 without a cancel).
+bool Cancelled(const Diagnostic& diagnostic);
+bool TimedOut(const Diagnostic& diagnostic);
 // The refusal of a failed call (`what`: the host's work it did); 42501/42000 access -> not
 // authorized, HYT00 -> stopped by the time limit, HY008 -> cancelled.
 HostError Failure(const Diagnostic& diagnostic, const std::string& what);

@@ -78,7 +78,7 @@ HostError BlockCursor::FetchBlock() {
     if (!Succeeded(rc)) {
         const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, statement_->handle());
         End();
-        if (diagnostic.state == "HY008") return Refuse(kHostSystemError, "The query was cancelled.");
+        if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The query was cancelled.");
         return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
     }
     return {};

@@ -58,8 +58,8 @@ HostError QueryRefusal(const Diagnostic& diagnostic) {
 // The refusal of a select that failed while it ran (a statement the source prepares only when it
 // runs it fails there for its text as well).
 HostError RunRefusal(const Diagnostic& diagnostic) {
-    if (diagnostic.state == "HY008") return Refuse(kHostSystemError, "The query was cancelled.");
-    if (diagnostic.state == "HYT00") return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
+    if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The query was cancelled.");
+    if (TimedOut(diagnostic)) return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
     if (diagnostic.state.rfind("42", 0) == 0) return QueryRefusal(diagnostic);
     return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
 }

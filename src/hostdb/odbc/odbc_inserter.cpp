@@ -154,7 +154,7 @@ HostError ArrayInserter::Flush() {
         }
     }
     const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
-    if (diagnostic.state == "HY008") return Refuse(kHostSystemError, "The transfer was cancelled.");
+    if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The transfer was cancelled.");
     std::string which;
     for (SQLULEN i = 0; i < rows && which.empty(); ++i) {
         if (status_[i] == SQL_PARAM_ERROR && recordNumbers_[i] != 0) which = "Record " + std::to_string(recordNumbers_[i]) + ": ";
