@@ -66,6 +66,7 @@ TEST_P(OdbcPlainTableTest, EveryColumnArrivesExactOrIsRefusedByName) {
     // Sent back, the columns left out would lose their values: the replace is refused.
     TransferSettings back = Transfer("/pc/plain.csv", file + "(PLAIN)", 2, "/pc/plain.fdf");
     back.createMode = 2;
+    host.questionAnswers = {10};  // yes, replace
     Send(back);
     EXPECT_THAT(host.Messages(), ::testing::Contains(::testing::HasSubstr("have no host form, and a replace would lose their values")));
     std::vector<hostdb::odbc::TextRow> rows;
@@ -83,8 +84,10 @@ TEST_P(OdbcPlainTableTest, EveryColumnArrivesExactOrIsRefusedByName) {
     Sql("SELECT " + columns + " FROM kept ORDER BY id", &rows);
     ASSERT_EQ(rows.size(), 2u);
     const std::vector<hostdb::odbc::TextRow> before = rows;
+    Sql("UPDATE kept SET name = 'changed'");
     TransferSettings kept = Transfer("/pc/kept.csv", Library() + "/KEPT(KEPT)", 2, "/pc/kept.fdf");
     kept.createMode = 2;
+    host.questionAnswers = {10};
     Send(kept);
     EXPECT_THAT(host.Messages(), ::testing::Not(::testing::Contains(::testing::HasSubstr("4408"))));
     rows.clear();
@@ -107,6 +110,26 @@ TEST_P(OdbcPlainTableTest, TextTakesTheSystemsTextLength) {
     Sql("INSERT INTO notes VALUES (2, 'thirteen char')");
     Receive(Transfer("/pc/notes2.csv", Library() + "/NOTES"));
     EXPECT_THAT(host.Messages(), ::testing::Contains(::testing::HasSubstr("Field NOTE: a result value is longer than 12 characters.")));
+}
+
+// A row that the source refuses (here its check constraint) names its record; nothing of the
+// send stays.
+TEST_P(OdbcPlainTableTest, ARowTheSourceRefusesNamesItsRecord) {
+    Sql("CREATE TABLE checked(id integer CHECK (id <> 3), name varchar(8))");
+    Sql("INSERT INTO checked VALUES (9, 'old')");
+    Receive(Transfer("/pc/checked.csv", Library() + "/CHECKED", 2, "/pc/checked.fdf"));
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    std::string lines;
+    for (int i = 1; i <= 2500; ++i) lines += std::to_string(i == 2003 ? 3 : i + 10) + ",new\r\n";
+    host.files["/pc/new.csv"] = lines;
+    TransferSettings settings = Transfer("/pc/new.csv", Library() + "/CHECKED(CHECKED)", 2, "/pc/checked.fdf");
+    settings.createMode = 2;
+    host.questionAnswers = {10};
+    Send(settings);
+    EXPECT_THAT(host.Messages(), ::testing::Contains(::testing::HasSubstr("Record 2003: the host database refused the record")));
+    std::vector<hostdb::odbc::TextRow> rows;
+    Sql("SELECT id, name FROM checked", &rows);
+    EXPECT_EQ(rows, (std::vector<hostdb::odbc::TextRow>{{"9", "old"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(OdbcSources, OdbcPlainTableTest,

@@ -67,6 +67,11 @@ const char* ReadOnlyTransaction(Dialect dialect) {
     return "";
 }
 
+const char* Savepoint(Dialect dialect) {
+    // Db2 asks what becomes of open cursors.
+    return dialect == Dialect::Ibmi ? "SAVEPOINT hostdb_block ON ROLLBACK RETAIN CURSORS" : "SAVEPOINT hostdb_block";
+}
+
 const char* LibraryWithoutSchema(Dialect) { return "MAIN"; }
 
 bool SystemSchema(Dialect dialect, std::string_view schema) {

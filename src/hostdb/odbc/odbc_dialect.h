@@ -23,6 +23,8 @@ Dialect DialectOfDbms(std::string_view dbms);
 std::optional<ArithmeticSpelling> ExactArithmetic(Dialect dialect);
 // The statement that makes the current transaction read-only, or empty where there is none.
 const char* ReadOnlyTransaction(Dialect dialect);
+// The statement that sets the savepoint a refused block of inserts rolls back to.
+const char* Savepoint(Dialect dialect);
 // The library of tables in no schema (SQLite's tables are its main database's).
 const char* LibraryWithoutSchema(Dialect dialect);
 // Schemas that are the source's own catalog, never libraries.

@@ -195,12 +195,30 @@ HostError OdbcEngine::OpenInserter(const FileInfo& file, int64_t memberId, const
     if (dialect_ == Dialect::Ibmi) {
         if (HostError error = IbmiAlias(file, memberId, into)) return error;
     }
-    std::unique_ptr<Statement> statement;
-    if (HostError error = connection_->NewStatement(statement)) return error;
     std::string sql = "INSERT INTO " + into + " (" + columns + ") VALUES (" + marks + ")";
-    if (!Succeeded(SQLPrepare(statement->handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) return statement->Failed("replace");
-    auto inserter = std::make_unique<ArrayInserter>(std::move(statement), fields, shape);
+    std::unique_ptr<Statement> statement, single;
+    for (std::unique_ptr<Statement>* prepared : {&statement, &single}) {
+        if (HostError error = connection_->NewStatement(*prepared)) return error;
+        if (!Succeeded(SQLPrepare((*prepared)->handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) {
+            return (*prepared)->Failed("replace");
+        }
+    }
+    auto inserter = std::make_unique<ArrayInserter>(std::move(statement), std::move(single), fields, shape);
     if (HostError error = inserter->Bind()) return error;
+    inserter->UseSavepoints(connection_.get(), Savepoint(dialect_));
+    // psqlodbc sends each row of an array as a statement of its own, a round trip each: blocks
+    // of rows go as one INSERT of many VALUES, of at most 4000 parameters (at 12000 the driver
+    // lost its way: "lost synchronization with server").
+    if (dialect_ == Dialect::Postgresql) {
+        const size_t perRow = static_cast<size_t>(std::count(marks.begin(), marks.end(), '?'));
+        const size_t rows = std::max<size_t>(1, std::min<size_t>(kRowArray, 4000 / perRow));
+        std::string block = "INSERT INTO " + into + " (" + columns + ") VALUES ";
+        for (size_t row = 0; row < rows; ++row) block += (row ? ", (" : "(") + marks + ")";
+        std::unique_ptr<Statement> prepared;
+        if (HostError error = connection_->NewStatement(prepared)) return error;
+        if (!Succeeded(SQLPrepare(prepared->handle(), reinterpret_cast<SQLCHAR*>(block.data()), SQL_NTS))) return prepared->Failed("replace");
+        if (HostError error = inserter->BindBlock(std::move(prepared), rows)) return error;
+    }
     writer = std::move(inserter);
     return {};
 }

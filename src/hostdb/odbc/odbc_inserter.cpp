@@ -19,8 +19,9 @@ Transport NumberTransport() {
 
 }  // namespace
 
-ArrayInserter::ArrayInserter(std::unique_ptr<Statement> insert, std::vector<HostField> fields, const InsertShape& shape)
-    : insert_(std::move(insert)), fields_(std::move(fields)), shape_(shape) {}
+ArrayInserter::ArrayInserter(std::unique_ptr<Statement> insert, std::unique_ptr<Statement> single, std::vector<HostField> fields,
+                             const InsertShape& shape)
+    : insert_(std::move(insert)), fields_(std::move(fields)), shape_(shape), single_(std::move(single)) {}
 
 HostError ArrayInserter::Bind() {
     if (shape_.memberAndRecord) {
@@ -61,6 +62,24 @@ HostError ArrayInserter::Bind() {
             return insert_->Failed("replace");
         }
     }
+    return {};
+}
+
+HostError ArrayInserter::BindBlock(std::unique_ptr<Statement> block, size_t rows) {
+    SQLHSTMT handle = block->handle();
+    SQLUSMALLINT number = 0;
+    for (size_t row = 0; row < rows; ++row) {
+        for (Column& column : columns_) {
+            const Transport& t = column.transport;
+            if (!Succeeded(SQLBindParameter(handle, ++number, SQL_PARAM_INPUT, t.cType, t.sqlType, std::max<SQLULEN>(1, t.size), t.digits,
+                                            column.values.data() + row * t.width, static_cast<SQLLEN>(t.width),
+                                            column.lengths.data() + row))) {
+                return block->Failed("replace");
+            }
+        }
+    }
+    block_ = std::move(block);
+    blockRows_ = rows;
     return {};
 }
 
@@ -106,7 +125,7 @@ HostError ArrayInserter::EndRow(int64_t sequence, int64_t recordNumber) {
     if (shape_.dateSource) PutNumber(next, 0);
     recordNumbers_.push_back(recordNumber);
     ++rows_;
-    return rows_ == kRowArray ? Flush() : HostError{};
+    return rows_ == (block_ ? blockRows_ : kRowArray) ? Flush() : HostError{};
 }
 
 HostError ArrayInserter::Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) {
@@ -139,31 +158,54 @@ HostError ArrayInserter::WriteTexts(const RowValues& row, size_t rowNumber) {
 
 HostError ArrayInserter::Flush() {
     if (rows_ == 0) return {};
-    SQLHSTMT handle = insert_->handle();
-    SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows_), 0);
-    std::fill(status_.begin(), status_.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
-    const SQLRETURN rc = ExecuteCancellable(handle);
     const SQLULEN rows = rows_;
     rows_ = 0;
-    if (Succeeded(rc) || rc == SQL_NO_DATA) {
-        bool refused = false;
-        for (SQLULEN i = 0; i < rows; ++i) refused = refused || status_[i] == SQL_PARAM_ERROR;
-        if (!refused) {
-            recordNumbers_.clear();
-            return {};
-        }
+    const bool whole = block_ && rows == blockRows_;
+    SQLHSTMT handle = whole ? block_->handle() : insert_->handle();
+    if (!whole) SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+    std::fill(status_.begin(), status_.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
+    if (connection_) {
+        if (HostError error = connection_->Run(savepoint_, {}, nullptr, "replace")) return error;
+    }
+    const SQLRETURN rc = ExecuteCancellable(handle);
+    bool refused = !Succeeded(rc) && rc != SQL_NO_DATA;
+    for (SQLULEN i = 0; i < rows && !whole; ++i) refused = refused || status_[i] == SQL_PARAM_ERROR;
+    if (!refused) {
+        recordNumbers_.clear();
+        return {};
     }
     const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
     if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The transfer was cancelled.");
-    std::string which;
-    for (SQLULEN i = 0; i < rows && which.empty(); ++i) {
-        if (status_[i] == SQL_PARAM_ERROR && recordNumbers_[i] != 0) which = "Record " + std::to_string(recordNumbers_[i]) + ": ";
-    }
-    if (which.empty() && recordNumbers_.front() != 0) {
-        which = "Records " + std::to_string(recordNumbers_.front()) + " to " + std::to_string(recordNumbers_.back()) + ": ";
-    }
+    HostError error = FindRefused(rows, diagnostic);
     recordNumbers_.clear();
-    return Refuse(kHostValueDoesNotFit, which + "the host database refused the record: " + diagnostic.message + ".");
+    return error;
+}
+
+HostError ArrayInserter::FindRefused(SQLULEN rows, const Diagnostic& refusal) {
+    auto refused = [&](const std::string& which, const std::string& message) {
+        return Refuse(kHostValueDoesNotFit, which + "the host database refused the record: " + message + ".");
+    };
+    const std::string all = recordNumbers_.front() == 0 ? std::string()
+                                                        : "Records " + std::to_string(recordNumbers_.front()) + " to " +
+                                                              std::to_string(recordNumbers_.back()) + ": ";
+    if (!connection_ || !single_) return refused(all, refusal.message);
+    const std::string undo = "ROLLBACK TO SAVEPOINT" + savepoint_.substr(savepoint_.find(' '));
+    if (HostError error = connection_->Run(undo.substr(0, undo.find(" ON ROLLBACK")), {}, nullptr, "replace")) return error;
+    SQLHSTMT handle = single_->handle();
+    for (SQLULEN row = 0; row < rows; ++row) {
+        SQLUSMALLINT number = 0;
+        for (Column& column : columns_) {
+            const Transport& t = column.transport;
+            SQLBindParameter(handle, ++number, SQL_PARAM_INPUT, t.cType, t.sqlType, std::max<SQLULEN>(1, t.size), t.digits,
+                             column.values.data() + row * t.width, static_cast<SQLLEN>(t.width), column.lengths.data() + row);
+        }
+        const SQLRETURN rc = ExecuteCancellable(handle);
+        if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+            const std::string which = recordNumbers_[row] == 0 ? std::string() : "Record " + std::to_string(recordNumbers_[row]) + ": ";
+            return refused(which, ReadDiagnostic(SQL_HANDLE_STMT, handle).message);
+        }
+    }
+    return refused(all, refusal.message);  // refused together, each accepted alone
 }
 
 HostError ArrayInserter::Finish() { return Flush(); }
