@@ -11,6 +11,7 @@
 
 #include <poll.h>
 
+#include "hostdb/postgres_plan.h"
 #include "hostdb/postgres_types.h"
 #include "pcsupport/decimal_codec.h"
 #include "hostdb/query_cancel.h"
@@ -111,17 +112,6 @@ BEGIN
   DELETE FROM hostdb_catalog.members WHERE id = member;
 END
 $f$;
-)sql";
-
-// The relations that a view reads, through the views it reads, as "schema.name".
-constexpr const char* kViewReads = R"sql(
-WITH RECURSIVE reads(oid) AS (
-  SELECT $1::oid
-  UNION
-  SELECT d.refobjid FROM reads r JOIN pg_rewrite w ON w.ev_class = r.oid
-  JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = w.oid AND d.refclassid = 'pg_class'::regclass)
-SELECT n.nspname || '.' || c.relname FROM reads JOIN pg_class c ON c.oid = reads.oid
-JOIN pg_namespace n ON n.oid = c.relnamespace
 )sql";
 
 // A host file's own CCSID, part of every new catalog; a catalog made before files had one gains
@@ -584,31 +574,6 @@ private:
     std::vector<std::string> unescaped_;
     std::string bytes_;  // a hex value's bytes
 };
-
-// The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
-std::set<std::string> PlannedRelations(const std::string& plan) {
-    std::set<std::string> relations;
-    auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
-        size_t at = plan.find(key, from);
-        if (at == std::string::npos) return {};
-        size_t open = plan.find('"', at + std::strlen(key));
-        size_t close = open == std::string::npos ? open : plan.find('"', open + 1);
-        if (close == std::string::npos) return {};
-        end = close;
-        return plan.substr(open + 1, close - open - 1);
-    };
-    size_t at = 0;
-    while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
-        size_t end = at;
-        std::string name = value(at, "\"Relation Name\":", end);
-        size_t schemaEnd = at;
-        // VERBOSE puts "Schema" right after "Relation Name" in the same node.
-        std::string schema = value(end, "\"Schema\":", schemaEnd);
-        relations.insert(schema + "." + name);
-        at = end + 1;
-    }
-    return relations;
-}
 
 }  // namespace
 
@@ -1222,7 +1187,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     for (const auto& [name, file] : tables) readable.insert(name);
     for (const auto& [name, file] : files) {
         if (!tables_[file.id].view) continue;
-        Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
+        Result read = Run(connection_, ViewReadsQuery("$1::oid"), {std::to_string(file.id)});
         if (!read.ok()) return fail(Failure(read, "select"));
         for (int i = 0; i < read.rows(); ++i) readable.insert(read.text(i, 0));
     }

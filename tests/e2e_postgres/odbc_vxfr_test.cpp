@@ -106,6 +106,38 @@ TEST_F(OdbcVxfrTest, CtrlCStopsARunningQuery) {
     EXPECT_EQ(folder.Read("out.csv"), "precious");
 }
 
+// The guard of a PostgreSQL host holds through the ODBC driver too: the plan may read only the
+// tables of the files the select names (and what a view among them reads).
+TEST_F(OdbcVxfrTest, ASelectReadsTheFilesItNamesOnly) {
+    std::string reason;
+    ASSERT_TRUE(Sql("CREATE SCHEMA shop;"
+                    "CREATE TABLE shop.t(k integer, name char(8)); INSERT INTO shop.t VALUES (1, 'one'), (2, 'two');"
+                    "CREATE TABLE shop.secret(s text); INSERT INTO shop.secret VALUES ('TOPSECRET');"
+                    "CREATE VIEW shop.v AS SELECT k, name FROM shop.t WHERE k > 0",
+                    reason))
+        << reason;
+    const std::string files = "The query may read host files only: ";
+    struct Case {
+        const char* where;
+        std::string refusal;
+    } cases[] = {
+        // What is not in a from list, where the host's rewrite would take every name for a file.
+        {"NAME IN (TABLE shop.secret)", files + "reading shop.secret is not allowed."},
+        {"EXISTS (TABLE pg_catalog.pg_namespace)", files + "reading pg_catalog.pg_namespace is not allowed."},
+        {"EXISTS (TABLE public.hostdb_files)", files + "reading hostdb_files is not allowed."},  // the rewrite's own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        RunResult run = Run({"receive", "SHOP/T", "-", "--where", c.where}, "ODBC");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("return code 0x2010 (the request is not allowed): " + c.refusal + " [4408]"));
+        EXPECT_THAT(run.out + run.err, Not(HasSubstr("TOPSECRET")));
+    }
+    RunResult view = Run({"receive", "SHOP/V", "-", "--type", "csv"}, "ODBC");
+    EXPECT_EQ(view.status, 0) << view.err;
+    EXPECT_EQ(view.out, "1,one\r\n2,two\r\n\x1A");
+}
+
 TEST_F(OdbcVxfrTest, APasswordIsNeverShown) {
     const size_t at = connection.find("PWD=");
     ASSERT_NE(at, std::string::npos);

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "hostdb/odbc/odbc_cursor.h"
 #include "hostdb/odbc/odbc_inserter.h"
 #include "hostdb/odbc/odbc_types.h"
+#include "hostdb/postgres_plan.h"
 #include "hostdb/select_statement.h"
 
 namespace vxfrpcs::hostdb::odbc {
@@ -81,6 +83,11 @@ HostError OdbcEngine::Open(const OdbcConfig& config, bool create, std::unique_pt
     if (dialect == Dialect::Ibmi) {
         // Commitment control at *CS: a replace of a journaled file commits or rolls back whole.
         SQLSetConnectAttr(opened->connection_->handle(), SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), 0);
+    }
+    if (dialect == Dialect::Postgresql) {
+        std::vector<TextRow> schema;
+        if (HostError error = opened->connection_->Run("SELECT current_schema()", {}, &schema, "session")) return error;
+        if (!schema.empty()) opened->defaultSchema_ = schema[0][0].value_or("");
     }
     if (HostError error = opened->PrepareCatalog(create)) return error;
     engine = std::move(opened);
@@ -252,6 +259,32 @@ std::string OdbcEngine::MemberSubquery(const FileInfo& file, int64_t memberId, s
     return sql + ")";
 }
 
+HostError OdbcEngine::CheckPostgresPlan(const std::string& sql, const std::map<std::string, FileInfo>& files) {
+    std::vector<TextRow> rows;
+    Diagnostic diagnostic;
+    if (!connection_->Try("EXPLAIN (VERBOSE, FORMAT JSON) " + sql, {}, &rows, diagnostic)) return QueryRefusal(diagnostic);
+    std::string plan;
+    for (const TextRow& row : rows) plan += row.at(0).value_or("");
+    std::set<std::string> readable;
+    for (const auto& [name, file] : files) {
+        const Table& table = tables_[file.id];
+        const std::string relation = (table.schema.empty() ? defaultSchema_ : table.schema) + "." + table.name;
+        readable.insert(relation);
+        if (!table.view) continue;
+        std::vector<TextRow> reads;
+        const std::string quoted = Quote(table.schema.empty() ? defaultSchema_ : table.schema) + "." + Quote(table.name);
+        if (HostError error = connection_->Run(ViewReadsQuery("CAST(? AS text)::regclass::oid"), {quoted}, &reads, "select")) return error;
+        for (const TextRow& read : reads) readable.insert(read.at(0).value_or(""));
+    }
+    for (const std::string& relation : PlannedRelations(plan)) {
+        if (!readable.count(relation)) return Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed.");
+    }
+    if (plan.find("\"Function Name\":") != std::string::npos) {
+        return Refuse(kHostNotAllowed, "The query may read host files only: a function in the from list is not allowed.");
+    }
+    return {};
+}
+
 HostError OdbcEngine::RefuseLeftOut(const std::string& sql, const std::map<std::string, FileInfo>& files) const {
     std::vector<SqlToken> tokens;
     if (HostError error = TokenizeSql(sql, tokens)) return error;
@@ -361,6 +394,9 @@ HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::str
     if (HostError error = CreatePendingAliases()) return fail(error);
     if (const char* readOnly = ReadOnlyTransaction(dialect_); *readOnly) {
         if (HostError error = connection_->Run(readOnly, {}, nullptr, "select")) return fail(error);
+    }
+    if (dialect_ == Dialect::Postgresql) {
+        if (HostError error = CheckPostgresPlan(sql, files)) return fail(error);
     }
     std::unique_ptr<Statement> statement;
     if (HostError error = connection_->NewStatement(statement)) return fail(error);

@@ -102,6 +102,9 @@ private:
     HostError CreatePendingAliases();
     // A replace that cannot be rolled back is refused: the file must be journaled.
     HostError CheckJournaled(const FileInfo& file);
+    // PostgreSQL's driver: the plan reads the tables of the files named (and what a view among
+    // them reads) and calls no function in its from list, as on the native engine.
+    HostError CheckPostgresPlan(const std::string& sql, const std::map<std::string, FileInfo>& files);
     HostError RefuseLeftOut(const std::string& sql, const std::map<std::string, FileInfo>& files) const;
     // A select whose decimal arithmetic the source would compute in floating point.
     HostError RefuseInexactArithmetic(const std::string& sql) const;
@@ -111,6 +114,7 @@ private:
     uint16_t textLength_;
     bool catalog_ = false;           // the source holds the host's catalog tables
     std::string quote_ = "\"";
+    std::string defaultSchema_;      // where the host's tables are made (PostgreSQL: current_schema())
     std::map<int64_t, Table> tables_;  // by file id: created files by catalog id, the others below 0
     int64_t nextForeignId_ = -1;
     struct PendingAlias {
