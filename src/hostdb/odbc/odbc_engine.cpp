@@ -375,51 +375,42 @@ HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<
     return {};
 }
 
-HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
-                                 const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
-                                 std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
-    (void)tables;  // every table reference of the text is a host file's subquery (RewriteSelect)
-    columns.clear();
-    Rollback();
+HostError OdbcEngine::StartSelect(const std::string& sql, const std::map<std::string, FileInfo>& files) {
     if (HoldsSecondStatement(sql)) return Refuse(kHostNotAllowed, "The query must be one statement.");
     if (HostError error = RefuseInexactArithmetic(sql)) return error;
     if (HostError error = CheckPostgresSelect(sql)) return error;
     if (HostError error = RefuseLeftOut(sql, files)) return error;
     if (dialect_ != Dialect::Sqlite) connection_->SetReadOnly(true);
     if (HostError error = connection_->Begin()) return error;
-    auto fail = [&](HostError error) {
-        Rollback();
-        return error;
-    };
-    if (HostError error = CreatePendingAliases()) return fail(error);
+    if (HostError error = CreatePendingAliases()) return error;
     if (const char* readOnly = ReadOnlyTransaction(dialect_); *readOnly) {
-        if (HostError error = connection_->Run(readOnly, {}, nullptr, "select")) return fail(error);
+        if (HostError error = connection_->Run(readOnly, {}, nullptr, "select")) return error;
     }
-    if (dialect_ == Dialect::Postgresql) {
-        if (HostError error = CheckPostgresPlan(sql, files)) return fail(error);
-    }
-    std::unique_ptr<Statement> statement;
-    if (HostError error = connection_->NewStatement(statement)) return fail(error);
-    SQLHSTMT handle = statement->handle();
-    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kStatementTimeoutSeconds), 0);
-    std::string text = sql;
-    if (!Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
-        return fail(QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle)));
-    }
+    return dialect_ == Dialect::Postgresql ? CheckPostgresPlan(sql, files) : HostError{};
+}
+
+HostError OdbcEngine::DescribeResult(SQLHSTMT handle, const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                     std::vector<ResultColumn>& columns, std::vector<size_t>& expressions,
+                                     std::vector<SQLSMALLINT>& expressionTypes) {
     SQLSMALLINT count = 0;
-    if (!Succeeded(SQLNumResultCols(handle, &count))) return fail(QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle)));
-    std::vector<size_t> expressions;
-    std::vector<SQLSMALLINT> expressionTypes;
+    if (!Succeeded(SQLNumResultCols(handle, &count))) return QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle));
     for (SQLSMALLINT i = 0; i < count; ++i) {
         SQLCHAR label[256] = {};
         SQLSMALLINT labelLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         if (!Succeeded(SQLDescribeCol(handle, static_cast<SQLUSMALLINT>(i + 1), label, sizeof label, &labelLength, &type, &size, &digits,
                                       &nullable))) {
-            return fail(QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle)));
+            return QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle));
         }
         ResultColumn column;
         column.label = reinterpret_cast<char*>(label);
+        column.field.name = Upper(column.label);
+        if (const HostField* exact = TypedResult(typed, static_cast<size_t>(i))) {
+            column.field = *exact;  // the exact arithmetic's type, whatever the column is called
+            column.field.name = Upper(column.label);
+            columns.push_back(column);
+            continue;
+        }
         // The subqueries name each field's column by the field; a column of that name reads it.
         for (const auto& [table, file] : files) {
             for (const HostField& field : file.fields) {
@@ -429,24 +420,46 @@ HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::str
                 }
             }
         }
-        if (!column.fileField) {
-            if (const HostField* exact = TypedResult(typed, static_cast<size_t>(i))) {
-                column.field = *exact;
-                column.field.name = Upper(column.label);
-            } else if (type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE) {
-                return fail(RefuseFloatingPoint(static_cast<size_t>(i)));
-            } else if (type == SQL_TYPE_DATE || type == SQL_TYPE_TIME || type == SQL_TYPE_TIMESTAMP) {
-                column.field.name = Upper(column.label);
-                column.field.kind = type == SQL_TYPE_DATE ? FieldKind::Date : type == SQL_TYPE_TIME ? FieldKind::Time : FieldKind::Timestamp;
-                column.field.length = 0;
-            } else {
-                column.field.name = Upper(column.label);
-                expressions.push_back(static_cast<size_t>(i));
-                expressionTypes.push_back(type);
-            }
+        if (column.fileField) {
+            columns.push_back(column);
+            continue;
+        }
+        if (type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE) {
+            return RefuseFloatingPoint(static_cast<size_t>(i));
+        } else if (type == SQL_TYPE_DATE || type == SQL_TYPE_TIME || type == SQL_TYPE_TIMESTAMP) {
+            column.field.kind = type == SQL_TYPE_DATE ? FieldKind::Date : type == SQL_TYPE_TIME ? FieldKind::Time : FieldKind::Timestamp;
+            column.field.length = 0;
+        } else {
+            expressions.push_back(static_cast<size_t>(i));
+            expressionTypes.push_back(type);
         }
         columns.push_back(column);
     }
+    return {};
+}
+
+HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
+                                 const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                                 std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
+    (void)tables;  // every table reference of the text is a host file's subquery (RewriteSelect)
+    columns.clear();
+    Rollback();
+    auto fail = [&](HostError error) {
+        Rollback();
+        return error;
+    };
+    if (HostError error = StartSelect(sql, files)) return fail(error);
+    std::unique_ptr<Statement> statement;
+    if (HostError error = connection_->NewStatement(statement)) return fail(error);
+    SQLHSTMT handle = statement->handle();
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kStatementTimeoutSeconds), 0);
+    std::string text = sql;
+    if (!Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+        return fail(QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle)));
+    }
+    std::vector<size_t> expressions;
+    std::vector<SQLSMALLINT> expressionTypes;
+    if (HostError error = DescribeResult(handle, files, typed, columns, expressions, expressionTypes)) return fail(error);
     if (!expressions.empty()) {
         if (HostError error = TypeExpressions(sql, expressions, expressionTypes, columns)) return fail(error);
     }

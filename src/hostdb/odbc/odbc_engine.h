@@ -88,6 +88,13 @@ private:
     HostError NextId(const char* table, int64_t& id);
     HostError OpenInserter(const FileInfo& file, int64_t memberId, const std::vector<HostField>& fields, bool add,
                            bool numberSource, bool dateSource, std::unique_ptr<RecordWriter>& writer);
+    // The checks of a select's text, then its read-only transaction (and its plan's check).
+    HostError StartSelect(const std::string& sql, const std::map<std::string, FileInfo>& files);
+    // The result's columns: a file's field, the exact arithmetic's type, a date or time, or an
+    // expression typed from its values (`expressions`, with their SQL types).
+    HostError DescribeResult(SQLHSTMT handle, const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
+                             std::vector<ResultColumn>& columns, std::vector<size_t>& expressions,
+                             std::vector<SQLSMALLINT>& expressionTypes);
     HostError TypeExpressions(const std::string& sql, const std::vector<size_t>& expressions,
                               const std::vector<SQLSMALLINT>& types, std::vector<ResultColumn>& columns);
     // IBM i (odbc_ibmi_engine.cpp): files and members from the QSYS2 catalog views, a member
