@@ -8,7 +8,7 @@ set -eu
 # drivers serve the ODBC engine and its tests.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
           libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time help2man dpkg-dev
-          file postgresql libpq-dev libxlsxwriter-dev python3 python3-openpyxl clang libclang-rt-dev
+          file postgresql libpq-dev libxlsxwriter-dev libminizip-dev libexpat1-dev python3 python3-openpyxl clang libclang-rt-dev
           unixodbc unixodbc-dev odbc-postgresql libsqliteodbc)
 missing=()
 for package in "${packages[@]}"; do
