@@ -143,7 +143,7 @@ struct EngineConfig {
     std::string engine = "sqlite";
     std::string database;
     std::string conninfo;
-    std::string dialect;
+    std::string dialect = {};
     uint16_t textLength = 0;
 };
 // Opens the engine of a host system; `create` makes a new SQLite host system, or the

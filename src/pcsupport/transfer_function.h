@@ -19,7 +19,7 @@ struct HostSystemConfig {
     std::string database;           // sqlite: path of the host system's database file
     std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment);
                                     // odbc: the ODBC connection string
-    std::string dialect;            // odbc: generic, postgresql, sqlite or ibmi (empty: from the source)
+    std::string dialect = {};       // odbc: generic, postgresql, sqlite or ibmi (empty: from the source)
     uint16_t textLength = 0;        // odbc: the length of text columns without one (0: left out)
     uint16_t ccsid = 0;             // of its files without their own; 0: the configured CCSID (37)
     // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)

@@ -19,7 +19,9 @@ using ::testing::IsEmpty;
 class OdbcPlainTableTest : public HostTransferTest {
 protected:
     void Sql(const std::string& sql, std::vector<hostdb::odbc::TextRow>* rows = nullptr) {
-        if (!source) ASSERT_FALSE(hostdb::odbc::Connection::Open(connection, source));
+        if (!source) {
+            ASSERT_FALSE(hostdb::odbc::Connection::Open(connection, source));
+        }
         hostdb::HostError error = source->Run(sql, {}, rows, "test");
         ASSERT_FALSE(error) << sql << ": " << error.text;
     }

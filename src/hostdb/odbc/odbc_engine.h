@@ -66,7 +66,7 @@ public:
         bool view = false;
         std::vector<std::string> columns;               // real column names, in field order
         std::map<std::string, std::string> leftOut;     // host name -> why it has no host form
-        std::vector<std::string> members;               // IBM i: by member id - 1, in creation order
+        std::vector<std::string> members = {};          // IBM i: by member id - 1, in creation order
     };
 
 private:

@@ -59,10 +59,10 @@ private:
     std::unique_ptr<Statement> block_;  // may be null
     Connection* connection_ = nullptr;
     std::string savepoint_;
-    std::unique_ptr<Statement> single_;  // the INSERT of one row, bound row by row when one is refused
     size_t blockRows_ = 0;
     std::vector<HostField> fields_;
     InsertShape shape_;
+    std::unique_ptr<Statement> single_;  // the INSERT of one row, bound row by row when one is refused
     std::vector<Column> columns_;   // member, record (where kept), the fields, SRCSEQ, SRCDAT
     size_t firstField_ = 0;
     std::vector<int64_t> recordNumbers_;  // of the rows in the arrays, for a refusal
