@@ -90,7 +90,8 @@ TEST(IbmiStatements, CatalogTypesBecomeHostFieldsOrAreRefusedByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "(" + std::to_string(c.length) + ")");
-        HostField field{"X"};
+        HostField field;
+        field.name = "X";
         HostError error = MapCatalogColumn(c.type, c.length, c.scale, c.ccsid, field);
         EXPECT_EQ(error ? error.text : FormatFieldSpec(field),
                   error ? "Column X has no host form: " + std::string(c.spec) + "." : std::string(c.spec));
