@@ -134,6 +134,21 @@ TEST_P(OdbcPlainTableTest, ARowTheSourceRefusesNamesItsRecord) {
     EXPECT_EQ(rows, (std::vector<hostdb::odbc::TextRow>{{"9", "old"}}));
 }
 
+// A file the host creates keeps in the source's catalog what each field says, its positive sign
+// (0xC for a copybook's signed field) and its description among it.
+TEST_P(OdbcPlainTableTest, AFileTheHostCreatesKeepsEachFieldsSignAndText) {
+    ASSERT_FALSE(database->CreateLibrary("LIB"));
+    std::vector<hostdb::HostField> fields{{"AMOUNT", hostdb::FieldKind::Packed, 7, 2, 0xC, "05 AMOUNT PIC S9(5)V99 COMP-3."},
+                                          {"NAME", hostdb::FieldKind::Character, 8, 0}};
+    ASSERT_FALSE(database->CreateDataFile("LIB", "SIGNED", fields));
+    hostdb::FileInfo info;
+    ASSERT_FALSE(database->Describe("LIB/SIGNED", info));
+    ASSERT_EQ(info.fields.size(), 2u);
+    EXPECT_EQ(+info.fields[0].positiveSign, 0xC);
+    EXPECT_EQ(info.fields[0].text, "05 AMOUNT PIC S9(5)V99 COMP-3.");
+    EXPECT_EQ(+info.fields[1].positiveSign, +hostdb::kPreferredPositiveSign);
+}
+
 INSTANTIATE_TEST_SUITE_P(OdbcSources, OdbcPlainTableTest,
                          ::testing::Values(HostCase{"odbc_postgresql", 1}, HostCase{"odbc_sqlite", 1}));
 

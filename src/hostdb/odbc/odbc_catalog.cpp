@@ -17,7 +17,8 @@ constexpr const char* kCatalogTables[] = {
     "type INTEGER NOT NULL, text VARCHAR(255) NOT NULL, ccsid INTEGER NOT NULL, authority INTEGER NOT NULL, "
     "UNIQUE(library, name))",
     "CREATE TABLE hostdb_fields(file_id INTEGER NOT NULL, position INTEGER NOT NULL, name VARCHAR(10) NOT NULL, "
-    "kind INTEGER NOT NULL, length INTEGER NOT NULL, decimals INTEGER NOT NULL, PRIMARY KEY(file_id, position))",
+    "kind INTEGER NOT NULL, length INTEGER NOT NULL, decimals INTEGER NOT NULL, positive_sign INTEGER NOT NULL, "
+    "text VARCHAR(255) NOT NULL, PRIMARY KEY(file_id, position))",
     "CREATE TABLE hostdb_members(id INTEGER NOT NULL PRIMARY KEY, file_id INTEGER NOT NULL, name VARCHAR(10) NOT NULL, "
     "text VARCHAR(255) NOT NULL, UNIQUE(file_id, name))",
 };
@@ -176,7 +177,8 @@ HostError OdbcEngine::LoadCreated(int64_t id, FileInfo& info, bool countRecords)
         return error;
     }
     if (file.size() != 1) return Refuse(kHostNoFile, "File " + std::to_string(id) + " is gone from the host catalog.");
-    if (HostError error = connection_->Run("SELECT name, kind, length, decimals FROM hostdb_fields WHERE file_id = ? ORDER BY position",
+    if (HostError error = connection_->Run("SELECT name, kind, length, decimals, positive_sign, text FROM hostdb_fields WHERE file_id = ? "
+                                           "ORDER BY position",
                                            {id}, &fields, "catalog")) {
         return error;
     }
@@ -195,7 +197,7 @@ HostError OdbcEngine::LoadCreated(int64_t id, FileInfo& info, bool countRecords)
     Table table{"", RecordTable(id), true, false, {}, {}};
     for (const TextRow& row : fields) {
         HostField field{row[0].value_or(""), static_cast<FieldKind>(Number(row[1])), static_cast<uint16_t>(Number(row[2])),
-                        static_cast<uint8_t>(Number(row[3]))};
+                        static_cast<uint8_t>(Number(row[3])), static_cast<uint8_t>(Number(row[4])), row[5].value_or("")};
         table.columns.push_back(Lower(field.name));
         info.fields.push_back(field);
     }
@@ -364,9 +366,10 @@ HostError OdbcEngine::CreateFile(const std::string& library, const std::string& 
     }
     for (size_t i = 0; i < fields.size(); ++i) {
         const HostField& field = fields[i];
-        if (HostError error = connection_->Run("INSERT INTO hostdb_fields(file_id, position, name, kind, length, decimals) VALUES (?, ?, ?, ?, ?, ?)",
+        if (HostError error = connection_->Run("INSERT INTO hostdb_fields(file_id, position, name, kind, length, decimals, positive_sign, text) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                                                {fileId, static_cast<int64_t>(i), field.name, int64_t{static_cast<int>(field.kind)},
-                                                int64_t{field.length}, int64_t{field.decimals}},
+                                                int64_t{field.length}, int64_t{field.decimals}, int64_t{field.positiveSign}, field.text},
                                                nullptr, "create file")) {
             return error;
         }
