@@ -145,6 +145,10 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("PATH");
     app.add_flag("--yes,-y", invocation.assumeYes, "answer yes to questions (replace a member's data)");
     app.add_flag("--progress", invocation.progress, "show progress on stderr even without a terminal");
+    app.add_flag("--classic", invocation.classic,
+                 "the library's historic text forms: no header row, short numbers (98000. .15, a zoned "
+                 "zero an empty field), CR LF and a final 0x1A; an option given as well still wins "
+                 "(profile: forms = \"classic\")");
     app.add_option("--ccsid", invocation.ccsid, "CCSID of the default host system's files that have none of their own (default 37)")
         ->type_name("CCSID")
         ->check(CLI::Range(1, 65535));
@@ -276,6 +280,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
 
 bool BuildSettings(const Invocation& invocation, const Profile& profile, Settings& settings,
                    std::string& error) {
+    if (invocation.classic || profile.classicForms) SetClassicForms(settings);
     if (!ApplyAssignments(profile.defaults, SettingSource::Profile, settings, error)) return false;
     if (!invocation.systemName.empty()) {
         const SettingDef& system = *FindSetting(kSystemName);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace vxfr {
 namespace {
@@ -86,16 +87,16 @@ const std::array<SettingDef, 51> kTable = {{
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
     {198, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
-    {201, "header", N, 0, 0, "", kYesNo, "a header row of field names: written first by a receive, read first by a send"},
+    {201, "header", N, 0, 1, "", kYesNo, "a header row of field names in delimited text: written first by a receive, read first by a send"},
     {202, "skip-lines", N, 0, 0, "", kAny, "lines a send passes over unread before the data (and the header)", 0, 65535},
     {203, "append", N, 0, 0, "", kYesNo, "a send adds its records after the member's own instead of replacing them"},
     {204, "field-delimiter", C, 0, 0, "", kFieldDelimiters, "field separator of delimited text: one character, or type (the type's own)"},
     {205, "string-delimiter", C, 0, 0, "", kStringDelimiters, "quote of character fields: one character, none, or type (\")"},
     {206, "quote", N, 0, 0, "", kQuoteModes, "which character fields are quoted: needed, always, or type (the type's own)"},
     {207, "trim", N, 0, 0, "", kTrimModes, "blanks removed from received character fields of delimited text"},
-    {208, "numbers", N, 0, 0, "", kNumberForms, "number form of delimited text: short (98000. .15) or full (98000.00 0.15)"},
-    {209, "eol", N, 0, 0, "", kLineEnds, "line end of received text: crlf or lf"},
-    {210, "eof-mark", N, 0, 0, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
+    {208, "numbers", N, 0, 1, "", kNumberForms, "number form of received text: full (98000.00 0.15 0, fixed text: a leading zero where the column has room) or short (98000. .15, a zoned or packed zero without places an empty field)"},
+    {209, "eol", N, 0, 1, "", kLineEnds, "line end of received text: crlf or lf"},
+    {210, "eof-mark", N, 0, 1, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
     {211, "send-fields", N, 0, 1, "", kSendFields, "fields of a send without --fdf: host (the host file's own) or description (needs --fdf)"},
     {212, "error-limit", N, 0, 0, "", kAny, "refused lines a send passes over (0: the first refused line stops it)", 0, 65535},
     {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
@@ -103,6 +104,11 @@ const std::array<SettingDef, 51> kTable = {{
     {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
     {216, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
 }};
+
+// The library's historic forms, which vxfr's defaults above differ from: no header row, short
+// numbers, CR LF and a final 0x1A.
+constexpr std::array<std::pair<uint16_t, int32_t>, 4> kClassicForms = {{
+    {201, 0}, {208, 0}, {209, 0}, {210, 0}}};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {
     int64_t value = 0;
@@ -150,9 +156,14 @@ std::string DescribeNumber(const SettingDef& def, int32_t value) {
     return std::to_string(value);
 }
 
+void SetClassicForms(Settings& settings) {
+    for (const auto& [number, value] : kClassicForms) settings.SetNumber(number, value, SettingSource::Classic);
+}
+
 const char* SourceName(SettingSource source) {
     switch (source) {
     case SettingSource::Default: return "default";
+    case SettingSource::Classic: return "classic";
     case SettingSource::Profile: return "profile";
     case SettingSource::System: return "system";
     case SettingSource::Command: return "command";

@@ -63,7 +63,7 @@ FIELDS=$("$GENERATE" --fields)
 SQLITE_TABLE="(ORDNO INTEGER, CUSTNO INTEGER, NAME TEXT, CITY TEXT, AMOUNT TEXT, QTY INTEGER,
                PRICE TEXT, STATUS TEXT, ORDDATE TEXT, TAG TEXT)"
 
-vxfr() { "$VXFR" --host-db "$WORK_DIR/host.db" "$@"; }
+vxfr() { "$VXFR" --classic --host-db "$WORK_DIR/host.db" "$@"; }
 
 # run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times, user + sys
 # seconds to NAME.cpu.times, and keeps the peak resident kilobytes in NAME.rss (the largest seen).
@@ -112,7 +112,7 @@ load() {
   vxfr host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
   vxfr host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
   vxfr receive BENCH/ORDERS empty.csv --type csv --fdf orders.fdf >/dev/null
-  run load_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+  run load_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
   sqlite3 sqlite.db "CREATE TABLE orders $SQLITE_TABLE"
   run load_sqlite sqlite3 sqlite.db ".import --csv orders.csv orders"
 }
@@ -120,9 +120,9 @@ load() {
 # One repetition of each of the four transfers, ours and theirs alternating.
 round() {
   local i=$1
-  run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
+  run receive_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
   run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
-  run send_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" \
+  run send_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   sqlite3 import.db "DROP TABLE IF EXISTS orders; CREATE TABLE orders $SQLITE_TABLE"
   run import_sqlite sqlite3 import.db ".import --csv orders.csv orders"
@@ -179,13 +179,13 @@ pg_start() {
   PG_CONNINFO=$(cat "$PG_DIR/conninfo")
   printf '[systems.PG]\nengine = "postgresql"\nconninfo = "%s"\n' "$PG_CONNINFO" >pg.toml
 }
-vxfrpg() { "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
+vxfrpg() { "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
 psqlpg() { psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q "$@"; }
 pg_load() {
   vxfrpg host init >/dev/null
   vxfrpg host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
   vxfrpg host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
-  run pg_load_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+  run pg_load_vxfr "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
   psqlpg -c "CREATE TABLE bench.copyin (LIKE bench.orders INCLUDING ALL);
              ALTER TABLE bench.copyin ALTER hostdb_member SET DEFAULT 1,
                                       ALTER hostdb_rrn ADD GENERATED ALWAYS AS IDENTITY;
@@ -194,10 +194,10 @@ pg_load() {
 }
 pg_round() {
   local i=$1
-  run pg_receive_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
+  run pg_receive_vxfr "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
   run pg_export_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q \
       -c "\\copy (SELECT $PG_COLUMNS FROM bench.orders ORDER BY hostdb_member, hostdb_rrn) to 'pg_exported.csv' csv"
-  run pg_send_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
+  run pg_send_vxfr "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   psqlpg -c "TRUNCATE bench.copyin"
   run pg_import_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q -c "\\copy bench.copyin($PG_COLUMNS) from 'orders_pg.csv' csv"
@@ -260,7 +260,7 @@ if [ "$MEMORY_ROWS" -gt 0 ]; then
   echo "memory at $MEMORY_ROWS rows (one run each)"
   for name in load_vxfr load_sqlite receive_vxfr export_sqlite; do rm -f "$name.times" "$name.rss"; done
   load "$MEMORY_ROWS"
-  run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
+  run receive_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
   run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
   check "$MEMORY_ROWS"
   printf '%-34s %10s %10s\n' "peak memory (MB)" "vxfr" "sqlite3"

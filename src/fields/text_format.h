@@ -34,7 +34,7 @@ struct TextFormat {
     bool quoteAll = false;      // every character field in quotes, not only those that need them
     bool trimLeading = false;
     bool trimTrailing = false;
-    bool fullNumbers = false;   // every number at its scale with a leading zero
+    bool fullNumbers = false;   // every number at its scale with a leading zero (fixed: where it has room)
     bool lineFeedOnly = false;  // LF instead of CR LF
     bool endOfFileMark = true;  // a final 0x1A
 };
@@ -50,5 +50,10 @@ TextFormat SendTextFormat(const TransferClient& client);
 // length, 0 when it would not fit.
 uint16_t WriteFullNumber(char* text, uint16_t length, uint16_t capacity, uint8_t places,
                          char separator);
+// The full form of a number in its fixed column (`length` characters, right-aligned): a zero
+// that the column shows as blanks becomes "0", and ".75" gets its leading zero in the blank left
+// of it. A column whose digits are all places ("-.75" in 4 characters) has no such blank: the
+// number stays as it is, which a send reads back the same.
+void WriteFixedLeadingZero(char* text, uint16_t length, char separator);
 
 }  // namespace vxfrpcs

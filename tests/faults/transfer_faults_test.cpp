@@ -79,7 +79,7 @@ protected:
 
     // vxfr in this process, as main() runs it, against the test's host database.
     Outcome Vxfr(std::vector<const char*> args) {
-        args.insert(args.begin(), {"vxfr", "--yes", "--host-db", database.c_str()});
+        args.insert(args.begin(), {"vxfr", "--classic", "--yes", "--host-db", database.c_str()});
         Invocation invocation;
         Outcome outcome;
         if (ParseCommandLine(static_cast<int>(args.size()), args.data(), invocation) >= 0) return outcome;
