@@ -50,7 +50,7 @@ constexpr std::array<Entry, 44> kMessages = {{
     {4432, "the host system failed (return code 0x9999); the transfer stopped"},
     {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period, another --field-delimiter or another --type)"},
     {4434, "{text}; the description file is cut short or not as a receive writes it"},
-    {4440, "the header line: {text} is not a field name"},
+    {4440, "the header line: {text} is not a field name (a file without a header line: --no-header)"},
     {4441, "line {text} was refused and not sent"},
     {4442, "{text}"},
     {4450, "{text} is not a host name (library, file and member: 1 to 10 letters, digits or _, the first a letter; a system: 1 to 8; a sample-host pattern: at most 34 characters)"},
