@@ -53,7 +53,7 @@ constexpr std::array<Entry, 44> kMessages = {{
     {4440, "the header line: {text} is not a field name (a file without a header line: --no-header)"},
     {4441, "line {text} was refused and not sent"},
     {4442, "{text}"},
-    {4450, "{text} is not a host name (library, file and member: 1 to 10 letters, digits or _, the first a letter; a system: 1 to 8; a sample-host pattern: at most 34 characters)"},
+    {4450, "{text} is not a host name (library, file and member: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _, or *LIBL or *CURLIB for the library, *FIRST or *LAST for the member; a system: 1 to 8 letters, digits or _, the first a letter; a sample-host pattern: at most 34 characters)"},
     {4460, "{text} (--substitute replaces such characters)"},
     {4461, "the PC encoding {text} is not known to PC Support"},
     {4462, "{text}: a value is refused whole, never cut"},

@@ -74,6 +74,8 @@ public:
     // The guard that bounds this engine's selects (query_limits.h); null where the server
     // bounds them itself (PostgreSQL: the select's statement_timeout).
     virtual QueryGuard* Guard() { return nullptr; }
+    // The host system's limits, for an engine whose server bounds its selects itself.
+    virtual void UseQueryLimits(const QueryLimits&) {}
 
     // One transaction at a time; a transaction that is not committed rolls back.
     virtual HostError Begin() = 0;

@@ -24,6 +24,9 @@ constexpr const char* kMemberColumn = "hostdb_member";
 constexpr const char* kRecordColumn = "hostdb_rrn";
 constexpr const char* kStatementTimeout = "300s";
 constexpr int kFetchRows = 4096;
+// work_mem is per sort or hash of a plan: a select's take a share of the query memory limit.
+constexpr int64_t kWorkMemoryShare = 16;
+constexpr int64_t kMinimumWorkMemory = 64;  // kB, PostgreSQL's least
 // What a send hands libpq at once: below the socket's buffer, so that the server parses one
 // chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
 constexpr size_t kCopyChunk = 64 * 1024;
@@ -602,9 +605,43 @@ private:
     std::string bytes_;  // a hex value's bytes
 };
 
-// The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
-std::set<std::string> PlannedRelations(const std::string& plan) {
-    std::set<std::string> relations;
+// The select's rows as the pass that types its expressions reads them: a value that no host
+// field could hold is cut to the first length past what one holds (the pass refuses it as it
+// would the whole), so the host never takes in a value of unbounded size, however large the
+// query made it on the server. The server's own work is bounded by the select's work_mem.
+std::string MeasuredValues(const std::string& sql, const PGresult* described, const std::vector<int>& expressions) {
+    const int count = PQnfields(described);
+    std::string columns, names;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "c" + std::to_string(i + 1);
+        names += (i ? ", " : "") + name;
+        const Oid type = PQftype(described, i);
+        const bool expression = std::find(expressions.begin(), expressions.end(), i) != expressions.end();
+        std::string column = "q." + name;
+        if (expression && LengthFromValues(type, PQfmod(described, i))) {
+            column = "substr(" + column + ", 1, " + std::to_string(kMaxCharacterLength + 1) + ")";
+        } else if (expression && type == kPgNumeric) {
+            // 32 places or 32 whole digits are past the 31 digits of a packed field.
+            column = "CASE WHEN abs(" + column + ") >= 1e32 THEN 1e32 WHEN scale(" + column + ") > 32 THEN trunc(" + column +
+                     ", 32) ELSE " + column + " END";
+        }
+        columns += (i ? ", " : "") + column;
+    }
+    return "SELECT " + columns + " FROM (" + sql + "\n) AS q(" + names + ")";
+}
+
+// The alias under which a member's subquery reads its file's table. A statement cannot spell it
+// (the select's tokenizer refuses names that begin with hostdb_), so a scan of a file's table
+// under any other alias is one the statement wrote itself: it would read every member.
+constexpr const char* kMemberScanAlias = "hostdb_member_scan";
+
+// A table that a plan reads, as "schema.name", and the alias of that scan (EXPLAIN's JSON form;
+// VERBOSE puts "Schema" and "Alias" right after "Relation Name" in the same node).
+struct PlannedScan {
+    std::string relation, alias;
+};
+std::vector<PlannedScan> PlannedScans(const std::string& plan) {
+    std::vector<PlannedScan> scans;
     auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
         size_t at = plan.find(key, from);
         if (at == std::string::npos) return {};
@@ -618,13 +655,13 @@ std::set<std::string> PlannedRelations(const std::string& plan) {
     while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
         size_t end = at;
         std::string name = value(at, "\"Relation Name\":", end);
-        size_t schemaEnd = at;
-        // VERBOSE puts "Schema" right after "Relation Name" in the same node.
+        size_t schemaEnd = end, aliasEnd = end;
         std::string schema = value(end, "\"Schema\":", schemaEnd);
-        relations.insert(schema + "." + name);
+        std::string alias = value(schemaEnd, "\"Alias\":", aliasEnd);
+        scans.push_back({schema + "." + name, alias});
         at = end + 1;
     }
-    return relations;
+    return scans;
 }
 
 }  // namespace
@@ -778,13 +815,14 @@ HostError PostgresEngine::FindFile(const FileReference& reference, FileInfo& inf
         *memberId = 0;
         const Table& table = tables_[info.id];
         if (!table.created) {
-            if (reference.member.empty() || reference.member == info.name) *memberId = kOnlyMember;
+            if (reference.member.empty() || reference.member == kLastMember || reference.member == info.name) *memberId = kOnlyMember;
         } else {
-            Result member = reference.member.empty()
-                                ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id LIMIT 1",
-                                      {std::to_string(oid)})
-                                : Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
-                                      {std::to_string(oid), reference.member});
+            const bool named = !reference.member.empty() && reference.member != kLastMember;
+            Result member = named ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
+                                        {std::to_string(oid), reference.member})
+                                  : Run(connection_, std::string("SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id") +
+                                                         (reference.member.empty() ? "" : " DESC") + " LIMIT 1",
+                                        {std::to_string(oid)});
             if (!member.ok()) return Failure(member, "catalog");
             if (member.rows() > 0) *memberId = member.number(0, 0);
         }
@@ -870,7 +908,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
             const std::string column = columns.text(k, 0);
             if (!NormalizeName(column, field.name) || !names.insert(field.name).second) {
                 return Refuse(kHostNoField, "Column \"" + column + "\" of table " + found.schema + "." + found.name +
-                                                " has no host field name (1 to 10 letters, digits or _, a letter first).");
+                                                " has no host field name (" + kNameRule + ").");
             }
             const auto type = static_cast<uint32_t>(columns.number(k, 2));
             const auto typmod = static_cast<int32_t>(columns.number(k, 3));
@@ -1047,7 +1085,9 @@ HostError PostgresEngine::Drop(std::string_view text) {
     auto run = [&]() -> HostError {
         if (text.find('/') == std::string_view::npos && text.find('(') == std::string_view::npos) {
             std::string library;
-            if (!NormalizeName(text, library)) return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name.");
+            if (!NormalizeName(text, library)) {
+                return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name (" + kNameRule + ").");
+            }
             if (HostError error = FindLibrary(library)) return error;
             Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
                                 {library});
@@ -1183,7 +1223,7 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
     for (size_t i = 0; i < file.fields.size(); ++i) {
         sql += (i ? ", " : "") + Quote(table.columns[i]) + " AS " + Quote(Lower(file.fields[i].name));
     }
-    sql += " FROM " + QualifiedName(table);
+    sql += " FROM " + QualifiedName(table) + " AS " + kMemberScanAlias;
     if (table.created) {
         sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     }
@@ -1205,6 +1245,11 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         return error;
     };
     if (HostError error = Execute(connection_, std::string("SET LOCAL statement_timeout = '") + kStatementTimeout + "'", "select")) {
+        return fail(error);
+    }
+    // Sorts and hashes of the select spill to disk past their share of the query memory limit.
+    const int64_t workKilobytes = std::max<int64_t>(kMinimumWorkMemory, memoryBytes_ / kWorkMemoryShare / 1024);
+    if (HostError error = Execute(connection_, "SET LOCAL work_mem = '" + std::to_string(workKilobytes) + "kB'", "select")) {
         return fail(error);
     }
     // The extended protocol takes one statement only; this says so before a syntax error would.
@@ -1235,17 +1280,18 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     std::string planText;
     for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
     // A view that is a host file reads what its owner made it read.
-    std::set<std::string> readable;
-    for (const auto& [name, file] : tables) readable.insert(name);
+    std::set<std::string> viewReads;
     for (const auto& [name, file] : files) {
         if (!tables_[file.id].view) continue;
         Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
         if (!read.ok()) return fail(Failure(read, "select"));
-        for (int i = 0; i < read.rows(); ++i) readable.insert(read.text(i, 0));
+        for (int i = 0; i < read.rows(); ++i) viewReads.insert(read.text(i, 0));
     }
-    for (const std::string& relation : PlannedRelations(planText)) {
-        if (!readable.count(relation)) {
-            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed."));
+    // A file's table is read through its members' subqueries only; a view reads what it reads.
+    for (const PlannedScan& scan : PlannedScans(planText)) {
+        const bool member = tables.count(scan.relation) && scan.alias.rfind(kMemberScanAlias, 0) == 0;
+        if (!member && !viewReads.count(scan.relation)) {
+            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + scan.relation + " is not allowed."));
         }
     }
     if (planText.find("\"Function Name\":") != std::string::npos) {
@@ -1299,7 +1345,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
         // Through the extended protocol again, which takes one statement only.
-        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + sql);
+        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + MeasuredValues(sql, described.result, expressions));
         if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
         while (true) {
             Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));

@@ -30,6 +30,7 @@ public:
     HostError Commit() override;
     void Rollback() override;
     HostError UseSortSequence(SortSequence sequence) override;
+    void UseQueryLimits(const QueryLimits& limits) override { memoryBytes_ = limits.memoryBytes; }
     HostError FindLibrary(std::string_view library) override;
     HostError FindFile(const FileReference& reference, FileInfo& info, int64_t* memberId,
                        bool countRecords = false) override;
@@ -79,6 +80,7 @@ private:
     bool inTransaction_ = false;
     std::map<int64_t, Table> tables_;  // by table oid, the file id
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
+    int64_t memoryBytes_ = QueryLimits{}.memoryBytes;
 };
 
 }  // namespace vxfrpcs::hostdb
