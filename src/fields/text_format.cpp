@@ -34,6 +34,7 @@ TextFormat ReceiveTextFormat(const TransferClient& client) {
     TextFormat form;
     if (client.receiveToFile == 0) {
         form.fieldSeparator = ' ';
+        form.fullNumbers = client.numberForm == 1;
         return form;
     }
     form = FormOf(client, client.receiveFileType);

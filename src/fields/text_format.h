@@ -40,7 +40,7 @@ struct TextFormat {
 };
 
 // The form of a received file of the client's receive type (the text display: blanks between
-// columns, nothing else).
+// columns and the number form, nothing else).
 TextFormat ReceiveTextFormat(const TransferClient& client);
 // The separator and quote a send reads lines of the client's send type with.
 TextFormat SendTextFormat(const TransferClient& client);
