@@ -25,14 +25,23 @@ bool IsYesNo(const SettingDef& def) {
            std::string(def.choices[1].name) == "yes";
 }
 
+std::string DefaultText(const SettingDef& def) {
+    if (def.kind == SettingKind::Text) return *def.defaultText ? def.defaultText : "empty";
+    return DescribeNumber(def, def.defaultNumber);
+}
+
 std::string Describe(const SettingDef& def) {
     std::string help = std::string(def.help) + " [" + std::to_string(def.number) + "]";
     if (!def.choices.empty() && !IsYesNo(def)) {
         help += " (";
         for (size_t i = 0; i < def.choices.size(); ++i)
             help += (i ? "|" : "") + std::string(def.choices[i].name);
+        for (const char* name : TypeNamesOfVxfr(def.number)) help += std::string("|") + name;
         help += ")";
     }
+    help += "; default: " + DefaultText(def) + (def.number == 213 ? " (the locale's)" : "");
+    if (std::optional<int32_t> classic = ClassicForm(def.number))
+        help += " (--classic: " + DescribeNumber(def, *classic) + ")";
     return help;
 }
 
@@ -42,10 +51,14 @@ void AddSettingOption(CLI::App& app, const SettingDef& def, Invocation& invocati
     std::string name = def.name;
     auto& options = invocation.options;
     if (IsYesNo(def)) {
-        std::string flag = (names.empty() ? "--" + name : names) + ",!--no-" + name;
-        app.add_flag_function(flag, [&options, name](int64_t count) {
-               options.emplace_back(name, count > 0 ? "yes" : "no");
+        // Two flags rather than CLI11's --NAME,!--no-NAME, whose help reads "{false}" whatever
+        // the default is.
+        app.add_flag_function(names.empty() ? "--" + name : names, [&options, name](int64_t) {
+               options.emplace_back(name, "yes");
            }, Describe(def))->group("Settings");
+        app.add_flag_function("--no-" + name, [&options, name](int64_t) {
+               options.emplace_back(name, "no");
+           }, std::string("the opposite of --") + name)->group("Settings");
         return;
     }
     app.add_option_function<std::string>(names.empty() ? "--" + name : names,
@@ -166,13 +179,16 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     receive->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
         invocation.options.emplace_back("receive-fdf", name);
         invocation.options.emplace_back("receive-writes-fdf", "yes");
-    }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf)")->type_name("NAME");
+    }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf); a relative NAME goes in the PC file's folder, beside its data")->type_name("NAME");
     for (uint16_t number : kReceiveSettings)
         if (number != 120) AddSettingOption(*receive, *FindSetting(number), invocation);
     AddSettings(*receive, kReceiveFormSettings, invocation);
-    receive->add_flag_function("--eof-mark,!--no-eof-mark", [&invocation](int64_t count) {
-        invocation.options.emplace_back("eof-mark", count > 0 ? "mark" : "none");
-    }, "end received text with a 0x1A byte (the default), or not [210]")->group("Settings");
+    receive->add_flag_function("--eof-mark", [&invocation](int64_t) {
+        invocation.options.emplace_back("eof-mark", "mark");
+    }, "end received text with a 0x1A byte [210]; default: none (--classic: mark)")->group("Settings");
+    receive->add_flag_function("--no-eof-mark", [&invocation](int64_t) {
+        invocation.options.emplace_back("eof-mark", "none");
+    }, "no 0x1A byte at the end of received text (the default)")->group("Settings");
     AddSaveOption(*receive, invocation);
     AddSetOption(*receive, invocation);
 
@@ -192,7 +208,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     send->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
         invocation.options.emplace_back("send-fdf", name);
         invocation.options.emplace_back("send-uses-fdf", "yes");
-    }, "take fields and options from the PC file description file NAME")->type_name("NAME");
+    }, "take fields and options from the PC file description file NAME; a relative NAME is looked for in the PC file's folder")->type_name("NAME");
     send->add_flag_function("--source", [&invocation](int64_t) {
         invocation.options.emplace_back("host-file-type", "source");
     }, "the host file is a source file");
@@ -223,7 +239,10 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     CLI::App* create = host->add_subcommand("create", "create a host file");
     create->add_option("FILE", invocation.reference, "LIB/FILE")->required();
     create->add_option("--fields", invocation.fieldList,
-                       "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date")
+                       "the fields, NAME:TYPE separated by commas, quoted for the shell: "
+                       "--fields 'NAME:char(20),AMOUNT:packed(11,2),QTY:binary,WHEN:date'. Types: "
+                       "char(N) (also character), graphic(N) (UTF-16, N characters), hex(N), "
+                       "zoned(N,D), packed(N,D), binary(N,D) (binary alone: binary(9,0)), date, time, timestamp")
         ->type_name("LIST");
     create->add_option("--text", invocation.fileText, "description text of the file");
     create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");

@@ -110,6 +110,11 @@ const std::array<SettingDef, 51> kTable = {{
 constexpr std::array<std::pair<uint16_t, int32_t>, 4> kClassicForms = {{
     {201, 0}, {208, 0}, {209, 0}, {210, 0}}};
 
+// PC file types vxfr writes and reads itself, beyond the library's: a receive's xlsx and jsonl,
+// a send's xlsx (see table_output.cpp and table_input.cpp).
+constexpr std::array<const char*, 2> kReceiveTypesOfVxfr = {"xlsx", "jsonl"};
+constexpr std::array<const char*, 1> kSendTypesOfVxfr = {"xlsx"};
+
 std::optional<int32_t> ParseNumber(std::string_view text) {
     int64_t value = 0;
     const char* first = text.data();
@@ -154,6 +159,18 @@ std::string DescribeNumber(const SettingDef& def, int32_t value) {
     if (def.kind == SettingKind::Character && value >= 32 && value < 127)
         return std::string(1, static_cast<char>(value));
     return std::to_string(value);
+}
+
+std::span<const char* const> TypeNamesOfVxfr(uint16_t number) {
+    if (number == 120) return kReceiveTypesOfVxfr;
+    if (number == 119) return kSendTypesOfVxfr;
+    return {};
+}
+
+std::optional<int32_t> ClassicForm(uint16_t number) {
+    for (const auto& [classic, value] : kClassicForms)
+        if (classic == number) return value;
+    return std::nullopt;
 }
 
 void SetClassicForms(Settings& settings) {
@@ -209,6 +226,7 @@ std::optional<SettingValue> ParseSettingValue(const SettingDef& def, std::string
         error += " (one of:";
         for (const SettingChoice& choice : def.choices)
             error += std::string(" ") + choice.name + "=" + std::to_string(choice.value);
+        for (const char* name : TypeNamesOfVxfr(def.number)) error += std::string(" ") + name;
         error += ")";
     } else {
         error += " (a number from " + std::to_string(def.minimum) + " to " +
