@@ -168,7 +168,10 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     AddSettings(app, kGlobalSettings, invocation);
 
     CLI::App* list = app.add_subcommand("list", "list host files, or the fields of a file, one name a line");
-    list->add_flag("--fields", invocation.fields, "list the fields of the file PATTERN names");
+    CLI::Option* fieldsFlag = list->add_flag("--fields", invocation.fields, "list the fields of the file PATTERN names");
+    list->add_flag("--long,-l", invocation.longListing,
+                   "with --fields: each field with its type, NAME:TYPE as host create --fields takes it")
+        ->needs(fieldsFlag);
     list->add_option("PATTERN", invocation.pattern, "LIB/, LIB/FILE, or a file whose fields to list");
     AddSetOption(*list, invocation);
 
@@ -287,6 +290,13 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     } catch (const CLI::ParseError& e) {
         std::string what = e.what();
         if (size_t nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+        // run takes its options from the saved request; only --set changes one of them.
+        if (run->parsed() && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+            std::fprintf(stderr, "vxfr: %s: vxfr run takes the saved request's options; change one with "
+                                 "--set NAME=VALUE, e.g. vxfr run %s --set 'where=QTY > 5'\n",
+                         what.c_str(), invocation.job.empty() ? "JOB" : invocation.job.c_str());
+            return 2;
+        }
         std::fprintf(stderr, "vxfr: %s (see vxfr --help)\n", what.c_str());
         return 2;
     }

@@ -27,6 +27,7 @@ struct Invocation {
     std::vector<std::string> sets;
     // Arguments of the commands.
     bool fields = false;
+    bool longListing = false;  // list --fields --long: each field with its type
     std::string pattern;
     std::string hostFile;
     std::string pcFile;

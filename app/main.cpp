@@ -65,12 +65,22 @@ int Run(int argc, const char* const* argv) {
                          : !profile.hostDb.empty()  ? profile.hostDb
                                                     : DefaultHostDatabase();
     if (invocation.command == "settings") return RunSettings(settings, profile);
-    if (invocation.command == "host") {
+    // list --fields --long reads the field types from the host's catalog, as host describe does.
+    const bool fieldTypes = invocation.command == "list" && invocation.longListing;
+    if (fieldTypes && settings.Number(kLinkMode) == kLinkModeSample) {
+        std::fprintf(stderr, "vxfr: list --long needs a host system with a catalog; the sample host lists names only\n");
+        return kExitUsage;
+    }
+    if (invocation.command == "host" || fieldTypes) {
         // The host commands manage the database of the system they name.
         HostSystemEntry system;
         system.database = hostDb;
         if (auto it = profile.systems.find(invocation.systemName); it != profile.systems.end()) system = it->second;
-        return RunHost(invocation, system);
+        if (!fieldTypes) return RunHost(invocation, system);
+        Invocation fields = invocation;
+        fields.hostCommand = "fields";
+        fields.reference = invocation.pattern;
+        return RunHost(fields, system);
     }
 
     std::error_code ec;
@@ -83,6 +93,7 @@ int Run(int argc, const char* const* argv) {
     TerminalOptions options;
     options.assumeYes = invocation.assumeYes;
     options.forceProgress = invocation.progress;
+    options.sending = invocation.command == "send";
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
     std::unique_ptr<FILE, int (*)(FILE*)> refusedLines(nullptr, std::fclose);

@@ -120,6 +120,15 @@ constexpr std::array<Entry, 57> kTexts = {{
     {548, "the host system failed"},
 }};
 
+// A send into what the host lacks: the ways vxfr makes it.
+constexpr std::array<Entry, 3> kSendHints = {{
+    {0x2002, "vxfr host create LIB/FILE --fields '...' makes the library and a file, or send with "
+             "--create file --reffile LIB/FILE to take another file's fields"},
+    {0x2003, "send with --create file --reffile LIB/FILE to make it with another file's fields, or "
+             "make it first with vxfr host create LIB/FILE --fields '...'"},
+    {0x2004, "send with --create member to add the member"},
+}};
+
 template <size_t N>
 const char* Lookup(const std::array<Entry, N>& table, uint16_t id) {
     auto it = std::find_if(table.begin(), table.end(), [id](const Entry& e) { return e.id == id; });
@@ -152,6 +161,11 @@ std::string Placeholder(std::string_view name, const MessageArgs& args) {
 }  // namespace
 
 const char* MessageTemplate(uint16_t messageId) { return Lookup(kMessages, messageId); }
+
+std::string SendHint(int32_t code) {
+    const char* hint = code >= 0 && code <= 0xFFFF ? Lookup(kSendHints, static_cast<uint16_t>(code)) : nullptr;
+    return hint ? hint : "";
+}
 const char* CatalogText(uint16_t textId) { return Lookup(kTexts, textId); }
 
 std::string RenderMessage(uint16_t messageId, const MessageArgs& args) {
@@ -174,6 +188,10 @@ std::string RenderMessage(uint16_t messageId, const MessageArgs& args) {
         out += rest.substr(0, open);
         out += Placeholder(rest.substr(open + 1, close - open - 1), args);
         rest.remove_prefix(close + 1);
+    }
+    if (!args.hint.empty()) {
+        while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+        out += ": " + args.hint;
     }
     return out;
 }
