@@ -39,6 +39,24 @@ bool Text(const toml::table& table, const char* key, std::string& out, const std
     return false;
 }
 
+// The request's host-file and pc-file are its own entries; its settings naming another file would
+// leave it unclear which one the run moves.
+bool RefuseConflictingFiles(const SavedRequest& request, const std::string& where, std::string& error) {
+    for (const auto& [key, text] : request.settings) {
+        bool byNumber = !key.empty() && key.find_first_not_of("0123456789") == std::string::npos && key.size() < 6;
+        const SettingDef* def = byNumber ? FindSetting(static_cast<uint16_t>(std::stoi(key))) : FindSetting(key);
+        if (!def) continue;
+        const std::string* entry = def->number == kHostFileName ? &request.hostFile
+                                   : def->number == kPcFileName ? &request.pcFile
+                                                                : nullptr;
+        if (!entry || *entry == text) continue;
+        error = where + ": settings." + key + " = \"" + text + "\" conflicts with " + def->name +
+                " = \"" + *entry + "\"; keep the one entry " + def->name;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedRequest& request,
@@ -69,6 +87,17 @@ bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedR
                 return false;
             }
             request.maxErrors = static_cast<int>(*number);
+        } else if (name == "segments") {
+            // Without its rules a routed send would put every record into one file.
+            const toml::array* rules = node.as_array();
+            for (size_t i = 0; rules && i < rules->size(); ++i) {
+                if (auto rule = (*rules)[i].value<std::string>()) request.segments.push_back(*rule);
+                else rules = nullptr;
+            }
+            if (!rules) {
+                error = where + ": segments must be a list of texts FIELD=VALUE:LIB/FILE";
+                return false;
+            }
         } else if (name == "forms") {
             auto forms = node.value<std::string>();
             if (!forms || (*forms != "classic" && *forms != "vxfr")) {
@@ -79,7 +108,7 @@ bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedR
         } else if (name != "direction" && name != "host-file" && name != "pc-file" && name != "system" &&
                    name != "host-db" && name != "errors") {
             error = where + ": unknown entry '" + name +
-                    "' (expected direction, host-file, pc-file, system, host-db, errors, max-errors, forms, [settings])";
+                    "' (expected direction, host-file, pc-file, system, host-db, errors, max-errors, segments, forms, [settings])";
             return false;
         }
     }
@@ -102,7 +131,7 @@ bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedR
         error = where + ": errors is for a send";
         return false;
     }
-    return true;
+    return RefuseConflictingFiles(request, where, error);
 }
 
 bool LoadSavedRequest(const std::string& path, SavedRequest& request, std::string& error) {
@@ -128,6 +157,11 @@ bool SaveRequest(const std::string& path, const Invocation& invocation, const Se
     if (!invocation.errorsFile.empty()) {
         root.insert("errors", invocation.errorsFile);
         root.insert("max-errors", static_cast<int64_t>(invocation.maxErrors));
+    }
+    if (!invocation.segments.empty()) {
+        toml::array rules;
+        for (const std::string& rule : invocation.segments) rules.push_back(rule);
+        root.insert("segments", rules);
     }
     const Settings defaults;
     toml::table changed;
@@ -181,6 +215,7 @@ bool ResolveJob(const std::string& job, const Profile& profile, Invocation& invo
     if (invocation.hostDb.empty()) invocation.hostDb = request.hostDb;
     invocation.errorsFile = request.errorsFile;
     invocation.maxErrors = request.maxErrors;
+    invocation.segments = request.segments;
     invocation.classic = invocation.classic || request.classicForms;
     // The request's settings stand where its options stood; run's --set still comes after them.
     invocation.options.insert(invocation.options.begin(), request.settings.begin(), request.settings.end());

@@ -93,12 +93,16 @@ inline constexpr uint16_t kSystemName = 40;
 inline constexpr uint16_t kSendUsesFdf = 117;
 inline constexpr uint16_t kReceiveWritesFdf = 118;
 inline constexpr uint16_t kReceiveToFile = 131;
+inline constexpr uint16_t kSendFdfName = 140;
 inline constexpr uint16_t kReceiveFdfName = 141;
 inline constexpr uint16_t kPcFileName = 147;
 inline constexpr uint16_t kHostFileName = 148;
 inline constexpr uint16_t kTranslation = 197;
 inline constexpr uint16_t kErrorLimit = 212;
 inline constexpr uint16_t kPcEncoding = 213;
+inline constexpr uint16_t kRecordFormat = 232;
+inline constexpr uint16_t kRdwOrder = 233;
+inline constexpr uint16_t kBlankNumbers = 234;
 inline constexpr int32_t kLinkModeSample = 3;
 
 }  // namespace vxfr

@@ -1,7 +1,9 @@
 // TerminalHost: the host application's services for a Linux terminal. Each service group lives
 // in a file of its own (state_service.cpp, message_service.cpp, command_queue.cpp, pc_files.cpp,
 // progress_bar.cpp, text_display.cpp, memory_service.cpp, windows.cpp); this header holds the
-// class and the small records each group keeps.
+// class and the small records each group keeps. What a terminal does no differently (status
+// items, the file object's translate flag, mode and option, file name parts, reallocation, the
+// pop-up of a window) is the library's default services'.
 #pragma once
 
 #include <chrono>
@@ -123,7 +125,7 @@ struct FreeBlocks {
     void Give(void* block);
 };
 
-class TerminalHost : public vxfrpcs::HostServices {
+class TerminalHost : public vxfrpcs::HostServicesForwarder {
 public:
     static constexpr Handle kConnection = 1;
     static constexpr Handle kState = 1;
@@ -149,7 +151,20 @@ public:
     // A change of a setting while the application runs; watched settings call their procedures.
     void ChangeSetting(uint16_t setting, int32_t value);
     void BeginTransfer();
+    // A send's records all went and the host commits them: from here on a signal no longer ends
+    // vxfr before the host answered, and a Ctrl-C cancels nothing.
+    void BeginCommit();
+    // The commit began and no error was reported after it: the host kept the records.
+    bool CommitKept() const;
+    // The send began on its lines: its error file replaces the old one.
+    bool LinesBegan() const { return linesBegan_; }
+    // A refusal that no refused line took (a record the host refused): into the error file.
+    void WriteLastRefusal();
+    // An ending signal (non-zero) that came while the host committed and found the send kept.
+    void ReportHeldSignal(int signal);
     const TransferOutcome& Outcome() const { return outcome_; }
+    // A Ctrl-C heard after the transfer, while vxfr wrote its own output.
+    void MarkCancelled() { outcome_.cancelled = true; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
     // The temporary file a receive wrote for `finalPath` and that waits for FinishPcFiles.
@@ -165,7 +180,6 @@ public:
     Handle StateGetWindow(Handle state) override;
     int32_t StateGetNumber(Handle state, uint16_t setting) override;
     void StateGetString(Handle state, uint16_t setting, char* buffer, uint16_t size) override;
-    void StateSetValue(Handle state, uint16_t item, int32_t value) override;
     void StateAddWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
     void StateRemoveWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
     uint16_t StateReportError(Handle state, uint16_t messageId) override;
@@ -193,9 +207,6 @@ public:
     // --- PC files ---
     Handle FileCreate(Handle connection) override;
     void FileSetName(Handle file, const char* name) override;
-    void FileSetTranslate(Handle file, uint16_t flag) override;
-    void FileSetMode(Handle file, uint16_t mode) override;
-    void FileSetOption(Handle file, uint16_t option) override;
     uint16_t FileOpen(Handle file) override;
     uint16_t FileOpenRead(Handle file) override;
     int16_t FileRead(Handle file, void* buffer, int32_t count) override;
@@ -209,9 +220,6 @@ public:
     void FileClose(Handle file) override;
     void FileDestroy(Handle file) override;
     Handle FileServiceOpen(uint16_t zero, Handle connection) override;
-    void FileNameDirectory(Handle context, const char* fileName, char* output,
-                           uint16_t size) override;
-    void FileNameBase(Handle context, const char* fileName, char* output, uint16_t size) override;
 
     // --- Progress dialog ---
     Handle ProgressCreate(Handle connection, uint16_t direction, uint16_t countsWanted,
@@ -236,11 +244,9 @@ public:
     // --- Memory ---
     void* MemAlloc(uint16_t size, uint16_t flag) override;
     void MemFree(void* block) override;
-    void* MemRealloc(void* block, uint16_t newSize) override;
 
     // --- Windows ---
     bool IsWindow(Handle window) override;
-    Handle GetLastActivePopup(Handle window) override;
     int16_t MessageBox(Handle owner, const char* text, const char* caption,
                        uint16_t style) override;
 
@@ -267,11 +273,17 @@ private:
     TerminalOptions options_;
     VxfrClient client_ = nullptr;
     TransferOutcome outcome_;
-    std::string lastRefusal_;  // the field refusal of the line being reported
+    // Refusals go to the error file; the last one waits for the refused line that names it.
+    void KeepRefusal(uint16_t messageId, const MessageArgs& args);
+    std::string lastRefusal_;
+    bool refusalNamesLine_ = false;  // a field's refusal names its line; the host's does not
     // State
     std::vector<StateWatch> watches_;
     // Command queue
     int interruptsSeen_ = 0;
+    bool committing_ = false;
+    bool linesBegan_ = false;
+    size_t errorsBeforeCommit_ = 0;
     // PC files
     std::map<Handle, PcFile> files_;
     Handle nextFile_ = 1;

@@ -389,8 +389,10 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
         // The creator owns what it created and keeps full authority over it; the public authority
         // governs everyone else, later conversations included.
         if (existed && (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None)) {
-            return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
-                                                  " (public authority " + AuthorityName(state.file.authority) + ").");
+            return Refuse(kHostNotAuthorized, std::string(request.add ? "Not authorized to add records to file "
+                                                                      : "Not authorized to replace the records of file ") +
+                                                  FileName(state.file) + " (public authority " +
+                                                  AuthorityName(state.file.authority) + ").");
         }
         if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
         memberExisted = state.memberId != 0;

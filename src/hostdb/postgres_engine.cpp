@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include <poll.h>
 
@@ -27,6 +30,8 @@ constexpr int kFetchRows = 4096;
 // work_mem is per sort or hash of a plan: a select's take a share of the query memory limit.
 constexpr int64_t kWorkMemoryShare = 16;
 constexpr int64_t kMinimumWorkMemory = 64;  // kB, PostgreSQL's least
+// How often a replace asks again for a member that another transfer holds.
+constexpr std::chrono::milliseconds kLockRetry{100};
 // What a send hands libpq at once: below the socket's buffer, so that the server parses one
 // chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
 constexpr size_t kCopyChunk = 64 * 1024;
@@ -147,6 +152,41 @@ END
 $f$;
 )sql";
 
+// A field's positive sign and description text (a file described from a copybook), part of
+// every new catalog; an older catalog gains them as it gained file CCSIDs.
+constexpr const char* kFieldDetails = R"sql(
+CREATE TABLE IF NOT EXISTS hostdb_catalog.field_details(table_oid oid NOT NULL, position integer NOT NULL,
+                                                        positive_sign integer NOT NULL, text text NOT NULL,
+                                                        PRIMARY KEY(table_oid, position));
+GRANT SELECT ON hostdb_catalog.field_details TO PUBLIC;
+-- Empty arrays: the defaults for every field.
+CREATE OR REPLACE FUNCTION hostdb_catalog.set_field_details(t oid, signs integer[], texts text[]) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may describe its fields', t::regclass USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.field_details WHERE table_oid = t;
+  INSERT INTO hostdb_catalog.field_details(table_oid, position, positive_sign, text)
+    SELECT t, i, signs[i], texts[i] FROM generate_subscripts(signs, 1) AS i;
+END
+$f$;
+)sql";
+
+// A PostgreSQL array literal of texts: every element quoted.
+std::string TextArray(const std::vector<std::string>& texts) {
+    std::string array = "{";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        array += i ? ",\"" : "\"";
+        for (char c : texts[i]) {
+            if (c == '"' || c == '\\') array += '\\';
+            array += c;
+        }
+        array += '"';
+    }
+    return array + "}";
+}
+
 // Schemas that are never libraries.
 constexpr const char* kLibrarySchemas =
     "n.nspname !~ '^pg_' AND n.nspname NOT IN ('information_schema', 'hostdb_catalog')";
@@ -243,6 +283,10 @@ PGresult* Exec(PGconn* connection, const char* sql) {
 HostError Failure(const Result& result, std::string_view what) {
     if (result.state() == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The transfer was cancelled.");
     if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
+    if (result.state() == "55P03") {
+        return Refuse(kHostQueryStopped, "The host file is in use by another session (" + std::string(what) +
+                                             "): it stayed locked longer than the host system's lock-wait limit.");
+    }
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
 
@@ -477,7 +521,8 @@ public:
     // Starts the COPY of the select's rows and waits for the first, so that a failure or cancel
     // of the query while it starts is the select's.
     HostError Start(const std::string& sql) {
-        Result started(Exec(connection_, ("COPY (" + sql + ") TO STDOUT").c_str()));
+        // The line end ends a comment that closes the select, which would swallow the parenthesis.
+        Result started(Exec(connection_, ("COPY (" + sql + "\n) TO STDOUT").c_str()));
         if (started.status() != PGRES_COPY_OUT) return QueryFailure(started);
         copying_ = true;
         return Read();
@@ -703,12 +748,15 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
         return error;
     }
     Result catalog = Run(connection, "SELECT to_regnamespace('hostdb_catalog') IS NOT NULL, "
-                                     "to_regclass('hostdb_catalog.file_ccsids') IS NOT NULL");
+                                     "to_regclass('hostdb_catalog.file_ccsids') IS NOT NULL, "
+                                     "to_regclass('hostdb_catalog.field_details') IS NOT NULL");
     if (!catalog.ok()) return Failure(catalog, "catalog");
     opened->fileCcsids_ = catalog.text(0, 1) == "t";
+    opened->fieldDetails_ = catalog.text(0, 2) == "t";
     if (catalog.text(0, 0) != "t") {
-        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + kFileCcsids + "COMMIT;").c_str()));
+        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + kFileCcsids + kFieldDetails + "COMMIT;").c_str()));
         opened->fileCcsids_ = made.ok();
+        opened->fieldDetails_ = made.ok();
         if (!made.ok()) {
             Result(Exec(connection, "ROLLBACK"));
             return Refuse(kHostSystemError, std::string("The database has no host catalog") +
@@ -722,6 +770,11 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
         if (!added.ok()) Result(Exec(connection, "ROLLBACK"));
         opened->fileCcsids_ = added.ok();
     }
+    if (!opened->fieldDetails_) {
+        Result added(Exec(connection, (std::string("BEGIN;") + kFieldDetails + "COMMIT;").c_str()));
+        if (!added.ok()) Result(Exec(connection, "ROLLBACK"));
+        opened->fieldDetails_ = added.ok();
+    }
     engine = std::move(opened);
     return {};
 }
@@ -734,7 +787,10 @@ PostgresEngine::~PostgresEngine() {
 HostError PostgresEngine::Begin() {
     if (HostError error = Execute(connection_, "BEGIN", "transaction")) return error;
     inTransaction_ = true;
-    return {};
+    // Any other lock a transfer waits for (a table another session locked) waits no longer than
+    // the host system's limit either.
+    const long milliseconds = std::lround(lockWait_.lockWaitSeconds * 1000);
+    return Execute(connection_, "SET LOCAL lock_timeout = " + std::to_string(milliseconds), "transaction");
 }
 
 HostError PostgresEngine::Commit() {
@@ -877,6 +933,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
             found.attributes.push_back(attribute);
             info.fields.push_back(field);
         }
+        if (HostError error = LoadFieldDetails(id, info.fields)) return error;
         Result members = Run(connection_, "SELECT id, name, text FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id", {id});
         if (!members.ok()) return Failure(members, "catalog");
         for (int i = 0; i < members.rows(); ++i) info.members.push_back({members.text(i, 1), members.text(i, 2), 0});
@@ -1020,8 +1077,12 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
     sql += std::string(", PRIMARY KEY(") + kMemberColumn + ", " + kRecordColumn + "))";
+    // Two transfers creating one new file: the second waits for the first to end and then finds
+    // the file there, instead of meeting the server's half-made type of the same name.
+    Result serial = Run(connection_, "SELECT pg_advisory_xact_lock(hashtext($1))", {QualifiedName(table)});
+    if (!serial.ok()) return Failure(serial, "create file");
     Result made(Exec(connection_, sql.c_str()));
-    if (made.state() == "42P07") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
+    if (made.state() == "42P07" || made.state() == "23505") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
     if (!made.ok()) return Failure(made, "create file");
     Result oid = Run(connection_, "SELECT $1::regclass::oid", {QualifiedName(table)});
     if (!oid.ok()) return Failure(oid, "create file");
@@ -1054,6 +1115,7 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
         Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, $2)", {id, std::to_string(ccsid)});
         if (!kept.ok()) return Failure(kept, "create file");
     }
+    if (HostError error = SetFieldDetails(id, fields)) return error;
     // The file's public authority becomes the grants to PUBLIC.
     const char* grant = authority == PublicAuthority::Read ? "SELECT"
                         : authority == PublicAuthority::None ? nullptr
@@ -1064,6 +1126,39 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
         }
     }
     return Comment("TABLE " + QualifiedName(table), text);
+}
+
+// Also for a file with the defaults only: a dropped table of the same oid may have left details.
+HostError PostgresEngine::SetFieldDetails(const std::string& id, const std::vector<HostField>& fields) {
+    bool any = false;
+    for (const HostField& field : fields) any = any || field.positiveSign != kPreferredPositiveSign || !field.text.empty();
+    if (!fieldDetails_) {
+        if (!any) return {};
+        return Refuse(kHostCannotCreate, "The host catalog of this PostgreSQL system keeps no field signs yet (its owner's "
+                                         "next connection adds them).");
+    }
+    std::string signs = "{";
+    std::vector<std::string> texts;
+    for (size_t i = 0; any && i < fields.size(); ++i) {
+        signs += (i ? "," : "") + std::to_string(fields[i].positiveSign);
+        texts.push_back(fields[i].text);
+    }
+    Result kept = Run(connection_, "SELECT hostdb_catalog.set_field_details($1, $2, $3)", {id, signs + "}", TextArray(texts)});
+    return kept.ok() ? HostError{} : Failure(kept, "field details");
+}
+
+HostError PostgresEngine::LoadFieldDetails(const std::string& id, std::vector<HostField>& fields) {
+    if (!fieldDetails_) return {};
+    Result details = Run(connection_, "SELECT position, positive_sign, text FROM hostdb_catalog.field_details WHERE table_oid = $1",
+                         {id});
+    if (!details.ok()) return Failure(details, "catalog");
+    for (int i = 0; i < details.rows(); ++i) {
+        int64_t position = details.number(i, 0);
+        if (position < 1 || position > static_cast<int64_t>(fields.size())) continue;
+        fields[static_cast<size_t>(position - 1)].positiveSign = static_cast<uint8_t>(details.number(i, 1));
+        fields[static_cast<size_t>(position - 1)].text = details.text(i, 2);
+    }
+    return {};
 }
 
 HostError PostgresEngine::CreateMember(const FileInfo& file, const std::string& member, std::string_view text, int64_t& memberId) {
@@ -1093,6 +1188,12 @@ HostError PostgresEngine::Drop(std::string_view text) {
                                 {library});
             if (!schema.ok() || schema.rows() == 0) return Failure(schema, "drop");
             const std::string name = schema.text(0, 0);
+            Result owner = Run(connection_, "SELECT pg_has_role(n.nspowner, 'USAGE')::integer FROM pg_namespace n WHERE n.nspname = $1",
+                               {name});
+            if (!owner.ok()) return Failure(owner, "drop");
+            if (owner.number(0, 0) != 1) {
+                return Refuse(kHostNotAuthorized, "Not authorized to drop library " + library + ": only its owner may drop it.");
+            }
             Result removed = Run(connection_,
                                  "SELECT hostdb_catalog.unregister_file(f.table_oid) FROM hostdb_catalog.files f "
                                  "JOIN pg_class c ON c.oid = f.table_oid WHERE c.relnamespace = $1::regnamespace",
@@ -1114,11 +1215,20 @@ HostError PostgresEngine::Drop(std::string_view text) {
             Result removed = Run(connection_, "SELECT hostdb_catalog.drop_member($1)", {std::to_string(memberId)});
             return removed.ok() ? HostError{} : Failure(removed, "drop");
         }
+        // Only the table's owner may drop it: anyone else is told so before any catalog entry
+        // is touched.
+        Result owner = Run(connection_, "SELECT pg_has_role(c.relowner, 'USAGE')::integer FROM pg_class c WHERE c.oid = $1", {id});
+        if (!owner.ok()) return Failure(owner, "drop");
+        if (owner.number(0, 0) != 1) {
+            return Refuse(kHostNotAuthorized, "Not authorized to drop file " + info.library + "/" + info.name +
+                                                  ": only its owner may drop it.");
+        }
         if (table.created) {
             if (fileCcsids_) {
                 Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, 0)", {id});
                 if (!kept.ok()) return Failure(kept, "drop");
             }
+            if (HostError error = SetFieldDetails(id, {})) return error;
             Result removed = Run(connection_, "SELECT hostdb_catalog.unregister_file($1)", {id});
             if (!removed.ok()) return Failure(removed, "drop");
         }
@@ -1142,10 +1252,35 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
 }
 
 HostError PostgresEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
-    // One replace of a member at a time: the next waits here until this one ends.
-    Result locked = Run(connection_, "SELECT pg_advisory_xact_lock($1::oid::integer, $2::integer)",
-                        {std::to_string(file.id), std::to_string(memberId)});
-    return locked.ok() ? HostError{} : Failure(locked, "replace");
+    // One replace of a member at a time: the next waits here until this one ends, as long as
+    // the host system's lock-wait limit lets it, and says what it waits for meanwhile.
+    const auto started = std::chrono::steady_clock::now();
+    bool waiting = false;
+    auto endWait = [&] {
+        if (waiting && lockWait_.waiting) lockWait_.waiting(false);
+    };
+    for (;;) {
+        Result locked = Run(connection_, "SELECT pg_try_advisory_xact_lock($1::oid::integer, $2::integer)::integer",
+                            {std::to_string(file.id), std::to_string(memberId)});
+        if (!locked.ok() || locked.number(0, 0) == 1) {
+            endWait();
+            return locked.ok() ? HostError{} : Failure(locked, "replace");
+        }
+        if (!waiting && lockWait_.waiting) lockWait_.waiting(true);
+        waiting = true;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (CancelRequested() || waited > lockWait_.lockWaitSeconds) {
+            endWait();
+            if (CancelRequested()) return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
+            std::string member;
+            if (MemberName(file, memberId, member)) member.clear();
+            return Refuse(kHostQueryStopped, "The member " + file.library + "/" + file.name + "(" + member +
+                                                 ") is in use by another transfer: it stayed locked longer than the "
+                                                 "host system's limit of " + std::to_string(std::lround(lockWait_.lockWaitSeconds)) +
+                                                 " seconds.");
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
 }
 
 HostError PostgresEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {

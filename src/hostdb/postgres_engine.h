@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hostdb/host_engine.h"
+#include "hostdb/query_limits.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -30,7 +31,10 @@ public:
     HostError Commit() override;
     void Rollback() override;
     HostError UseSortSequence(SortSequence sequence) override;
-    void UseQueryLimits(const QueryLimits& limits) override { memoryBytes_ = limits.memoryBytes; }
+    void UseQueryLimits(const QueryLimits& limits) override {
+        memoryBytes_ = limits.memoryBytes;
+        lockWait_ = limits;
+    }
     HostError FindLibrary(std::string_view library) override;
     HostError FindFile(const FileReference& reference, FileInfo& info, int64_t* memberId,
                        bool countRecords = false) override;
@@ -77,9 +81,14 @@ private:
                            const WriteTarget* target, std::unique_ptr<RecordWriter>& writer);
 
     PGconn* connection_;
+    QueryLimits lockWait_;  // its lock-wait limit and waiting notice
     bool inTransaction_ = false;
     std::map<int64_t, Table> tables_;  // by table oid, the file id
+    // The signs and texts of a created table's fields; `id` is its oid.
+    HostError SetFieldDetails(const std::string& id, const std::vector<HostField>& fields);
+    HostError LoadFieldDetails(const std::string& id, std::vector<HostField>& fields);
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
+    bool fieldDetails_ = false;        // the catalog has its table of field signs and texts
     int64_t memoryBytes_ = QueryLimits{}.memoryBytes;
 };
 

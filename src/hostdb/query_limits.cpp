@@ -7,6 +7,8 @@
 #include <climits>
 #include <string>
 
+#include "hostdb/lock_holder.h"
+
 namespace vxfrpcs::hostdb {
 namespace {
 
@@ -168,9 +170,14 @@ HostError QueryGuard::Stopped() const {
         case Reason::Time:
             return Refuse(kHostQueryStopped, "The query ran longer than the host system's limit of " +
                                                  Seconds(limits_.timeSeconds) + " seconds.");
-        case Reason::LockWait:
-            return Refuse(kHostQueryStopped, "The host file is in use by another transfer: it stayed locked longer than "
-                                             "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.");
+        case Reason::LockWait: {
+            // SQLite locks the whole database: the file that holds it is named, not the one asked for.
+            const std::string holder = LockHolder(db_);
+            const std::string limit = "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.";
+            const std::string holds = holder.empty() ? std::string() : ", which holds " + holder;
+            return Refuse(kHostQueryStopped, "The host file is in use by another transfer" + holds +
+                                                 ": it stayed locked longer than " + limit);
+        }
         case Reason::WaitCancelled: return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
         case Reason::None: break;
     }
