@@ -240,7 +240,7 @@ TEST_F(TransferFaultsTest, EveryPcFileOperationOfASendFailingInTurn) {
         ThePcFileFaults().Disarm();
         PrintRow("send, PC files", static_cast<int>(n), operations[n - 1], outcome);
         // The data file's own failure, or the description file's (4411).
-        ExpectSendOutcome(outcome, {"cannot read '" + folder.File("send.csv"), "send.fdf cannot be read or is empty [4411]"});
+        ExpectSendOutcome(outcome, {"cannot read '" + folder.File("send.csv"), "send.fdf cannot be read or is empty (check the name given to --fdf: a relative one is taken from the PC file's folder) [4411]"});
     }
 }
 
