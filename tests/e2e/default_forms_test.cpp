@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "demo_host_fixture.h"
@@ -87,6 +88,20 @@ TEST_F(VxfrDefaultFormsTest, EveryFormIsWrittenAsExpectedAndSentBackToTheSameHos
         ASSERT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(HostBytes(), before);
     }
+}
+
+// A request saved under --classic runs in the historic forms again without it, and one saved in
+// vxfr's forms keeps them under a profile of forms = "classic" only where it gave them.
+TEST_F(VxfrDefaultFormsTest, ASavedRequestKeepsTheFormsItWasMadeIn) {
+    ASSERT_EQ(User({"--classic", "receive", "T/NUMS", "old.csv", "--save", "old.toml"}).status, 0);
+    EXPECT_THAT(folder.Read("old.toml"), HasSubstr("forms = 'classic'"));
+    const std::string old = folder.Read("old.csv");
+    std::remove(folder.File("old.csv").c_str());
+    ASSERT_EQ(User({"run", "old.toml"}).status, 0);
+    EXPECT_EQ(folder.Read("old.csv"), old);
+    ASSERT_EQ(User({"receive", "T/NUMS", "new.csv", "--eol", "lf", "--save", "new.toml"}).status, 0);
+    ASSERT_EQ(User({"--profile", "classic.toml", "run", "new.toml"}).status, 0);
+    EXPECT_EQ(folder.Read("new.csv"), ",0,0,0,\n-1,-.75,-.75,-.75,-5\n12,1.5,.05,.5,7\n\x1A");
 }
 
 // A send reads a header by default, in delimited types only; a first line that names no fields
