@@ -73,6 +73,21 @@ TEST_F(VxfrHelpAndHintsTest, MessagesNameTheNextStep) {
     }
 }
 
+// A character the host file's CCSID lacks is refused naming that CCSID and the ways out.
+TEST_F(VxfrHelpAndHintsTest, AnUntranslatableCharacterNamesTheFilesCcsid) {
+    std::ofstream(folder.File("jp.csv")) << "NAME\n\xE6\x97\xA5\n";
+    for (const char* ccsid : {"37", "273"}) {
+        SCOPED_TRACE(ccsid);
+        const std::string file = std::string("T/C") + ccsid;
+        ASSERT_EQ(Run({"host", "create", file, "--fields", "NAME:char(10)", "--ccsid", ccsid}).status, 0);
+        RunResult sent = RunVxfrInLocale({"--host-db", folder.File("host.db"), "send", "jp.csv", file, "--header"},
+                                         folder.path(), "C.UTF-8");
+        EXPECT_EQ(sent.status, 1);
+        EXPECT_THAT(sent.err, HasSubstr(std::string("character U+65E5 has no equivalent in the host's CCSID ") + ccsid +
+                                        ": choose a --pc-encoding or a file CCSID that holds it, or --substitute"));
+    }
+}
+
 // Each field with its type, spelt as host create takes it: the listing makes the same file again.
 TEST_F(VxfrHelpAndHintsTest, ListFieldsLongGivesTypesThatHostCreateTakes) {
     for (const char* file : {"DEMO/CUSTOMERS", "DEMO/ITEMS", "DEMO/EVENTS"}) {
