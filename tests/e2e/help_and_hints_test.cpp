@@ -33,6 +33,9 @@ TEST_F(VxfrHelpAndHintsTest, HelpListsEveryValueWithTheRealDefaults) {
          {"--fields 'NAME:char(20),", "char(N)", "graphic(N)", "hex(N)", "zoned(N,D)", "packed(N,D)",
           "binary(N,D)", "date, time, timestamp"}},
         {{"--help"}, {"--classic"}},
+        {{"show", "--help"}, {"--count", "--no-count", "default: no"}},
+        {{"settings", "--help"}, {"--no-typed-fdf", "--no-append", "default: yes (--classic: no)"}},
+        {{"list", "--help"}, {"--long"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
