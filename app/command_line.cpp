@@ -53,11 +53,12 @@ void AddSettingOption(CLI::App& app, const SettingDef& def, Invocation& invocati
     if (IsYesNo(def)) {
         // Two flags rather than CLI11's --NAME,!--no-NAME, whose help reads "{false}" whatever
         // the default is.
-        app.add_flag_function(names.empty() ? "--" + name : names, [&options, name](int64_t) {
-               options.emplace_back(name, "yes");
+        // --NAME=false counts as -1: the flag's value, not its presence, decides.
+        app.add_flag_function(names.empty() ? "--" + name : names, [&options, name](int64_t count) {
+               options.emplace_back(name, count > 0 ? "yes" : "no");
            }, Describe(def))->group("Settings");
-        app.add_flag_function("--no-" + name, [&options, name](int64_t) {
-               options.emplace_back(name, "no");
+        app.add_flag_function("--no-" + name, [&options, name](int64_t count) {
+               options.emplace_back(name, count > 0 ? "no" : "yes");
            }, std::string("the opposite of --") + name)->group("Settings");
         return;
     }
@@ -186,11 +187,11 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     for (uint16_t number : kReceiveSettings)
         if (number != 120) AddSettingOption(*receive, *FindSetting(number), invocation);
     AddSettings(*receive, kReceiveFormSettings, invocation);
-    receive->add_flag_function("--eof-mark", [&invocation](int64_t) {
-        invocation.options.emplace_back("eof-mark", "mark");
+    receive->add_flag_function("--eof-mark", [&invocation](int64_t count) {
+        invocation.options.emplace_back("eof-mark", count > 0 ? "mark" : "none");
     }, "end received text with a 0x1A byte [210]; default: none (--classic: mark)")->group("Settings");
-    receive->add_flag_function("--no-eof-mark", [&invocation](int64_t) {
-        invocation.options.emplace_back("eof-mark", "none");
+    receive->add_flag_function("--no-eof-mark", [&invocation](int64_t count) {
+        invocation.options.emplace_back("eof-mark", count > 0 ? "none" : "mark");
     }, "no 0x1A byte at the end of received text (the default)")->group("Settings");
     AddSaveOption(*receive, invocation);
     AddSetOption(*receive, invocation);

@@ -50,6 +50,21 @@ TEST_F(VxfrHelpAndHintsTest, HelpListsEveryValueWithTheRealDefaults) {
     EXPECT_THAT(wrong.err, HasSubstr("tsv=5 xlsx jsonl)"));
 }
 
+// A yes/no setting's two flags, also with a value as CLI11 allows: the value decides.
+TEST_F(VxfrHelpAndHintsTest, YesNoFlagsTakeTheirValue) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--header", "yes"}, {"--no-header", "no"}, {"--header=false", "no"}, {"--no-header=false", "yes"}};
+    for (const auto& [flag, value] : cases) {
+        SCOPED_TRACE(flag);
+        RunResult shown = RunVxfrWithItsDefaults({"settings", flag}, folder.path());
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        std::string line;
+        for (const std::string& shownLine : Lines(shown.out))
+            if (shownLine.rfind("201 ", 0) == 0) line = shownLine;
+        EXPECT_THAT(line, ::testing::MatchesRegex(std::string("201 +header +") + value + " +option"));
+    }
+}
+
 TEST_F(VxfrHelpAndHintsTest, MessagesNameTheNextStep) {
     std::ofstream(folder.File("in.csv")) << "NAME,QTY\nx,1\n";
     std::ofstream(folder.File("bare.csv")) << "BOLT,1\n";
