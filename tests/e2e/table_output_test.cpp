@@ -141,6 +141,34 @@ TEST_F(VxfrTableOutputTest, JsonLinesGiveBackEveryValueWithNumbersExact) {
     EXPECT_THAT(folder.Listing(), Not(HasSubstr(".fdf")));  // the library's files are not left behind
 }
 
+// A binary field holds every value of its bytes (IBM i's SMALLINT is a binary(4); COBOL without
+// binary truncation writes 166.19 into an S9V99 halfword): sent as text, received into every
+// type vxfr writes itself, each value as the csv has it.
+TEST_F(VxfrTableOutputTest, BinaryFieldsKeepTheWholeRangeOfTheirBytes) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/BIN", "--fields",
+                   "H:binary(4),HD:binary(4,2),W:binary(9),WD:binary(9,3),D:binary(18),DD:binary(18,5)"}).status, 0);
+    const std::string sent =
+        "-32768,-327.68,-2147483648,-2147483.648,-9223372036854775808,-92233720368547.75808\n"
+        "32767,166.19,2147483647,2147483.647,9223372036854775807,92233720368547.75807\n";
+    folder.Write("bin.csv", sent);
+    RunResult send = Run({"send", "bin.csv", "DEMO/BIN"});
+    ASSERT_EQ(send.status, 0) << send.err;
+    ReceiveCsv("DEMO/BIN", "out.csv");
+    EXPECT_EQ(folder.Read("out.csv"), sent);
+    for (const char* type : {"jsonl", "xlsx"}) {
+        SCOPED_TRACE(type);
+        const std::string out = std::string("out.") + type;
+        RunResult run = Run({"receive", "DEMO/BIN", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string read = Python(std::string(type) == "jsonl" ? kReadJsonLines : kReadWorkbook, out, "out.csv");
+        EXPECT_THAT(read, HasSubstr("\"equal\": true")) << read;
+    }
+    // Nineteen digits are more than a double holds: a JSON string of the exact digits.
+    EXPECT_EQ(Lines(folder.Read("out.jsonl"))[0],
+              R"({"H": -32768, "HD": -327.68, "W": -2147483648, "WD": -2147483.648, )"
+              R"("D": "-9223372036854775808", "DD": "-92233720368547.75808"})");
+}
+
 TEST_F(VxfrTableOutputTest, OptionsOfTheTextFormAreRefusedAndAFailedReceiveLeavesTheFile) {
     folder.Write("keep.xlsx", "old");
     RunResult header = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--field-delimiter", ";"});
