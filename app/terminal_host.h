@@ -13,6 +13,7 @@
 
 #include "message_catalog.h"
 #include "settings.h"
+#include "visible_text.h"
 #include "vxfrpcs/host_services.h"
 
 namespace vxfr {
@@ -29,6 +30,7 @@ struct TerminalOptions {
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read
     FILE* refusedLines = nullptr;  // send --errors: each refused line's number, field and reason
+    HighControls highControls = HighControls::kBytes;  // which bytes above 0x7F the terminal obeys
 };
 
 // What the library reported during one transfer, for the exit status and the PC files.
