@@ -25,7 +25,7 @@ constexpr FixedSetting kTableForm[] = {
     {"header", "no"},             {"field-delimiter", "type"},     {"string-delimiter", "type"},
     {"quote", "type"},            {"trim", "type"},                {"numbers", "full"},
     {"eol", "lf"},                {"eof-mark", "none"},            {"receive-writes-fdf", "yes"},
-    {"typed-fdf", "yes"},
+    {"typed-fdf", "yes"},          {"quoted-line-ends", "yes"},
 };
 
 bool EndsWith(const std::string& text, const char* end) {

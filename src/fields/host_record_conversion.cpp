@@ -160,8 +160,10 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     const bool quoteAll = !style.display && style.form.quoteAll;
     const char quote = style.form.quote;
     const ValuePlace place{"record", recordNumber};
+    // A quoted value keeps its line ends for readers of RFC 4180 text, when the setting asks.
+    const bool quotesLineEnds = client.quotedLineEnds != 0 && style.delimited && quote != 0 && !sourceColumn;
     auto keepsLines = [&](const char* text, uint32_t length) {
-        if (style.display || !HoldsLineEnd(text, length)) return true;
+        if (style.display || quotesLineEnds || !HoldsLineEnd(text, length)) return true;
         ReportValueRefused(client, place, &field, text,
                            TrimTrailingBlanks(text, length),
                            "holds a line end (CR, LF or 0x1A), which a PC text file cannot keep");
@@ -199,7 +201,8 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
                                    "holds the field delimiter, which text without a string delimiter cannot keep");
                 return false;
             }
-        } else if (ContainsEither(text, length, style.separator, quote)) {
+        } else if (ContainsEither(text, length, style.separator, quote) ||
+                   (quotesLineEnds && HoldsLineEnd(text, length))) {
             std::memmove(text + 1, text, length);
             text[0] = quote;
             length = 1 + DoubleQuotes(text + 1, length, quote);

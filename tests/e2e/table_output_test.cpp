@@ -169,6 +169,39 @@ TEST_F(VxfrTableOutputTest, BinaryFieldsKeepTheWholeRangeOfTheirBytes) {
               R"("D": "-9223372036854775808", "DD": "-92233720368547.75808"})");
 }
 
+// The inline texts of the first sheet as the workbook's XML holds them, in order.
+constexpr const char* kReadSheetTexts = R"(
+import json, re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode('utf-8')
+print(json.dumps(re.findall(r'<t(?: [^>]*)?>(.*?)</t>', xml, re.S)))
+)";
+
+// Values a text line cannot keep (CR, LF, 0x1A) are values of JSON and of a cell all the same;
+// a text that spells a workbook escape (_x0041_) stays that text.
+TEST_F(VxfrTableOutputTest, LineEndsInValuesArriveInJsonLinesAndWorkbooks) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/LINES", "--fields", "NAME:char(16),N:zoned(1)"}).status, 0);
+    ASSERT_EQ(Run({"receive", "DEMO/LINES", "empty.bin", "--type", "binary", "--fdf", "lines.fdf"}).status, 0);
+    // A fixed binary record keeps them: character fields in the PC page, zoned in DOS form.
+    folder.Write("lines.bin", std::string("a\r\nb            1") + "c\x1A" "d\ne           2" + "_x0041_ \"q\", r  3");
+    RunResult send = Run({"send", "lines.bin", "DEMO/LINES", "--fdf", "lines.fdf"});
+    ASSERT_EQ(send.status, 0) << send.err;
+
+    RunResult json = Run({"receive", "DEMO/LINES", "out.jsonl"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(folder.Read("out.jsonl"),
+              "{\"NAME\": \"a\\u000d\\u000ab\", \"N\": 1}\n"
+              "{\"NAME\": \"c\\u001ad\\u000ae\", \"N\": 2}\n"
+              "{\"NAME\": \"_x0041_ \\\"q\\\", r\", \"N\": 3}\n");
+    RunResult book = Run({"receive", "DEMO/LINES", "out.xlsx"});
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(Python(kReadSheetTexts, "out.xlsx", ""),
+              "[\"NAME\", \"N\", \"a_x000D_\\nb\", \"c_x001A_d\\ne\", \"_x005F_x0041_ \\\"q\\\", r\"]\n");
+    // A text type cannot keep them: its receive is refused, naming the record and field.
+    RunResult csv = Run({"receive", "DEMO/LINES", "out.csv"});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_THAT(csv.err, HasSubstr("record 1, field NAME: \"a\\r\\nb\" holds a line end"));
+}
+
 TEST_F(VxfrTableOutputTest, OptionsOfTheTextFormAreRefusedAndAFailedReceiveLeavesTheFile) {
     folder.Write("keep.xlsx", "old");
     RunResult header = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--field-delimiter", ";"});
