@@ -1118,9 +1118,10 @@ HostError PostgresEngine::RefuseValuesRecordsLose(const FileInfo& file, const Ta
         const int at = static_cast<int>(2 * i);
         const bool null = found.text(0, at) == "t", blanks = found.text(0, at + 1) == "t";
         if (!null && !blanks) continue;
+        const std::string held = null && blanks ? "NULL and values ending in blanks" : null ? "NULL" : "values ending in blanks";
         return Refuse(kHostValueDoesNotFit,
-                      "File " + file.library + "/" + file.name + ": column " + table.columns[i] + " holds " +
-                          (null ? "NULL" : "values ending in blanks") + ", which host records cannot carry; a replace " +
+                      "File " + file.library + "/" + file.name + ": column " + table.columns[i] + " holds " + held +
+                          ", which host records cannot carry; a replace " +
                           "would not give them back. Add records with MBROPT(*ADD), or change those values in the database.");
     }
     return {};
