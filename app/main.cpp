@@ -82,6 +82,7 @@ int Run(int argc, const char* const* argv) {
     options.forceProgress = invocation.progress;
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+    options.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     options.highControls = HighControlsOfLocale();
     std::unique_ptr<FILE, int (*)(FILE*)> refusedLines(nullptr, std::fclose);
     if (!invocation.errorsFile.empty()) {

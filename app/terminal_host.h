@@ -26,6 +26,7 @@ struct TerminalOptions {
     bool forceProgress = false;    // --progress: a progress line even without a terminal
     bool stderrIsTerminal = false; // the progress bar redraws in place
     bool interactive = false;      // stdin and stdout are a terminal: questions, paging
+    bool stdoutIsTerminal = false; // a receive to "-" is shown, not piped: controls as escapes
     FILE* out = stdout;            // data: rows of the display
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read

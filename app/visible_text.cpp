@@ -1,4 +1,5 @@
-// Control characters of host data as visible escapes, for the terminal's display and messages.
+// Control characters of host data as visible escapes, for the terminal's display, messages and
+// a receive onto the terminal.
 #include "visible_text.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ HighControls HighControlsOfLocale() {
     return HighControls::kBytes;
 }
 
-std::string VisibleText(std::string_view text, HighControls high) {
+std::string VisibleText(std::string_view text, HighControls high, bool keepLines) {
     std::string out;
     out.reserve(text.size());
     char escape[8];
@@ -23,7 +24,9 @@ std::string VisibleText(std::string_view text, HighControls high) {
         const bool utf8C1 = high == HighControls::kUtf8 && byte == 0xC2 && i + 1 < text.size() &&
                             static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                             static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (utf8C1) {
+        if (keepLines && (byte == '\t' || byte == '\r' || byte == '\n' || byte == 0x1A)) {
+            out += text[i];
+        } else if (utf8C1) {
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[++i]));
             out += escape;
         } else if (byte == '\t' || byte == '\r' || byte == '\n') {

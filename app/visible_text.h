@@ -16,7 +16,8 @@ HighControls HighControlsOfLocale();
 
 // `text` with every C0 control (0x00-0x1F), DEL and the C1 controls of `high` as escapes, as
 // message 4418 writes them: \t, \r, \n, else \xHH (a byte) or \u00HH (a UTF-8 character);
-// everything else, a backslash too, unchanged.
-std::string VisibleText(std::string_view text, HighControls high);
+// everything else, a backslash too, unchanged. `keepLines`: tab, CR, LF and 0x1A stay, as the
+// structure of a text file (no value of a text type holds them).
+std::string VisibleText(std::string_view text, HighControls high, bool keepLines = false);
 
 }  // namespace vxfr

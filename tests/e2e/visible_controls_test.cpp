@@ -77,6 +77,15 @@ TEST_F(VxfrVisibleControlsTest, HostDescribeShowsTheControlsOfFileAndMemberTexts
     EXPECT_FALSE(HasControls(describe.out)) << describe.out;
 }
 
+// JSON lines escape every control, DEL and the C1 controls too: the same string to a reader,
+// nothing a terminal would obey when the file is shown.
+TEST_F(VxfrVisibleControlsTest, JsonLinesEscapeEveryControl) {
+    Store("a\x1b[2J\x7f\xc2\x9b" "b,1\n", "C.UTF-8");
+    RunResult json = Run({"receive", "X/T", "-", "--type", "jsonl"}, "C.UTF-8");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, "{\"NAME\": \"a\\u001b[2J\\u007f\\u009bb\", \"N\": 1}\n");
+}
+
 // A message that names a value of host data shows its controls, on one line.
 TEST_F(VxfrVisibleControlsTest, AMessageNamingAValueShowsItsControls) {
     Store("\"a\x1b[2J,b\",1\n", "C");
