@@ -192,6 +192,10 @@ TEST_F(VxfrTableOutputTest, LineEndsInValuesArriveInJsonLinesAndWorkbooks) {
               "{\"NAME\": \"a\\u000d\\u000ab\", \"N\": 1}\n"
               "{\"NAME\": \"c\\u001ad\\u000ae\", \"N\": 2}\n"
               "{\"NAME\": \"_x0041_ \\\"q\\\", r\", \"N\": 3}\n");
+    // 0x1A is the host's substitute character (0x3F): with --substitute it is the sign.
+    RunResult substituted = Run({"--substitute", "receive", "DEMO/LINES", "-", "--type", "jsonl", "--where", "N = 2"});
+    ASSERT_EQ(substituted.status, 0) << substituted.err;
+    EXPECT_EQ(substituted.out, "{\"NAME\": \"c?d\\u000ae\", \"N\": 2}\n");
     RunResult book = Run({"receive", "DEMO/LINES", "out.xlsx"});
     ASSERT_EQ(book.status, 0) << book.err;
     EXPECT_EQ(Python(kReadSheetTexts, "out.xlsx", ""),
