@@ -8,6 +8,8 @@
 #include <iconv.h>
 #include <sstream>
 
+#include "interrupt.h"
+
 namespace vxfr {
 
 bool ReadTypedDescription(const std::string& path, std::vector<ReceivedField>& fields,
@@ -96,6 +98,11 @@ bool ReceivedRows::ToUtf8(std::string& text) {
 bool ReceivedRows::Next(std::vector<std::string>& values, std::string& error) {
     error.clear();
     values.clear();
+    // A Ctrl-C while the output is written stops it there, as it stops a transfer.
+    if (InterruptCount() > 0) {
+        error = kOutputCancelled;
+        return false;
+    }
     // A record ends at a line end outside quotes: a quoted value may hold CR, LF and 0x1A
     // (setting quoted-line-ends). Each quote toggles, a doubled one twice.
     std::string line;
