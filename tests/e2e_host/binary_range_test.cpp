@@ -80,8 +80,11 @@ TEST_P(BinaryRangeTest, EveryValueOfTheBytesGoesThroughEveryPcFileType) {
 }
 
 // A select's results over such fields take their type from the bytes too: the largest value is
-// one of the field's, a product has the places and digits of both.
-TEST_P(BinaryRangeTest, ArithmeticOverTheWholeRangeIsExact) {
+// one of the field's, a product has the places and digits of both. (An ODBC SQLite source keeps
+// decimals as text and computes them in floating point: the host refuses its arithmetic.)
+class BinaryArithmeticTest : public HostTransferTest {};
+
+TEST_P(BinaryArithmeticTest, ArithmeticOverTheWholeRangeIsExact) {
     CreateFile("E2E/BIN", kBinaryFields, kExtremes);
     struct Case {
         const char* columns;
@@ -103,6 +106,10 @@ TEST_P(BinaryRangeTest, ArithmeticOverTheWholeRangeIsExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkModes, BinaryRangeTest, EveryEngine());
+INSTANTIATE_TEST_SUITE_P(LinkModes, BinaryArithmeticTest,
+                         ::testing::Values(HostCase{"sqlite", 1}, HostCase{"sqlite", 4}, HostCase{"postgresql", 1},
+                                           HostCase{"postgresql", 4}, HostCase{"odbc_postgresql", 1},
+                                           HostCase{"odbc_postgresql", 4}));
 
 }  // namespace
 }  // namespace vxfrpcs::test
