@@ -103,6 +103,8 @@ int Run(int argc, const char* const* argv) {
     options.sending = invocation.command == "send";
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+    options.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    options.highControls = HighControlsOfLocale();
     InstallInterruptHandler();
     ErrorFile errorFile;
     if (!invocation.errorsFile.empty()) {
