@@ -213,9 +213,26 @@ bool HostCharset::Lookup(char32_t c, HostCode& code) const {
     return false;
 }
 
+bool HostCharset::EncodeAsciiField(std::string_view text, uint8_t* out, size_t length) const {
+    // Most fields are plain ASCII that fits: one table lookup a byte, no UTF-8 decoding and no
+    // shift state. Anything else (and every refusal) is the character loop's to say.
+    if (text.size() > length) return false;
+    bool plain = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int16_t host = asciiToHost_[byte & 0x7F];
+        plain &= byte < 0x80 && host >= 0;
+        out[i] = static_cast<uint8_t>(host);
+    }
+    if (!plain) return false;
+    std::memset(out + text.size(), kEbcdicBlank, length - text.size());
+    return true;
+}
+
 EncodeStatus HostCharset::EncodeField(std::string_view utf8, uint8_t* out, size_t length, bool substitute,
                                       size_t* substituted, TextFault* fault) const {
     while (!utf8.empty() && utf8.back() == ' ') utf8.remove_suffix(1);  // padding, never cut
+    if (EncodeAsciiField(utf8, out, length)) return EncodeStatus::Ok;
     size_t written = 0;
     bool shifted = false;
     EncodeStatus status = EncodeStatus::Ok;

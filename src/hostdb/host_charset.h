@@ -89,6 +89,9 @@ private:
         bool doubleByte;
     };
     bool Lookup(char32_t c, HostCode& code) const;
+    // EncodeField's ASCII path: false, with `out` to be written again, unless every byte is an
+    // ASCII character of the CCSID and the text fits.
+    bool EncodeAsciiField(std::string_view text, uint8_t* out, size_t length) const;
     bool CheckRun(const uint8_t* in, size_t length, size_t& i, HostTextFault& fault) const;
     void ReadBytes(const std::array<std::optional<char32_t>, 256>& bytes);
     void ChooseWritings();
