@@ -96,19 +96,20 @@ void HostCharset::ReadBytes(const codec::ByteCharacters& bytes) {
         AppendUtf8(utf8, toUnicode_[byte]);
         std::copy(utf8.begin(), utf8.end(), utf8_[byte].begin());
         utf8Length_[byte] = static_cast<uint8_t>(utf8.size());
-        hostToAscii_[byte] = defined_[byte] && toUnicode_[byte] < 0x80 ? static_cast<int16_t>(toUnicode_[byte]) : int16_t{-1};
+        hostToAscii_[byte] = defined_[byte] && toUnicode_[byte] < 0x80 ? static_cast<uint8_t>(toUnicode_[byte]) : kNotAscii;
     }
 }
 
 bool HostCharset::DecodeAsciiField(const uint8_t* in, size_t length, char* out) const {
     // Most fields read as plain ASCII: one table lookup a byte, written where it stands.
-    bool plain = !mixed_;
+    if (mixed_) return false;
+    uint8_t seen = 0;  // the high bit of any byte that is no ASCII character
     for (size_t i = 0; i < length; ++i) {
-        const int16_t ascii = hostToAscii_[in[i]];
-        plain &= ascii >= 0;
+        const uint8_t ascii = hostToAscii_[in[i]];
+        seen |= ascii;
         out[i] = static_cast<char>(ascii);
     }
-    return plain;
+    return (seen & kNotAscii) == 0;
 }
 
 // A character that several codes read as is written as IBM's table writes it; one that the

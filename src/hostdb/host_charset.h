@@ -116,8 +116,9 @@ private:
     // The UTF-8 bytes of each host byte's character, and how many there are.
     std::array<std::array<char, kMaxUtf8PerByte>, 256> utf8_{};
     std::array<uint8_t, 256> utf8Length_{};
-    // The ASCII character of each host byte, -1 for a byte that is none.
-    std::array<int16_t, 256> hostToAscii_{};
+    // The ASCII character of each host byte; kNotAscii (the high bit) for a byte that is none.
+    static constexpr uint8_t kNotAscii = 0x80;
+    std::array<uint8_t, 256> hostToAscii_{};
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);
