@@ -48,6 +48,7 @@ TEST_P(DecimalComparisonTest, DecimalsCompareByValue) {
         {"N", "", "N DESC", "10\r\n5\r\n-3\r\n\x1A", nullptr},
         {"Z AS K", "", "K", "-2.5\r\n3.\r\n10.\r\n\x1A", "Z"},
         {"Z", "", "1", "-2.5\r\n3.\r\n10.\r\n\x1A", "Z"},
+        {"C", "C IN (SELECT C FROM E2E/ORD WHERE Z > 5)", "", "a\r\n\x1A", "Z"},
         {"C", "", "D", "a\r\nb\r\nc\r\n\x1A", nullptr},
         {"C, N", "C > 'a'", "C DESC", "c,-3\r\nb,10\r\n\x1A", nullptr},
     };

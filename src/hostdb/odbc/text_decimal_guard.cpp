@@ -51,7 +51,7 @@ public:
         return {};
     }
 
-    // A select list reached through * may hold decimals too.
+    // What compares fields without naming them: positions, DISTINCT *, a natural join.
     HostError RefusePositions(const std::string& anyDecimalOfFiles) {
         for (size_t i = 0; i + 1 < tokens_.size(); ++i) {
             const std::string word = Word(i);
@@ -61,6 +61,7 @@ public:
                 }
             }
             if (word == "DISTINCT" && Text(i + 1) == "*") return Refusal(anyDecimalOfFiles);
+            if (word == "NATURAL") return Refusal(anyDecimalOfFiles);  // joins on the fields both files have
         }
         return {};
     }
