@@ -9,6 +9,7 @@
 
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
+#include "hostdb/odbc/connection_text.h"
 #include "hostdb/postgres_engine.h"
 
 namespace vxfr {
@@ -118,9 +119,11 @@ int Init(const std::string& path, bool quiet) {
 int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     const std::string& command = invocation.hostCommand;
     std::unique_ptr<HostDatabase> database;
-    if (system.engine == "postgresql") {
+    if (system.engine == "postgresql" || system.engine == "odbc") {
         // The database exists on the server; init makes the host's catalog in it.
-        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo}, command == "init", database)) {
+        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo, system.dialect,
+                                                  static_cast<uint16_t>(system.textLength)},
+                                                 command == "init", database)) {
             return Fail(command, error);
         }
         if (command == "init") return kExitOk;
@@ -146,7 +149,9 @@ int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     }
     // `vxfr list DEMO/` shows what is in it.
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n",
-                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str() : system.database.c_str());
+                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str()
+                 : system.engine == "odbc"     ? vxfrpcs::hostdb::odbc::MaskedConnection(system.conninfo).c_str()
+                                               : system.database.c_str());
     return kExitOk;
 }
 

@@ -14,6 +14,7 @@
 
 #include <poll.h>
 
+#include "hostdb/postgres_plan.h"
 #include "hostdb/postgres_types.h"
 #include "pcsupport/decimal_codec.h"
 #include "hostdb/query_cancel.h"
@@ -119,17 +120,6 @@ BEGIN
   DELETE FROM hostdb_catalog.members WHERE id = member;
 END
 $f$;
-)sql";
-
-// The relations that a view reads, through the views it reads, as "schema.name".
-constexpr const char* kViewReads = R"sql(
-WITH RECURSIVE reads(oid) AS (
-  SELECT $1::oid
-  UNION
-  SELECT d.refobjid FROM reads r JOIN pg_rewrite w ON w.ev_class = r.oid
-  JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = w.oid AND d.refclassid = 'pg_class'::regclass)
-SELECT n.nspname || '.' || c.relname FROM reads JOIN pg_class c ON c.oid = reads.oid
-JOIN pg_namespace n ON n.oid = c.relnamespace
 )sql";
 
 // A host file's own CCSID, part of every new catalog; a catalog made before files had one gains
@@ -1418,7 +1408,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     std::set<std::string> viewReads;
     for (const auto& [name, file] : files) {
         if (!tables_[file.id].view) continue;
-        Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
+        Result read = Run(connection_, ViewReadsQuery("$1::oid"), {std::to_string(file.id)});
         if (!read.ok()) return fail(Failure(read, "select"));
         for (int i = 0; i < read.rows(); ++i) viewReads.insert(read.text(i, 0));
     }
