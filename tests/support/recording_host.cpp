@@ -3,6 +3,7 @@
 #include "support/recording_host.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 
@@ -74,6 +75,14 @@ std::vector<std::string> RecordingHost::Messages() const {
     return CallsTo({"MessageById", "MessageByIdText", "MessageByIdCodeText", "MessageByIdCodeName",
                     "MessageBox"});
 }
+
+// An operation added to the table but not to the list would go unrecorded without a word.
+#define VXFR_COUNT_RECORDED(Result, Name, Parameters, Arguments, Recorded) +1
+static_assert(0 VXFR_RECORDED_OPERATIONS(VXFR_COUNT_RECORDED) ==
+                  (sizeof(VxfrHostServices) - offsetof(VxfrHostServices, StateOpen)) /
+                      sizeof(VxfrHostServices::StateOpen),
+              "every operation of VxfrHostServices is in recorded_operations.h");
+#undef VXFR_COUNT_RECORDED
 
 #define VXFR_DEFINE_RECORDED(Result, Name, Parameters, Arguments, Recorded) \
     Result RecordingHost::Name Parameters {                                 \
