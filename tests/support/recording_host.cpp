@@ -18,7 +18,7 @@ struct CallRecord {
     std::string operator()(const Values&... values) const {
         std::ostringstream out;
         out << name << '(';
-        const char* separator = "";
+        [[maybe_unused]] const char* separator = "";  // unused by a call without arguments
         ((out << separator << values, separator = ", "), ...);
         out << ')';
         return out.str();
