@@ -56,6 +56,8 @@ uint16_t BindRouterDll(TransferClient& client) {
     procedureTable.pcEncoding = Lookup<PcEncodingProc>(module, procname::kPcEncoding);
     procedureTable.ebcdicToPc = Lookup<TranslateFieldProc>(module, procname::kEbcdicToPc);
     procedureTable.pcToEbcdic = Lookup<TranslateFieldProc>(module, procname::kPcToEbcdic);
+    procedureTable.graphicToPc = Lookup<TranslateFieldProc>(module, procname::kGraphicToPc);
+    procedureTable.pcToGraphic = Lookup<TranslateFieldProc>(module, procname::kPcToGraphic);
     bool bound = isRouterLoaded && isRouterLoaded(client.hConnection) != 0 &&
                  procedureTable.asciiToEbcdic && procedureTable.ebcdicToAscii &&
                  procedureTable.ansiToEbcdic && procedureTable.ebcdicToAnsi;

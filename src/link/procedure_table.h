@@ -31,6 +31,8 @@ struct ProcedureTable {
     PcEncodingProc pcEncoding;
     TranslateFieldProc ebcdicToPc;
     TranslateFieldProc pcToEbcdic;
+    TranslateFieldProc graphicToPc;
+    TranslateFieldProc pcToGraphic;
 };
 
 extern ProcedureTable procedureTable;

@@ -34,6 +34,8 @@ std::span<const Export> RouterExports() {
         {procname::kPcEncoding, Address<PcEncodingProc>(PcEncoding)},
         {procname::kEbcdicToPc, Address<TranslateFieldProc>(EbcdicToPc)},
         {procname::kPcToEbcdic, Address<TranslateFieldProc>(PcToEbcdic)},
+        {procname::kGraphicToPc, Address<TranslateFieldProc>(GraphicToPc)},
+        {procname::kPcToGraphic, Address<TranslateFieldProc>(PcToGraphic)},
     };
     return exports;
 }

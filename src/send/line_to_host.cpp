@@ -168,6 +168,19 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
     }
 }
 
+// A graphic field written as its characters: taken as a character field of as many characters,
+// then turned into its UTF-16BE. Null when stored; else why the text is refused, or kReported
+// when the translation has told already.
+inline constexpr const char* kReported = "";
+const char* TakeGraphicField(TransferClient& client, const Line& line, uint32_t& in, const FieldDescription& field,
+                             uint16_t length, char* target, const ValuePlace& place) {
+    const auto characters = static_cast<uint16_t>(length / 2);
+    const auto capacity = static_cast<uint16_t>(IsMultiByteEncoding(client) ? 4u * characters : characters);
+    std::string taken(capacity, ' ');
+    if (const char* why = TakeCharacterField(client, line, in, taken.data(), characters, capacity)) return why;
+    return GraphicTextToHost(client, field, taken.data(), capacity, target, length, place) != 0 ? nullptr : kReported;
+}
+
 // Through the PC Support router the transfer function translates character fields; the same
 // translation into a scratch area tells first whether every character has an EBCDIC
 // equivalent, so that the line and field are named rather than a substitute stored.
@@ -247,7 +260,20 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         uint16_t length = FieldByteLength(*field, decimals);
         if (length > recordLength - out) return refuse(field, in, in, "does not fit the record");
         bool moves = true;
-        if (decimals >= 0) {
+        const bool graphicText = GraphicAsCharacters(client, *field, client.hostFileType != 1);
+        if (graphicText) {
+            if (const char* why = TakeGraphicField(client, text, in, *field, length, record + out, place)) {
+                if (why == kReported) {
+                    release();
+                    return 0;
+                }
+                uint32_t end = delimited ? text.FieldEnd(in) : start + length / 2u;
+                if (end < in) end = in;
+                std::string reason = why == kTooLong ? "is longer than " + FieldTypeText(*field) : why;
+                return refuse(field, start, end, reason.c_str());
+            }
+            out = static_cast<uint16_t>(out + length);
+        } else if (decimals >= 0) {
             uint32_t begin = in < lineLength ? in : lineLength;
             uint16_t consumed = 0;
             if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
@@ -325,7 +351,7 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             in = text.SkipBlanks(in);
             if (in < lineLength && line[in] != separator) {
                 return refuse(field, start, text.FieldEnd(in),
-                              decimals < 0 ? "has text after its closing quote" : nullptr);
+                              decimals < 0 || graphicText ? "has text after its closing quote" : nullptr);
             }
         }
     }

@@ -325,35 +325,35 @@ TEST_F(VxfrEncodingsTest, GraphicFieldsHoldUtf16AndComeBackExactlyInEveryType) {
     RunResult create = Run({"host", "create", "LIB/GRAF", "--fields", "NAME:graphic(10),QTY:zoned(5,0)"});
     ASSERT_EQ(create.status, 0) << create.err;
     EXPECT_THAT(Run({"host", "describe", "LIB/GRAF"}).out, HasSubstr("NAME:graphic(10)"));
-    ASSERT_EQ(Run({"receive", "LIB/GRAF", "empty.csv", "--fdf", "graf.fdf"}).status, 0);
+    ASSERT_EQ(Run({"receive", "LIB/GRAF", "empty.csv", "--fdf", "graf.fdf", "--graphic-form", "hex"}).status, 0);
     const std::u16string texts[] = {u"Müller Ärger", u"Ελλάδα", u"日本語テキスト", u"€ 100"};
     std::string csv;
     for (size_t i = 0; i < std::size(texts); ++i) csv += Utf16BeHex(texts[i].substr(0, 10), 10) + "," + std::to_string(i + 1) + "\r\n";
     folder.Write("graf.csv", csv);
-    RunResult sent = Run({"send", "graf.csv", "LIB/GRAF", "--fdf", "graf.fdf", "--pc-encoding", "utf-8"});
+    RunResult sent = Run({"send", "graf.csv", "LIB/GRAF", "--fdf", "graf.fdf", "--pc-encoding", "utf-8", "--graphic-form", "hex"});
     ASSERT_EQ(sent.status, 0) << sent.err;
     // The host record: ten big-endian units, U+0020 as padding, then the zoned number.
-    ASSERT_EQ(Run({"receive", "LIB/GRAF", "graf.bin", "--type", "host"}).status, 0);
+    ASSERT_EQ(Run({"receive", "LIB/GRAF", "graf.bin", "--type", "host", "--graphic-form", "hex"}).status, 0);
     const std::string records = folder.Read("graf.bin");
     EXPECT_EQ(records.substr(25, 25), std::string("\x03\x95\x03\xBB\x03\xBB\x03\xAC\x03\xB4\x03\xB1", 12) +
                                           std::string("\x00\x20\x00\x20\x00\x20\x00\x20", 8) + "\xF0\xF0\xF0\xF0\xF2");
     for (const char* type : {"fixed", "quoted-csv", "csv", "tsv", "binary", "host"}) {
         SCOPED_TRACE(type);
         std::string data = std::string("g.") + type, fdf = std::string("g-") + type + ".fdf";
-        RunResult out = Run({"receive", "LIB/GRAF", data, "--type", type, "--fdf", fdf, "--pc-encoding", "utf-8"});
+        RunResult out = Run({"receive", "LIB/GRAF", data, "--type", type, "--fdf", fdf, "--pc-encoding", "utf-8", "--graphic-form", "hex"});
         ASSERT_EQ(out.status, 0) << out.err;
-        RunResult in = Run({"send", data, "LIB/GRAF", "--fdf", fdf, "--pc-encoding", "utf-8"});
+        RunResult in = Run({"send", data, "LIB/GRAF", "--fdf", fdf, "--pc-encoding", "utf-8", "--graphic-form", "hex"});
         ASSERT_EQ(in.status, 0) << in.err;
-        EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8"}).out, csv + "\x1A");
-        EXPECT_EQ(Run({"receive", "LIB/GRAF", "again.bin", "--type", "host"}).status, 0);
+        EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8", "--graphic-form", "hex"}).out, csv + "\x1A");
+        EXPECT_EQ(Run({"receive", "LIB/GRAF", "again.bin", "--type", "host", "--graphic-form", "hex"}).status, 0);
         EXPECT_EQ(folder.Read("again.bin"), records);
     }
     // 13488 has no surrogate pairs: the host names the record, the field and the code.
     folder.Write("emoji.csv", Utf16BeHex(u"ok", 10) + ",1\r\n" + Utf16BeHex(u"a\xD83D\xDE00", 10) + ",2\r\n");
-    RunResult emoji = Run({"send", "emoji.csv", "LIB/GRAF", "--fdf", "graf.fdf"});
+    RunResult emoji = Run({"send", "emoji.csv", "LIB/GRAF", "--fdf", "graf.fdf", "--graphic-form", "hex"});
     EXPECT_EQ(emoji.status, 1);
     EXPECT_THAT(emoji.err, HasSubstr("Record 2, field NAME: the code U+D83D at position 2 is not a character of CCSID 13488."));
-    EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8"}).out, csv + "\x1A");
+    EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8", "--graphic-form", "hex"}).out, csv + "\x1A");
 }
 
 }  // namespace
