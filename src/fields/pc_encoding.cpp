@@ -167,6 +167,11 @@ uint16_t GraphicTextToHost(TransferClient& client, const FieldDescription& field
         ReportValueRefused(client, place, &field, source, length, ("is longer than " + FieldTypeText(field)).c_str());
     } else if ((fault & kFaultHostCode) != 0 && IsMultiByteEncoding(client)) {
         ReportNotUtf8(client, field, place, source, length);
+    } else if ((fault & kFaultHostCode) == 0) {
+        char detail[120];
+        std::snprintf(detail, sizeof detail, ": character U+%04X has no equivalent in CCSID 13488 (it holds U+0000 to U+FFFF)",
+                      fault);
+        ReportMessageText(client, kMessageUntranslatable, client.hwndFrame, (PlaceText(place, FieldName(field)) + detail).c_str());
     } else {
         ReportRefusal(client, true, field, place, result, fault, length, hostLength);
     }
