@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "commands.h"
+#include "copybook_fields.h"
 #include "demo_host.h"
 
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
+#include "hostdb/odbc/connection_text.h"
 #include "hostdb/postgres_engine.h"
 
 namespace vxfr {
@@ -30,6 +32,14 @@ int Open(const std::string& path, std::unique_ptr<HostDatabase>& database) {
     return kExitOk;
 }
 
+// A copybook's field shows its positive sign and the COBOL item it holds.
+std::string DescribedField(const HostField& field) {
+    std::string line = FormatFieldSpec(field);
+    if (field.positiveSign != kPreferredPositiveSign) line += "  signed (positive sign C)";
+    if (!field.text.empty()) line += "  " + field.text;
+    return line;
+}
+
 const char* KindName(FileType type) { return type == FileType::Source ? "source" : "data"; }
 
 int Describe(HostDatabase& database, const std::string& reference) {
@@ -41,7 +51,7 @@ int Describe(HostDatabase& database, const std::string& reference) {
         std::printf("%s/%s  %s file  authority %s%s%s%s\n", info.library.c_str(), info.name.c_str(),
                     KindName(info.type), AuthorityName(info.authority), ccsid.c_str(),
                     info.text.empty() ? "" : "  ", info.text.c_str());
-        for (const HostField& field : info.fields) std::printf("  %s\n", FormatFieldSpec(field).c_str());
+        for (const HostField& field : info.fields) std::printf("  %s\n", DescribedField(field).c_str());
         for (const MemberInfo& member : info.members)
             std::printf("  member %s  %lld records%s%s\n", member.name.c_str(),
                         static_cast<long long>(member.records), member.text.empty() ? "" : "  ",
@@ -80,12 +90,15 @@ int Create(HostDatabase& database, const Invocation& invocation) {
             return Fail("create", error);
         return kExitOk;
     }
-    if (invocation.fieldList.empty()) {
-        std::fprintf(stderr, "vxfr: host create of a data file wants --fields LIST\n");
-        return kExitUsage;
-    }
     std::vector<HostField> fields;
-    if (HostError error = ParseFieldSpecs(invocation.fieldList, fields)) return Fail("create", error);
+    if (!invocation.copybook.empty()) {
+        if (int status = CopybookHostFields(invocation, fields)) return status;
+    } else if (invocation.fieldList.empty()) {
+        std::fprintf(stderr, "vxfr: host create of a data file wants --fields LIST or --copybook FILE\n");
+        return kExitUsage;
+    } else if (HostError error = ParseFieldSpecs(invocation.fieldList, fields)) {
+        return Fail("create", error);
+    }
     if (HostError error = database.CreateDataFile(reference.library, reference.file, fields, options))
         return Fail("create", error);
     return kExitOk;
@@ -106,9 +119,11 @@ int Init(const std::string& path, bool quiet) {
 int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     const std::string& command = invocation.hostCommand;
     std::unique_ptr<HostDatabase> database;
-    if (system.engine == "postgresql") {
+    if (system.engine == "postgresql" || system.engine == "odbc") {
         // The database exists on the server; init makes the host's catalog in it.
-        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo}, command == "init", database)) {
+        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo, system.dialect,
+                                                  static_cast<uint16_t>(system.textLength)},
+                                                 command == "init", database)) {
             return Fail(command, error);
         }
         if (command == "init") return kExitOk;
@@ -134,7 +149,9 @@ int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     }
     // `vxfr list DEMO/` shows what is in it.
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n",
-                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str() : system.database.c_str());
+                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str()
+                 : system.engine == "odbc"     ? vxfrpcs::hostdb::odbc::MaskedConnection(system.conninfo).c_str()
+                                               : system.database.c_str());
     return kExitOk;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "hostdb/query_cancel.h"
+
 namespace vxfrpcs::hostdb {
 namespace {
 
@@ -16,7 +18,11 @@ std::thread StartWithoutSignals(Work work) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    std::thread thread(std::move(work));
+    // The worker sees what its conversation's thread found of a cancel.
+    std::thread thread([cancel = ThreadCancelState(), work = std::move(work)]() mutable {
+        AdoptCancelState(std::move(cancel));
+        work();
+    });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return thread;
 }
@@ -120,9 +126,12 @@ void WriteBehind::Run() {
         }
         if (!failure) failure = writer_.Write(record, pcRecord ? pcForm : hostForm, sequence);
         if (failure) {
-            // Reported later than the record's own request: the text names the record.
+            // Reported later than the record's own request: the text names the record, unless
+            // it names one already (a writer that stores records in blocks names the one refused).
             const std::string named = "Record " + std::to_string(number);
-            if (failure.text.compare(0, named.size() + 1, named + ",") != 0) failure.text = named + ": " + failure.text;
+            if (failure.text.compare(0, named.size() + 1, named + ",") != 0 && failure.text.rfind("Record ", 0) != 0) {
+                failure.text = named + ": " + failure.text;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 failure_ = std::move(failure);

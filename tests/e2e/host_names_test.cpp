@@ -71,7 +71,9 @@ TEST_F(HostNamesTest, WhatIsNoIbmINameIsRefusedWithTheRule) {
         RunResult run = Run(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.says));
-        if (c.args[0] == "receive" && c.status == 2) EXPECT_THAT(run.err, HasSubstr(rule));
+        if (c.args[0] == "receive" && c.status == 2) {
+            EXPECT_THAT(run.err, HasSubstr(rule));
+        }
     }
     RunResult files = Run({"list", "DEMO/"});
     EXPECT_EQ(files.out, "DEMO/CUSTOMERS\nDEMO/EVENTS\nDEMO/INBOX\nDEMO/ITEMS\n");

@@ -66,7 +66,9 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         const char* columns;
         const char* where;
         std::string message;
-        std::string postgresMessage = {};  // where the escape is SQLite's own, PostgreSQL does not know it
+        // Where the escape is SQLite's own: what the text guard of PostgreSQL and of every ODBC
+        // source says of it.
+        std::string postgresMessage = {};
     } cases[] = {
         {"", "K > 0; delete from LIB/A", oneStatement},
         {"", "1 = 1; attach database '/tmp/x.db' as x", oneStatement},
@@ -86,7 +88,8 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         settings.columns = c.columns;
         settings.where = c.where;
         Receive(settings);
-        EXPECT_THAT(host.Messages(), ElementsAre(postgres() && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
+        EXPECT_THAT(host.Messages(),
+                    ElementsAre((postgres() || odbc()) && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
     }
     EXPECT_EQ(Rows("LIB/A"), kOld);
     EXPECT_EQ(Listing("LIB/"), std::vector<std::string>{"LIB/A"});
