@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "copybook_fields.h"
 #include "demo_host.h"
+#include "visible_text.h"
 
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
@@ -48,14 +49,16 @@ int Describe(HostDatabase& database, const std::string& reference) {
         FileInfo info;
         if (HostError error = database.Describe(reference, info)) return Fail("describe", error);
         std::string ccsid = info.ccsid == 0 ? "" : "  ccsid " + std::to_string(info.ccsid);
+        // File and member texts are whatever a send gave them.
+        const HighControls high = HighControlsOfLocale();
         std::printf("%s/%s  %s file  authority %s%s%s%s\n", info.library.c_str(), info.name.c_str(),
                     KindName(info.type), AuthorityName(info.authority), ccsid.c_str(),
-                    info.text.empty() ? "" : "  ", info.text.c_str());
+                    info.text.empty() ? "" : "  ", VisibleText(info.text, high).c_str());
         for (const HostField& field : info.fields) std::printf("  %s\n", DescribedField(field).c_str());
         for (const MemberInfo& member : info.members)
             std::printf("  member %s  %lld records%s%s\n", member.name.c_str(),
                         static_cast<long long>(member.records), member.text.empty() ? "" : "  ",
-                        member.text.c_str());
+                        VisibleText(member.text, high).c_str());
         return kExitOk;
     }
     if (reference.empty()) {

@@ -124,19 +124,19 @@ TEST_P(RefusalsTest, SendsThatFailKeepTheOldRecords) {
 }
 
 TEST_P(RefusalsTest, ValueTheHostRefusesKeepsTheOldRecords) {
-    // Binary fields go as they are (four digits: a halfword); the host finds the third record's
-    // number too large.
-    CreateFile("LIB/B", "N:binary(4),NAME:char(4)", {{"1", "old"}});
+    // Numbers of a fixed binary record go as they are; the host finds the third record's packed
+    // byte no decimal data (every halfword, 0x3039 among them, is a binary(4) value).
+    CreateFile("LIB/B", "N:binary(4),NAME:char(4),P:packed(1)", {{"1", "old", "1"}});
     Receive(Transfer("/pc/b.bin", "LIB/B", 3, "/pc/b.fdf"));
     ASSERT_THAT(host.Messages(), IsEmpty());
-    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00old ", 6));
-    host.files["/pc/b.bin"] = std::string("\x02\x00two \x03\x00thr \x39\x30" "big ", 18);
+    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00old \x1F", 7));
+    host.files["/pc/b.bin"] = std::string("\x02\x00two \x2F\x03\x00thr \x3F\x39\x30" "big \xFF", 21);
     host.questionAnswers = {10};
     TransferSettings settings = Transfer("/pc/b.bin", "LIB/B", 9, "/pc/b.fdf");
     settings.createMode = 2;
     Send(settings);
     for (auto& m : host.Messages()) std::cout << m << "\n";
-    EXPECT_EQ(Rows("LIB/B"), (RowList{{"1", "old"}}));
+    EXPECT_EQ(Rows("LIB/B"), (RowList{{"1", "old", "1"}}));
 }
 
 TEST_P(RefusalsTest, CancelledSendKeepsTheOldRecords) {

@@ -4,9 +4,15 @@
 #include <cctype>
 
 #include "hostdb/postgres_types.h"
+#include "pcsupport/decimal_codec.h"
 
 namespace vxfrpcs::hostdb::odbc {
 namespace {
+
+// Digits of a binary field with places as a decimal: those of every value its bytes hold.
+SQLULEN BinaryPlacesDigits(const HostField& field) {
+    return static_cast<SQLULEN>(codec::BinaryRangeDigits(codec::BinaryLength(field.length)));
+}
 
 // A character's most bytes in UTF-8, the form both ways.
 constexpr size_t kUtf8Bytes = 4;
@@ -22,7 +28,8 @@ std::string StandardColumnType(Dialect dialect, const HostField& field) {
         case FieldKind::Hex: return "BINARY(" + length + ")";
         case FieldKind::Binary:
             if (field.decimals == 0) return field.length <= 4 ? "SMALLINT" : field.length <= 9 ? "INTEGER" : "BIGINT";
-            return "DECIMAL(" + length + "," + scale + ")";
+            // With places: the digits of every value of the bytes (binary(4,2) holds 327.67).
+            return "DECIMAL(" + std::to_string(BinaryPlacesDigits(field)) + "," + scale + ")";
         case FieldKind::Zoned: return "NUMERIC(" + length + "," + scale + ")";
         case FieldKind::Packed: return "DECIMAL(" + length + "," + scale + ")";
         case FieldKind::Date: return "DATE";
@@ -135,7 +142,7 @@ Transport TransportOf(const HostField& field) {
         case FieldKind::Zoned:
         case FieldKind::Packed:
             transport.sqlType = field.kind == FieldKind::Zoned ? SQL_NUMERIC : SQL_DECIMAL;
-            transport.size = field.length;
+            transport.size = field.kind == FieldKind::Binary ? BinaryPlacesDigits(field) : field.length;
             transport.digits = static_cast<SQLSMALLINT>(field.decimals);
             transport.width = kDecimalWidth;
             return transport;
