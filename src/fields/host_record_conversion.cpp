@@ -252,8 +252,9 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
         return true;
     }
     // Fixed text keeps the column as wide as the field (in a multi-byte encoding the translation
-    // padded it to as many characters); a graphic field has a character for two bytes.
-    const uint16_t width = IsGraphicField(field) ? static_cast<uint16_t>(byteLength / 2) : byteLength;
+    // padded it to as many characters); a graphic field has a character for two bytes, and on
+    // the display two columns for each, as one may be wide.
+    const uint16_t width = IsGraphicField(field) && !style.display ? static_cast<uint16_t>(byteLength / 2) : byteLength;
     if (translated < width) std::memset(text + translated, ' ', width - translated);
     line.used += std::max(translated, width);
     if (style.display && field.columnWidth > width) {

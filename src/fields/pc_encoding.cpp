@@ -149,7 +149,8 @@ uint16_t GraphicTextFromHost(TransferClient& client, const FieldDescription& fie
         ReportRefusal(client, false, field, place, result == 0 ? kTranslateTooLong : result, fault, length, length);
         return 0;
     }
-    PadFixedColumn(client, target, room, written, length / 2u);
+    // On the display a character may take two columns: the column keeps room for N wide ones.
+    PadFixedColumn(client, target, room, written, client.receiveToFile == 0 ? length : length / 2u);
     return 1;
 }
 

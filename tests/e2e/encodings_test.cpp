@@ -396,6 +396,10 @@ TEST_F(VxfrEncodingsTest, GraphicFieldsAreTheirCharactersInEveryTextType) {
         ASSERT_EQ(Run({"receive", "LIB/GRAF", "again.bin", "--type", "host"}).status, 0);
         EXPECT_EQ(folder.Read("again.bin"), records);
     }
+    // The display keeps two columns a character, so that columns stand aligned with wide ones.
+    RunResult shown = Run({"show", "LIB/GRAF", "--pc-encoding", "utf-8"});
+    EXPECT_THAT(shown.out, ::testing::StartsWith("NAME                      QTY \n------------------------------\n"
+                                                 "Müller                      1\n"));
     // A character the PC page lacks stops the receive naming it, or is substituted on request;
     // a text longer than the field's characters, or a character past U+FFFF, is refused on a send.
     folder.Write("greek.csv", "Ωμέγα,4\r\n");
