@@ -25,14 +25,23 @@ bool IsYesNo(const SettingDef& def) {
            std::string(def.choices[1].name) == "yes";
 }
 
+std::string DefaultText(const SettingDef& def) {
+    if (def.kind == SettingKind::Text) return *def.defaultText ? def.defaultText : "empty";
+    return DescribeNumber(def, def.defaultNumber);
+}
+
 std::string Describe(const SettingDef& def) {
     std::string help = std::string(def.help) + " [" + std::to_string(def.number) + "]";
     if (!def.choices.empty() && !IsYesNo(def)) {
         help += " (";
         for (size_t i = 0; i < def.choices.size(); ++i)
             help += (i ? "|" : "") + std::string(def.choices[i].name);
+        for (const char* name : TypeNamesOfVxfr(def.number)) help += std::string("|") + name;
         help += ")";
     }
+    help += "; default: " + DefaultText(def) + (def.number == 213 ? " (the locale's)" : "");
+    if (std::optional<int32_t> classic = ClassicForm(def.number))
+        help += " (--classic: " + DescribeNumber(def, *classic) + ")";
     return help;
 }
 
@@ -42,10 +51,15 @@ void AddSettingOption(CLI::App& app, const SettingDef& def, Invocation& invocati
     std::string name = def.name;
     auto& options = invocation.options;
     if (IsYesNo(def)) {
-        std::string flag = (names.empty() ? "--" + name : names) + ",!--no-" + name;
-        app.add_flag_function(flag, [&options, name](int64_t count) {
+        // Two flags rather than CLI11's --NAME,!--no-NAME, whose help reads "{false}" whatever
+        // the default is.
+        // --NAME=false counts as -1: the flag's value, not its presence, decides.
+        app.add_flag_function(names.empty() ? "--" + name : names, [&options, name](int64_t count) {
                options.emplace_back(name, count > 0 ? "yes" : "no");
            }, Describe(def))->group("Settings");
+        app.add_flag_function("--no-" + name, [&options, name](int64_t count) {
+               options.emplace_back(name, count > 0 ? "no" : "yes");
+           }, std::string("the opposite of --") + name)->group("Settings");
         return;
     }
     app.add_option_function<std::string>(names.empty() ? "--" + name : names,
@@ -145,13 +159,20 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("PATH");
     app.add_flag("--yes,-y", invocation.assumeYes, "answer yes to questions (replace a member's data)");
     app.add_flag("--progress", invocation.progress, "show progress on stderr even without a terminal");
+    app.add_flag("--classic", invocation.classic,
+                 "the library's historic text forms: no header row, short numbers (98000. .15, a zoned "
+                 "zero an empty field), CR LF and a final 0x1A; an option given as well still wins "
+                 "(profile: forms = \"classic\")");
     app.add_option("--ccsid", invocation.ccsid, "CCSID of the default host system's files that have none of their own (default 37)")
         ->type_name("CCSID")
         ->check(CLI::Range(1, 65535));
     AddSettings(app, kGlobalSettings, invocation);
 
     CLI::App* list = app.add_subcommand("list", "list host files, or the fields of a file, one name a line");
-    list->add_flag("--fields", invocation.fields, "list the fields of the file PATTERN names");
+    CLI::Option* fieldsFlag = list->add_flag("--fields", invocation.fields, "list the fields of the file PATTERN names");
+    list->add_flag("--long,-l", invocation.longListing,
+                   "with --fields: each field with its type, NAME:TYPE as host create --fields takes it")
+        ->needs(fieldsFlag);
     list->add_option("PATTERN", invocation.pattern, "LIB/, LIB/FILE, or a file whose fields to list");
     AddSetOption(*list, invocation);
 
@@ -162,13 +183,16 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     receive->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
         invocation.options.emplace_back("receive-fdf", name);
         invocation.options.emplace_back("receive-writes-fdf", "yes");
-    }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf)")->type_name("NAME");
+    }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf); a relative NAME goes in the PC file's folder, beside its data")->type_name("NAME");
     for (uint16_t number : kReceiveSettings)
         if (number != 120) AddSettingOption(*receive, *FindSetting(number), invocation);
     AddSettings(*receive, kReceiveFormSettings, invocation);
-    receive->add_flag_function("--eof-mark,!--no-eof-mark", [&invocation](int64_t count) {
+    receive->add_flag_function("--eof-mark", [&invocation](int64_t count) {
         invocation.options.emplace_back("eof-mark", count > 0 ? "mark" : "none");
-    }, "end received text with a 0x1A byte (the default), or not [210]")->group("Settings");
+    }, "end received text with a 0x1A byte [210]; default: none (--classic: mark)")->group("Settings");
+    receive->add_flag_function("--no-eof-mark", [&invocation](int64_t count) {
+        invocation.options.emplace_back("eof-mark", count > 0 ? "none" : "mark");
+    }, "no 0x1A byte at the end of received text (the default)")->group("Settings");
     AddSaveOption(*receive, invocation);
     AddSetOption(*receive, invocation);
 
@@ -188,7 +212,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     send->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
         invocation.options.emplace_back("send-fdf", name);
         invocation.options.emplace_back("send-uses-fdf", "yes");
-    }, "take fields and options from the PC file description file NAME")->type_name("NAME");
+    }, "take fields and options from the PC file description file NAME; a relative NAME is looked for in the PC file's folder")->type_name("NAME");
     send->add_flag_function("--source", [&invocation](int64_t) {
         invocation.options.emplace_back("host-file-type", "source");
     }, "the host file is a source file");
@@ -222,7 +246,10 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     CLI::App* create = host->add_subcommand("create", "create a host file");
     create->add_option("FILE", invocation.reference, "LIB/FILE")->required();
     create->add_option("--fields", invocation.fieldList,
-                       "NAME:char(20),AMOUNT:packed(11,2),QTY:binary,RATE:binary(9,2),WHEN:date")
+                       "the fields, NAME:TYPE separated by commas, quoted for the shell: "
+                       "--fields 'NAME:char(20),AMOUNT:packed(11,2),QTY:binary,WHEN:date'. Types: "
+                       "char(N) (also character), graphic(N) (UTF-16, N characters), hex(N), "
+                       "zoned(N,D), packed(N,D), binary(N,D) (binary alone: binary(9,0)), date, time, timestamp")
         ->type_name("LIST");
     create->add_option("--text", invocation.fileText, "description text of the file");
     create->add_flag("--source", invocation.sourceFile, "a source file instead of a data file");
@@ -283,6 +310,13 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     } catch (const CLI::ParseError& e) {
         std::string what = e.what();
         if (size_t nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+        // run takes its options from the saved request; only --set changes one of them.
+        if (run->parsed() && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+            std::fprintf(stderr, "vxfr: %s: vxfr run takes the saved request's options; change one with "
+                                 "--set NAME=VALUE, e.g. vxfr run %s --set 'where=QTY > 5'\n",
+                         what.c_str(), invocation.job.empty() ? "JOB" : invocation.job.c_str());
+            return 2;
+        }
         std::fprintf(stderr, "vxfr: %s (see vxfr --help)\n", what.c_str());
         return 2;
     }
@@ -295,6 +329,7 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
 
 bool BuildSettings(const Invocation& invocation, const Profile& profile, Settings& settings,
                    std::string& error) {
+    if (invocation.classic || profile.classicForms) SetClassicForms(settings);
     if (!ApplyAssignments(profile.defaults, SettingSource::Profile, settings, error)) return false;
     if (!invocation.systemName.empty()) {
         const SettingDef& system = *FindSetting(kSystemName);

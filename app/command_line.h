@@ -20,12 +20,14 @@ struct Invocation {
     std::string hostDb;
     bool assumeYes = false;
     bool progress = false;
+    bool classic = false;  // --classic: the library's historic text forms
     int ccsid = 0;            // --ccsid: the default host system's CCSID (0: the profile's or 37)
     // Settings given by their named options, in table order, and by --set, in command-line order.
     std::vector<SettingAssignment> options;
     std::vector<std::string> sets;
     // Arguments of the commands.
     bool fields = false;
+    bool longListing = false;  // list --fields --long: each field with its type
     std::string pattern;
     std::string hostFile;
     std::string pcFile;

@@ -75,6 +75,14 @@ int Describe(HostDatabase& database, const std::string& reference) {
     return kExitOk;
 }
 
+// list --fields --long: one field a line, spelt as host create --fields takes it.
+int ListFieldTypes(HostDatabase& database, const std::string& reference) {
+    FileInfo info;
+    if (HostError error = database.Describe(reference, info)) return Fail("list", error);
+    for (const HostField& field : info.fields) std::printf("%s\n", FormatFieldSpec(field).c_str());
+    return kExitOk;
+}
+
 int Create(HostDatabase& database, const Invocation& invocation) {
     FileReference reference;
     if (HostError error = ParseFileReference(invocation.reference, reference)) return Fail("create", error);
@@ -140,6 +148,7 @@ int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
         if (int status = Open(hostDb, database)) return status;
     }
     if (command == "describe") return Describe(*database, invocation.reference);
+    if (command == "fields") return ListFieldTypes(*database, invocation.reference);
     if (command == "create") return Create(*database, invocation);
     if (command == "drop") {
         if (HostError error = database->Drop(invocation.reference)) return Fail("drop", error);

@@ -74,6 +74,17 @@ int Run(int argc, const char* const* argv) {
     system.database = hostDb;
     if (auto it = profile.systems.find(invocation.systemName); it != profile.systems.end()) system = it->second;
     if (invocation.command == "host") return RunHost(invocation, system);
+    // list --fields --long reads the field types from the host's catalog, as host describe does.
+    if (invocation.command == "list" && invocation.longListing) {
+        if (settings.Number(kLinkMode) == kLinkModeSample) {
+            std::fprintf(stderr, "vxfr: list --long needs a host system with a catalog; the sample host lists names only\n");
+            return kExitUsage;
+        }
+        Invocation fields = invocation;
+        fields.hostCommand = "fields";
+        fields.reference = invocation.pattern;
+        return RunHost(fields, system);
+    }
     if (!CheckRawFraming(invocation, settings, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
@@ -89,6 +100,7 @@ int Run(int argc, const char* const* argv) {
     TerminalOptions options;
     options.assumeYes = invocation.assumeYes;
     options.forceProgress = invocation.progress;
+    options.sending = invocation.command == "send";
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
     options.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;

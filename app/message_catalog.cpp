@@ -15,47 +15,47 @@ struct Entry {
 
 constexpr std::array<Entry, 53> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
-    {3368, "the query selects no records; nothing was received"},
-    {4001, "not enough memory or resources for the transfer"},
-    {4266, "the PC Support router module EHNAPPC.DLL could not be loaded"},
+    {3368, "the query selects no records; nothing was received (check --where, --leading-where and --having)"},
+    {4001, "not enough memory or resources for the transfer (free memory and try again)"},
+    {4266, "the PC Support router module EHNAPPC.DLL could not be loaded (reinstall vxfr: the module is part of it)"},
     {4315, "the transfer was cancelled"},
-    {4400, "the PC Support module {text} was not found"},
-    {4402, "the transfer function module EHNTFW.DLL could not be loaded"},
-    {4403, "the transfer function module lacks its procedure EHNTF_STF"},
-    {4405, "the transfer buffer could not be allocated"},
+    {4400, "the PC Support module {text} was not found (reinstall vxfr: the module is part of it)"},
+    {4402, "the transfer function module EHNTFW.DLL could not be loaded (reinstall vxfr: the module is part of it)"},
+    {4403, "the transfer function module lacks its procedure EHNTF_STF (reinstall vxfr: the module is part of it)"},
+    {4405, "the transfer buffer could not be allocated (free memory and try again)"},
     {4406, "{context} failed: host return code {code}{codetext}"},
-    {4407, "the PC Support router is not active, or a code-page translation is missing"},
+    {4407, "the PC Support router is not active, or a code-page translation is missing (reinstall vxfr, or choose another --pc-encoding)"},
     {4408, "the host refused the request: return code {code}{codetext}: {hosttext}"},
-    {4410, "a line or statement is too long for the transfer buffer"},
-    {4411, "the PC file description file {text} cannot be read or is empty"},
+    {4410, "a line or statement is too long for the transfer buffer (lines and records up to 4096 bytes: split the line, or shorten the query options)"},
+    {4411, "the PC file description file {text} cannot be read or is empty (check the name given to --fdf: a relative one is taken from the PC file's folder)"},
     {4412, "a send to a data file needs a PC file description file (use --fdf)"},
-    {4414, "the PC Support data transform module could not be loaded"},
-    {4415, "the PC Support data transform module lacks a numeric conversion"},
+    {4414, "the PC Support data transform module could not be loaded (reinstall vxfr: the module is part of it)"},
+    {4415, "the PC Support data transform module lacks a numeric conversion (reinstall vxfr: the module is part of it)"},
     {4416, "host: {text}"},
-    {4417, "{text}: the PC file type (PCFT) is missing or not a known code"},
+    {4417, "{text}: the PC file type (PCFT) is missing or not a known code; write it anew with vxfr receive --fdf"},
     {4418, "{text}"},
-    {4419, "{text}: the first line is not a PCFDF header"},
-    {4420, "{text}: a PCFL field line comes before the PCFT line"},
-    {4421, "{text}: there is no PCFL field line"},
-    {4422, "{text}: PCFL occurs twice in one line"},
-    {4423, "{text}: PCFO is not at the start of its line"},
-    {4424, "{text}: the time format of the PCFO line is not valid"},
-    {4425, "{text}: the time separator of the PCFO line is not valid"},
-    {4426, "{text}: the date format of the PCFO line is not valid"},
-    {4427, "{text}: the date separator of the PCFO line is not valid"},
-    {4428, "{text}: the decimal separator of the PCFO line is not valid"},
-    {4429, "{text}: a second PCFT line"},
-    {4430, "{text}: a second PCFDF header"},
-    {4431, "{text}: a second PCFO line"},
-    {4432, "the host system failed (return code 0x9999); the transfer stopped"},
+    {4419, "{text}: the first line is not a PCFDF header; write it anew with vxfr receive --fdf"},
+    {4420, "{text}: a PCFL field line comes before the PCFT line; write it anew with vxfr receive --fdf"},
+    {4421, "{text}: there is no PCFL field line; write it anew with vxfr receive --fdf"},
+    {4422, "{text}: PCFL occurs twice in one line; write it anew with vxfr receive --fdf"},
+    {4423, "{text}: PCFO is not at the start of its line; write it anew with vxfr receive --fdf"},
+    {4424, "{text}: the time format of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
+    {4425, "{text}: the time separator of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
+    {4426, "{text}: the date format of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
+    {4427, "{text}: the date separator of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
+    {4428, "{text}: the decimal separator of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
+    {4429, "{text}: a second PCFT line; write it anew with vxfr receive --fdf"},
+    {4430, "{text}: a second PCFDF header; write it anew with vxfr receive --fdf"},
+    {4431, "{text}: a second PCFO line; write it anew with vxfr receive --fdf"},
+    {4432, "the host system failed (return code 0x9999); the transfer stopped (check the host database, then try again)"},
     {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period, another --field-delimiter or another --type)"},
-    {4434, "{text}; the description file is cut short or not as a receive writes it"},
-    {4440, "the header line: {text} is not a field name"},
+    {4434, "{text}; the description file is cut short or not as a receive writes it; write it anew with vxfr receive --fdf"},
+    {4440, "the header line: {text} is not a field name (a file without a header line: --no-header)"},
     {4441, "line {text} was refused and not sent"},
     {4442, "{text}"},
     {4450, "{text} is not a host name (library, file and member: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _, or *LIBL or *CURLIB for the library, *FIRST or *LAST for the member; a system: 1 to 8 letters, digits or _, the first a letter; a sample-host pattern: at most 34 characters)"},
-    {4460, "{text} (--substitute replaces such characters)"},
-    {4461, "the PC encoding {text} is not known to PC Support"},
+    {4460, "{text}: choose a --pc-encoding or a file CCSID that holds it, or --substitute to replace such characters"},
+    {4461, "the PC encoding {text} is not known to PC Support (utf-8, cp437, cp850, cp852, cp858, windows-1250 to windows-1258, iso-8859-1, iso-8859-15)"},
     {4462, "{text}: a value is refused whole, never cut"},
     {4463, "{text}: characters without an equivalent were replaced by the substitute character"},
     {4470, "{text} (--max-errors raises the limit)"},
@@ -129,6 +129,15 @@ constexpr std::array<Entry, 57> kTexts = {{
     {548, "the host system failed"},
 }};
 
+// A send into what the host lacks: the ways vxfr makes it.
+constexpr std::array<Entry, 3> kSendHints = {{
+    {0x2002, "vxfr host create LIB/FILE --fields '...' makes the library and a file, or send with "
+             "--create file --reffile LIB/FILE to take another file's fields"},
+    {0x2003, "send with --create file --reffile LIB/FILE to make it with another file's fields, or "
+             "make it first with vxfr host create LIB/FILE --fields '...'"},
+    {0x2004, "send with --create member to add the member"},
+}};
+
 template <size_t N>
 const char* Lookup(const std::array<Entry, N>& table, uint16_t id) {
     auto it = std::find_if(table.begin(), table.end(), [id](const Entry& e) { return e.id == id; });
@@ -161,6 +170,11 @@ std::string Placeholder(std::string_view name, const MessageArgs& args) {
 }  // namespace
 
 const char* MessageTemplate(uint16_t messageId) { return Lookup(kMessages, messageId); }
+
+std::string SendHint(int32_t code) {
+    const char* hint = code >= 0 && code <= 0xFFFF ? Lookup(kSendHints, static_cast<uint16_t>(code)) : nullptr;
+    return hint ? hint : "";
+}
 const char* CatalogText(uint16_t textId) { return Lookup(kTexts, textId); }
 
 std::string RenderMessage(uint16_t messageId, const MessageArgs& args) {
@@ -183,6 +197,10 @@ std::string RenderMessage(uint16_t messageId, const MessageArgs& args) {
         out += rest.substr(0, open);
         out += Placeholder(rest.substr(open + 1, close - open - 1), args);
         rest.remove_prefix(close + 1);
+    }
+    if (!args.hint.empty()) {
+        while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+        out += ": " + args.hint;
     }
     return out;
 }

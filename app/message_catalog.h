@@ -17,7 +17,12 @@ struct MessageArgs {
     std::string codeText;
     std::string hostText;
     std::string context;
+    std::string hint;  // what to do next, after the text
 };
+
+// What to do when a send meets host return code `code` (a missing library, file or member);
+// empty for other codes.
+std::string SendHint(int32_t code);
 
 // The template of a message, or null when the catalog has none.
 const char* MessageTemplate(uint16_t messageId);

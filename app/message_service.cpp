@@ -127,6 +127,7 @@ uint16_t TerminalHost::MessageByIdCodeText(Handle, Handle, uint16_t messageId, u
     args.code = code;
     args.codeText = Text(codeText);
     args.hostText = Text(hostText);
+    if (options_.sending) args.hint = SendHint(code);
     return ShowMessage(messageId, style, args);
 }
 

@@ -137,6 +137,13 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 return false;
             }
             profile.hostCcsid = static_cast<int>(*value);
+        } else if (name == "forms") {
+            auto value = node.value<std::string>();
+            if (!value || (*value != "classic" && *value != "vxfr")) {
+                error = "profile " + path + ": forms must be \"classic\" (the library's historic text forms) or \"vxfr\"";
+                return false;
+            }
+            profile.classicForms = *value == "classic";
         } else if (name == "defaults" && node.is_table()) {
             if (!ReadAssignments(*node.as_table(), "profile " + path + " [defaults]",
                                  profile.defaults, error, {}))
@@ -183,7 +190,7 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
             }
         } else {
             error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, host-ccsid, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
+                    "' (expected host-db, host-ccsid, forms, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
             return false;
         }
     }

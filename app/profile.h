@@ -45,6 +45,7 @@ struct SavedRequest {
     std::string errorsFile; // send --errors
     int maxErrors = 65535;  // send --max-errors
     std::vector<std::string> segments;  // send --segment
+    bool classicForms = false;  // forms = "classic" (made under --classic)
     std::vector<SettingAssignment> settings;  // by name, every one that differs from its default
 };
 
@@ -53,6 +54,7 @@ struct Profile {
     std::string hostDb;  // database of the default host system
     QueryLimitEntry limits;  // of the default host system, and of a [systems.NAME] without its own
     int hostCcsid = 0;   // its CCSID ([host] ccsid); 0: 37
+    bool classicForms = false;  // forms = "classic": the library's historic text forms
     std::vector<SettingAssignment> defaults;
     std::map<std::string, HostSystemEntry> systems;
     std::map<std::string, SavedRequest> jobs;

@@ -33,7 +33,11 @@ std::string Values(const SettingDef& def) {
 
 std::string Default(const SettingDef& def) {
     if (def.kind == SettingKind::Text) return *def.defaultText ? "`" + std::string(def.defaultText) + "`" : "(empty)";
-    return "`" + DescribeNumber(def, def.defaultNumber) + "`";
+    std::string text = "`" + DescribeNumber(def, def.defaultNumber) + "`";
+    // vxfr's own forms differ from the library's, which --classic gives back.
+    if (std::optional<int32_t> classic = ClassicForm(def.number))
+        text += " (`--classic` and the library: `" + DescribeNumber(def, *classic) + "`)";
+    return text;
 }
 
 }  // namespace

@@ -98,10 +98,17 @@ bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedR
                 error = where + ": segments must be a list of texts FIELD=VALUE:LIB/FILE";
                 return false;
             }
+        } else if (name == "forms") {
+            auto forms = node.value<std::string>();
+            if (!forms || (*forms != "classic" && *forms != "vxfr")) {
+                error = where + ": forms must be \"classic\" or \"vxfr\"";
+                return false;
+            }
+            request.classicForms = *forms == "classic";
         } else if (name != "direction" && name != "host-file" && name != "pc-file" && name != "system" &&
                    name != "host-db" && name != "errors") {
             error = where + ": unknown entry '" + name +
-                    "' (expected direction, host-file, pc-file, system, host-db, errors, max-errors, segments, [settings])";
+                    "' (expected direction, host-file, pc-file, system, host-db, errors, max-errors, segments, forms, [settings])";
             return false;
         }
     }
@@ -158,13 +165,25 @@ bool SaveRequest(const std::string& path, const Invocation& invocation, const Se
     }
     const Settings defaults;
     toml::table changed;
+    bool classic = false;
     for (const SettingDef& def : SettingTable()) {
         const SettingValue* value = settings.Find(def.number);
         const SettingValue* standard = defaults.Find(def.number);
         if (!value || HeldElsewhere(def.number, invocation)) continue;
-        if (standard && standard->number == value->number && standard->text == value->text) continue;
+        // The historic forms go as one word, so that a run asks for them as --classic does
+        // (an xlsx or jsonl receive sets its own forms over them).
+        if (value->source == SettingSource::Classic) {
+            classic = true;
+            continue;
+        }
+        // A value given on purpose is kept even when it equals the default: the run may meet
+        // other defaults (--classic, a profile's) than the request was made under.
+        if (value->source == SettingSource::Default && standard && standard->number == value->number &&
+            standard->text == value->text)
+            continue;
         PutSetting(changed, def, *value);
     }
+    if (classic) root.insert("forms", "classic");
     if (!invocation.outputType.empty()) changed.insert_or_assign("receive-type", invocation.outputType);
     if (!changed.empty()) root.insert("settings", changed);
     std::ofstream out(path, std::ios::trunc);
@@ -197,6 +216,7 @@ bool ResolveJob(const std::string& job, const Profile& profile, Invocation& invo
     invocation.errorsFile = request.errorsFile;
     invocation.maxErrors = request.maxErrors;
     invocation.segments = request.segments;
+    invocation.classic = invocation.classic || request.classicForms;
     // The request's settings stand where its options stood; run's --set still comes after them.
     invocation.options.insert(invocation.options.begin(), request.settings.begin(), request.settings.end());
     return true;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace vxfr {
 namespace {
@@ -90,16 +91,16 @@ const std::array<SettingDef, 56> kTable = {{
     {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
     {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
     {198, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
-    {201, "header", N, 0, 0, "", kYesNo, "a header row of field names: written first by a receive, read first by a send"},
+    {201, "header", N, 0, 1, "", kYesNo, "a header row of field names in delimited text: written first by a receive, read first by a send"},
     {202, "skip-lines", N, 0, 0, "", kAny, "lines a send passes over unread before the data (and the header)", 0, 65535},
     {203, "append", N, 0, 0, "", kYesNo, "a send adds its records after the member's own instead of replacing them"},
     {204, "field-delimiter", C, 0, 0, "", kFieldDelimiters, "field separator of delimited text: one character, or type (the type's own)"},
     {205, "string-delimiter", C, 0, 0, "", kStringDelimiters, "quote of character fields: one character, none, or type (\")"},
     {206, "quote", N, 0, 0, "", kQuoteModes, "which character fields are quoted: needed, always, or type (the type's own)"},
     {207, "trim", N, 0, 0, "", kTrimModes, "blanks removed from received character fields of delimited text"},
-    {208, "numbers", N, 0, 0, "", kNumberForms, "number form of delimited text: short (98000. .15) or full (98000.00 0.15)"},
-    {209, "eol", N, 0, 0, "", kLineEnds, "line end of received text: crlf or lf"},
-    {210, "eof-mark", N, 0, 0, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
+    {208, "numbers", N, 0, 1, "", kNumberForms, "number form of received text: full (98000.00 0.15 0, fixed text: a leading zero where the column has room) or short (98000. .15, a zoned or packed zero without places an empty field)"},
+    {209, "eol", N, 0, 1, "", kLineEnds, "line end of received text: crlf or lf"},
+    {210, "eof-mark", N, 0, 1, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
     {211, "send-fields", N, 0, 1, "", kSendFields, "fields of a send without --fdf: host (the host file's own) or description (needs --fdf)"},
     {212, "error-limit", N, 0, 0, "", kAny, "refused lines a send passes over (0: the first refused line stops it)", 0, 65535},
     {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
@@ -112,6 +113,16 @@ const std::array<SettingDef, 56> kTable = {{
     {234, "blank-numbers", N, 0, 0, "", kBlankNumbers, "a zoned or packed field of blanks in a host-record send: refuse, or zero (counted)"},
     {270, "graphic-form", N, 0, 1, "", kGraphicForms, "graphic fields in text files: their characters in the PC encoding, or the hex of their UTF-16 (the library's default)"},
 }};
+
+// The library's historic forms, which vxfr's defaults above differ from: no header row, short
+// numbers, CR LF and a final 0x1A.
+constexpr std::array<std::pair<uint16_t, int32_t>, 4> kClassicForms = {{
+    {201, 0}, {208, 0}, {209, 0}, {210, 0}}};
+
+// PC file types vxfr writes and reads itself, beyond the library's: a receive's xlsx and jsonl,
+// a send's xlsx (see table_output.cpp and table_input.cpp).
+constexpr std::array<const char*, 2> kReceiveTypesOfVxfr = {"xlsx", "jsonl"};
+constexpr std::array<const char*, 1> kSendTypesOfVxfr = {"xlsx"};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {
     int64_t value = 0;
@@ -159,9 +170,26 @@ std::string DescribeNumber(const SettingDef& def, int32_t value) {
     return std::to_string(value);
 }
 
+std::span<const char* const> TypeNamesOfVxfr(uint16_t number) {
+    if (number == 120) return kReceiveTypesOfVxfr;
+    if (number == 119) return kSendTypesOfVxfr;
+    return {};
+}
+
+std::optional<int32_t> ClassicForm(uint16_t number) {
+    for (const auto& [classic, value] : kClassicForms)
+        if (classic == number) return value;
+    return std::nullopt;
+}
+
+void SetClassicForms(Settings& settings) {
+    for (const auto& [number, value] : kClassicForms) settings.SetNumber(number, value, SettingSource::Classic);
+}
+
 const char* SourceName(SettingSource source) {
     switch (source) {
     case SettingSource::Default: return "default";
+    case SettingSource::Classic: return "classic";
     case SettingSource::Profile: return "profile";
     case SettingSource::System: return "system";
     case SettingSource::Command: return "command";
@@ -207,6 +235,7 @@ std::optional<SettingValue> ParseSettingValue(const SettingDef& def, std::string
         error += " (one of:";
         for (const SettingChoice& choice : def.choices)
             error += std::string(" ") + choice.name + "=" + std::to_string(choice.value);
+        for (const char* name : TypeNamesOfVxfr(def.number)) error += std::string(" ") + name;
         error += ")";
     } else {
         error += " (a number from " + std::to_string(def.minimum) + " to " +

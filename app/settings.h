@@ -43,7 +43,7 @@ const SettingDef* FindSetting(std::string_view name);
 // The name of a numeric value when the setting names it, else the number as text.
 std::string DescribeNumber(const SettingDef& def, int32_t value);
 
-enum class SettingSource { Default, Profile, System, Command, Option, Set };
+enum class SettingSource { Default, Classic, Profile, System, Command, Option, Set };
 const char* SourceName(SettingSource source);
 
 struct SettingValue {
@@ -56,6 +56,17 @@ struct SettingValue {
 // the setting's buffer. On failure returns nullopt with a one-line reason in `error`.
 std::optional<SettingValue> ParseSettingValue(const SettingDef& def, std::string_view text,
                                               std::string& error);
+
+// The names vxfr accepts for a setting beyond the library's values (the PC file types it writes
+// and reads itself: xlsx, jsonl); empty for other settings.
+std::span<const char* const> TypeNamesOfVxfr(uint16_t number);
+
+class Settings;
+// --classic and a profile's forms = "classic": the library's historic text forms in place of
+// vxfr's defaults (no header row, short numbers, CR LF, a final 0x1A). Any later source wins.
+void SetClassicForms(Settings& settings);
+// The value --classic gives a setting; nullopt for the settings it leaves alone.
+std::optional<int32_t> ClassicForm(uint16_t number);
 
 class Settings {
 public:

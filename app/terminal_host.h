@@ -34,6 +34,7 @@ struct TerminalOptions {
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read
     FILE* refusedLines = nullptr;  // send --errors: each refused line's number, field and reason
+    bool sending = false;          // a send: a missing library, file or member hints at --create
     HighControls highControls = HighControls::kBytes;  // which bytes above 0x7F the terminal obeys
 };
 

@@ -65,7 +65,7 @@ FIELDS=$("$GENERATE" --fields)
 SQLITE_TABLE="(ORDNO INTEGER, CUSTNO INTEGER, NAME TEXT, CITY TEXT, AMOUNT TEXT, QTY INTEGER,
                PRICE TEXT, STATUS TEXT, ORDDATE TEXT, TAG TEXT)"
 
-vxfr() { "$VXFR" --host-db "$WORK_DIR/host.db" "$@"; }
+vxfr() { "$VXFR" --classic --host-db "$WORK_DIR/host.db" "$@"; }
 
 # run NAME COMMAND...: runs it under /usr/bin/time; appends "seconds" to NAME.times, user + sys
 # seconds to NAME.cpu.times, and keeps the peak resident kilobytes in NAME.rss (the largest seen).
@@ -114,7 +114,7 @@ load() {
   vxfr host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
   vxfr host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
   vxfr receive BENCH/ORDERS empty.csv --type csv --fdf orders.fdf >/dev/null
-  run load_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+  run load_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
   sqlite3 sqlite.db "CREATE TABLE orders $SQLITE_TABLE"
   run load_sqlite sqlite3 sqlite.db ".import --csv orders.csv orders"
 }
@@ -122,9 +122,9 @@ load() {
 # One repetition of each of the four transfers, ours and theirs alternating.
 round() {
   local i=$1
-  run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
+  run receive_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
   run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
-  run send_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" \
+  run send_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   sqlite3 import.db "DROP TABLE IF EXISTS orders; CREATE TABLE orders $SQLITE_TABLE"
   run import_sqlite sqlite3 import.db ".import --csv orders.csv orders"
@@ -181,7 +181,7 @@ pg_start() {
   PG_CONNINFO=$(cat "$PG_DIR/conninfo")
   printf '[systems.PG]\nengine = "postgresql"\nconninfo = "%s"\n' "$PG_CONNINFO" >pg.toml
 }
-vxfrpg() { "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
+vxfrpg() { "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
 
 # The ODBC host: a database of its own on the same server (the engines' catalogs apart), reached
 # through Debian's PostgreSQL ODBC driver by its path.
@@ -195,21 +195,21 @@ odbc_start() {
     END { printf "Driver=%s;Servername=%s;Port=%s;Database=odbcbench;UID=%s;PWD=%s", driver, v["host"], v["port"], v["user"], v["password"] }')
   printf '[systems.ODBC]\nengine = "odbc"\nconnection = "%s"\n' "$connection" >odbc.toml
 }
-vxfrodbc() { "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC "$@"; }
+vxfrodbc() { "$VXFR" --classic --profile "$WORK_DIR/odbc.toml" --system ODBC "$@"; }
 odbc_load() {
   vxfrodbc host init >/dev/null
   vxfrodbc host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
   vxfrodbc host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
-  run odbc_load_vxfr "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+  run odbc_load_vxfr "$VXFR" --classic --profile "$WORK_DIR/odbc.toml" --system ODBC --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
 }
 odbc_round() {
   local i=$1
-  run odbc_receive_vxfr "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC receive BENCH/ORDERS odbc_received.csv --type csv
-  run pg_receive_native "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
-  run odbc_send_vxfr "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC send orders.csv "BENCH/ORDIN(R$i)" \
+  run odbc_receive_vxfr "$VXFR" --classic --profile "$WORK_DIR/odbc.toml" --system ODBC receive BENCH/ORDERS odbc_received.csv --type csv
+  run pg_receive_native "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
+  run odbc_send_vxfr "$VXFR" --classic --profile "$WORK_DIR/odbc.toml" --system ODBC send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   vxfrodbc host drop "BENCH/ORDIN(R$i)" >/dev/null
-  run pg_send_native "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
+  run pg_send_native "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   vxfrpg host drop "BENCH/ORDIN(R$i)" >/dev/null
 }
@@ -221,7 +221,7 @@ pg_load() {
   vxfrpg host init >/dev/null
   vxfrpg host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
   vxfrpg host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
-  run pg_load_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+  run pg_load_vxfr "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
   psqlpg -c "CREATE TABLE bench.copyin (LIKE bench.orders INCLUDING ALL);
              ALTER TABLE bench.copyin ALTER hostdb_member SET DEFAULT 1,
                                       ALTER hostdb_rrn ADD GENERATED ALWAYS AS IDENTITY;
@@ -230,10 +230,10 @@ pg_load() {
 }
 pg_round() {
   local i=$1
-  run pg_receive_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
+  run pg_receive_vxfr "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
   run pg_export_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q \
       -c "\\copy (SELECT $PG_COLUMNS FROM bench.orders ORDER BY hostdb_member, hostdb_rrn) to 'pg_exported.csv' csv"
-  run pg_send_vxfr "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
+  run pg_send_vxfr "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
       --fdf orders.fdf --create member
   psqlpg -c "TRUNCATE bench.copyin"
   run pg_import_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q -c "\\copy bench.copyin($PG_COLUMNS) from 'orders_pg.csv' csv"
@@ -305,7 +305,7 @@ if [ "$MEMORY_ROWS" -gt 0 ]; then
   echo "memory at $MEMORY_ROWS rows (one run each)"
   for name in load_vxfr load_sqlite receive_vxfr export_sqlite; do rm -f "$name.times" "$name.rss"; done
   load "$MEMORY_ROWS"
-  run receive_vxfr "$VXFR" --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
+  run receive_vxfr "$VXFR" --classic --host-db "$WORK_DIR/host.db" receive BENCH/ORDERS received.csv --type csv
   run export_sqlite sqlite3 -csv sqlite.db "SELECT * FROM orders"
   check "$MEMORY_ROWS"
   printf '%-34s %10s %10s\n' "peak memory (MB)" "vxfr" "sqlite3"

@@ -41,7 +41,8 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vxfrpcs.pc.in ${PROJECT_BINARY_DIR}/vxfrpcs.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vxfrpcs.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The man page is vxfr's own help, its commands' included, so it cannot fall behind the options.
+# The man page is vxfr's own help, its commands' included, so it cannot fall behind the options;
+# vxfr-man-sections.h2m adds the examples, exit status, files and environment.
 find_program(HELP2MAN help2man REQUIRED)
 set(VXFR_MAN_PAGE ${PROJECT_BINARY_DIR}/vxfr.1)
 set(VXFR_MAN_COMMANDS ${PROJECT_BINARY_DIR}/vxfr-commands.h2m)
@@ -49,8 +50,9 @@ add_custom_command(OUTPUT ${VXFR_MAN_PAGE}
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/vxfr-man-commands.sh $<TARGET_FILE:vxfr> ${VXFR_MAN_COMMANDS}
   COMMAND ${HELP2MAN} --no-info --section=1
           "--name=move data between PC files and an AS/400 style host"
-          --include=${VXFR_MAN_COMMANDS} --output=${VXFR_MAN_PAGE} $<TARGET_FILE:vxfr>
-  DEPENDS vxfr ${CMAKE_CURRENT_LIST_DIR}/vxfr-man-commands.sh
+          --include=${VXFR_MAN_COMMANDS} --include=${CMAKE_CURRENT_LIST_DIR}/vxfr-man-sections.h2m
+          --output=${VXFR_MAN_PAGE} $<TARGET_FILE:vxfr>
+  DEPENDS vxfr ${CMAKE_CURRENT_LIST_DIR}/vxfr-man-commands.sh ${CMAKE_CURRENT_LIST_DIR}/vxfr-man-sections.h2m
   COMMENT "Writing the vxfr man page from its help")
 add_custom_target(vxfr_man_page ALL DEPENDS ${VXFR_MAN_PAGE})
 install(FILES ${VXFR_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: make a demo host, then list, receive and send on it with vxfr.
+# The main job: make a demo host, then list, receive and send on it with vxfr in its own forms
+# (a header row, numbers at their scale, LF, no end-of-file byte); --classic gives the historic ones.
 set -eu
 build=${1:-build}
 vxfr="$build/app/vxfr"

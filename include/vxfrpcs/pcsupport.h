@@ -30,6 +30,9 @@ using TranslateTextProc = uint16_t (*)(Window window, const char* source, char* 
 // "850", "iso-8859-15", ...), 0 for a name it does not know; *maxBytes receives the most bytes
 // one character takes in it (1 for a single-byte page).
 using PcEncodingProc = uint16_t (*)(const char* name, uint16_t* maxBytes);
+// The CCSID of the host text the translations work in now (the records of the conversation in
+// force), so that a refusal can name it; 0 when none is known.
+using RecordCcsidProc = uint16_t (*)();
 // window, encoding, substitute (nonzero: an untranslatable character becomes the substitute and
 // is counted in *substituted), source, length, target, target size, bytes written, substituted,
 // the untranslatable character (a Unicode code point; a host byte or double-byte code that has no
@@ -108,6 +111,7 @@ inline constexpr const char* kTextToDecimal = "EHNDT_TEXTTODECIMAL";  // ours al
 inline constexpr const char* kPcEncoding = "VXDT_PCENCODING";
 inline constexpr const char* kEbcdicToPc = "VXDT_EBCDICTOPC";
 inline constexpr const char* kPcToEbcdic = "VXDT_PCTOEBCDIC";
+inline constexpr const char* kRecordCcsid = "VXDT_RECORDCCSID";
 inline constexpr const char* kGraphicToPc = "VXDT_GRAPHICTOPC";  // UTF-16BE of CCSID 13488
 inline constexpr const char* kPcToGraphic = "VXDT_PCTOGRAPHIC";
 }  // namespace procname

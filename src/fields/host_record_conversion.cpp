@@ -271,6 +271,8 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
     uint16_t length = FormatNumericField(client, separator, text, capacity, source, field);
     if (style.form.fullNumbers && style.delimited && FieldType(field) != kFieldHex) {
         length = WriteFullNumber(text, length, capacity, field.description[2], separator);
+    } else if (style.form.fullNumbers && FieldType(field) != kFieldHex) {
+        WriteFixedLeadingZero(text, length, separator);
     }
     if (style.display && field.columnWidth > length) {
         uint16_t pad = static_cast<uint16_t>(field.columnWidth - length);

@@ -78,9 +78,14 @@ void ReportRefusal(TransferClient& client, bool send, const FieldDescription& fi
     }
     char character[16];
     CharacterText(fault, character);
-    std::snprintf(detail, sizeof detail, send ? "character %s has no equivalent in the host's CCSID"
-                                              : "character %s has no equivalent in the PC encoding",
-                  character);
+    const uint16_t ccsid = procedureTable.recordCcsid ? procedureTable.recordCcsid() : 0;
+    if (send && ccsid != 0) {
+        std::snprintf(detail, sizeof detail, "character %s has no equivalent in the host's CCSID %u", character, ccsid);
+    } else {
+        std::snprintf(detail, sizeof detail, send ? "character %s has no equivalent in the host's CCSID"
+                                                  : "character %s has no equivalent in the PC encoding",
+                      character);
+    }
     ReportMessageText(client, kMessageUntranslatable, client.hwndFrame, (text + detail).c_str());
 }
 

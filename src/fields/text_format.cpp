@@ -10,6 +10,7 @@ bool IsDelimited(uint16_t fileType) { return fileType == 1 || fileType == 2 || f
 
 TextFormat FormOf(const TransferClient& client, uint16_t fileType) {
     TextFormat form;
+    form.fullNumbers = client.numberForm == 1;
     if (!IsDelimited(fileType)) return form;
     form.fieldSeparator = fileType == 5 ? '\t' : ',';
     if (client.fieldDelimiter != 0) form.fieldSeparator = static_cast<char>(client.fieldDelimiter);
@@ -24,7 +25,6 @@ TextFormat FormOf(const TransferClient& client, uint16_t fileType) {
     case kTrimNone: break;
     default: form.trimTrailing = true; break;
     }
-    form.fullNumbers = client.numberForm == 1;
     return form;
 }
 
@@ -34,6 +34,7 @@ TextFormat ReceiveTextFormat(const TransferClient& client) {
     TextFormat form;
     if (client.receiveToFile == 0) {
         form.fieldSeparator = ' ';
+        form.fullNumbers = client.numberForm == 1;
         return form;
     }
     form = FormOf(client, client.receiveFileType);
@@ -43,6 +44,19 @@ TextFormat ReceiveTextFormat(const TransferClient& client) {
 }
 
 TextFormat SendTextFormat(const TransferClient& client) { return FormOf(client, client.sendFileType); }
+
+void WriteFixedLeadingZero(char* text, uint16_t length, char separator) {
+    uint16_t first = 0;
+    while (first < length && text[first] == ' ') ++first;
+    if (first == length) {
+        if (length > 0) text[length - 1] = '0';
+        return;
+    }
+    const uint16_t digit = static_cast<uint16_t>(first + (text[first] == '-' ? 1 : 0));
+    if (digit >= length || text[digit] != separator || first == 0) return;
+    std::memmove(text + first - 1, text + first, digit - first);
+    text[digit - 1] = '0';
+}
 
 uint16_t WriteFullNumber(char* text, uint16_t length, uint16_t capacity, uint8_t places,
                          char separator) {

@@ -34,13 +34,13 @@ struct TextFormat {
     bool quoteAll = false;      // every character field in quotes, not only those that need them
     bool trimLeading = false;
     bool trimTrailing = false;
-    bool fullNumbers = false;   // every number at its scale with a leading zero
+    bool fullNumbers = false;   // every number at its scale with a leading zero (fixed: where it has room)
     bool lineFeedOnly = false;  // LF instead of CR LF
     bool endOfFileMark = true;  // a final 0x1A
 };
 
 // The form of a received file of the client's receive type (the text display: blanks between
-// columns, nothing else).
+// columns and the number form, nothing else).
 TextFormat ReceiveTextFormat(const TransferClient& client);
 // The separator and quote a send reads lines of the client's send type with.
 TextFormat SendTextFormat(const TransferClient& client);
@@ -50,5 +50,10 @@ TextFormat SendTextFormat(const TransferClient& client);
 // length, 0 when it would not fit.
 uint16_t WriteFullNumber(char* text, uint16_t length, uint16_t capacity, uint8_t places,
                          char separator);
+// The full form of a number in its fixed column (`length` characters, right-aligned): a zero
+// that the column shows as blanks becomes "0", and ".75" gets its leading zero in the blank left
+// of it. A column whose digits are all places ("-.75" in 4 characters) has no such blank: the
+// number stays as it is, which a send reads back the same.
+void WriteFixedLeadingZero(char* text, uint16_t length, char separator);
 
 }  // namespace vxfrpcs

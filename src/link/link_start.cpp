@@ -64,6 +64,7 @@ uint16_t BindRouterDll(TransferClient& client) {
     bind(procedureTable.pcEncoding, procname::kPcEncoding);
     bind(procedureTable.ebcdicToPc, procname::kEbcdicToPc);
     bind(procedureTable.pcToEbcdic, procname::kPcToEbcdic);
+    bind(procedureTable.recordCcsid, procname::kRecordCcsid);
     bind(procedureTable.graphicToPc, procname::kGraphicToPc);
     bind(procedureTable.pcToGraphic, procname::kPcToGraphic);
     bool bound = isRouterLoaded && isRouterLoaded(client.hConnection) != 0 &&

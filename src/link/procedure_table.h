@@ -32,6 +32,7 @@ struct ProcedureTable {
     PcEncodingProc pcEncoding;
     TranslateFieldProc ebcdicToPc;
     TranslateFieldProc pcToEbcdic;
+    RecordCcsidProc recordCcsid;
     TranslateFieldProc graphicToPc;
     TranslateFieldProc pcToGraphic;
 };

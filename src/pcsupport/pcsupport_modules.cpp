@@ -5,6 +5,7 @@
 #include <span>
 
 #include "pcsupport/numeric_conversions.h"
+#include "pcsupport/pcsupport_config.h"
 #include "pcsupport/pc_encodings.h"
 #include "pcsupport/text_translation.h"
 #include "pcsupport/transfer_function.h"
@@ -34,6 +35,7 @@ std::span<const Export> RouterExports() {
         {procname::kPcEncoding, Address<PcEncodingProc>(PcEncoding)},
         {procname::kEbcdicToPc, Address<TranslateFieldProc>(EbcdicToPc)},
         {procname::kPcToEbcdic, Address<TranslateFieldProc>(PcToEbcdic)},
+        {procname::kRecordCcsid, Address<RecordCcsidProc>(RecordCcsid)},
         {procname::kGraphicToPc, Address<TranslateFieldProc>(GraphicToPc)},
         {procname::kPcToGraphic, Address<TranslateFieldProc>(PcToGraphic)},
     };

@@ -101,7 +101,9 @@ uint16_t ReadLeadingLines(TransferClient& client, char* names, uint16_t size) {
         if (read == LineRead::Failed) return 0;
         if (read == LineRead::End) return 1;
     }
-    if (client.headerRow == 0) return 1;
+    // Fixed text, binary and host records have columns, not named fields: no line of theirs is
+    // a header, whatever setting 201 says.
+    if (client.headerRow == 0 || SendTextFormat(client).fieldSeparator == 0) return 1;
     std::string line;
     LineRead read = ReadLine(client, &line);
     if (read == LineRead::Failed) return 0;

@@ -63,7 +63,7 @@ TEST(MessageCatalogTest, EveryIdTheLibraryUsesHasAText) {
 TEST(MessageCatalogTest, MessagesRenderTheirArgumentsOnOneLine) {
     MessageArgs dll;
     dll.text = "EHNTFW.DLL";
-    EXPECT_EQ(FormatMessageLine(4400, dll), "vxfr: the PC Support module EHNTFW.DLL was not found [4400]");
+    EXPECT_EQ(FormatMessageLine(4400, dll), "vxfr: the PC Support module EHNTFW.DLL was not found (reinstall vxfr: the module is part of it) [4400]");
 
     MessageArgs reply;
     reply.code = 0x2003;

@@ -173,7 +173,7 @@ TEST_F(VxfrEncodingsTest, AHostCharacterThePcEncodingLacksIsRefusedOrSubstituted
     folder.Write("old.csv", "precious\n");
     RunResult refused = Run({"receive", File(930), "old.csv", "--pc-encoding", "windows-1252"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_THAT(refused.err, HasSubstr("record 2, field NAME: character U+65E5 has no equivalent in the PC encoding (--substitute replaces such characters) [4460]"));
+    EXPECT_THAT(refused.err, HasSubstr("record 2, field NAME: character U+65E5 has no equivalent in the PC encoding: choose a --pc-encoding or a file CCSID that holds it, or --substitute to replace such characters [4460]"));
     EXPECT_EQ(folder.Read("old.csv"), "precious\n");
     RunResult substituted = Run({"receive", File(930), "old.csv", "--pc-encoding", "windows-1252", "--substitute"});
     EXPECT_EQ(substituted.status, 0) << substituted.err;

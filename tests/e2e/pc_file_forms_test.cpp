@@ -75,7 +75,7 @@ TEST_F(VxfrPcFileFormsTest, HeaderRowIsWrittenAndMapsColumnsByName) {
     Write("evil.csv", "NAME into DEMO/ITEMS\r\nx\r\n");
     RunResult evil = Run({"--yes", "send", "evil.csv", "DEMO/TEXTS", "--header"});
     EXPECT_EQ(evil.status, 1);
-    EXPECT_THAT(evil.err, HasSubstr("column 1 (\"NAME into DEMO/ITEMS\") is not a field name [4440]"));
+    EXPECT_THAT(evil.err, HasSubstr("column 1 (\"NAME into DEMO/ITEMS\") is not a field name (a file without a header line: --no-header) [4440]"));
     EXPECT_EQ(Csv("DEMO/TEXTS"), "first,0,7\r\n\"se,cond\",0,8\r\n\x1A");
 }
 
@@ -266,9 +266,12 @@ TEST_F(VxfrPcFileFormsTest, QuotedNumbersAreSentExactlyInEveryDelimitedType) {
     EXPECT_EQ(HostBytes("DEMO/TEXTS"), expected);
 }
 
-// The profile the README gives for files that other tools read.
+// The profile that gives the same forms under --classic.
 constexpr const char* kToolsProfile = "[defaults]\nheader = true\nnumbers = \"full\"\neof-mark = \"none\"\n";
 
+// A receive with no options, and one under --classic with the tools profile, read back by Python's
+// csv, pandas, sqlite3 .import and LibreOffice (tests/e2e/read_back_by_tools.py): the header and
+// every row, no extra row, every value equal; sent back, the same host bytes.
 TEST_F(VxfrPcFileFormsTest, OtherToolsReadAReceivedFileWithEveryValueEqual) {
     Write("tools.toml", kToolsProfile);
     Write("in.csv", "\"a;b,\"\"q\"\"\",3.5,7\r\n\"  lead\",-0.5,0\r\n\"x\ty\",0,0\r\n");
@@ -281,24 +284,35 @@ TEST_F(VxfrPcFileFormsTest, OtherToolsReadAReceivedFileWithEveryValueEqual) {
         "[\"1005\", \"Eriksen AS\", \"Bergen\", \"12.50\", \"2022-02-28\"]]\n";
     const std::string texts = "[[\"NAME\", \"AMOUNT\", \"QTY\"], [\"a;b,\\\"q\\\"\", \"3.50\", \"7\"], "
         "[\"  lead\", \"-0.50\", \"0\"], [\"x\\ty\", \"0.00\", \"0\"]]\n";
-    for (const auto& [file, expected] : {std::pair{std::string("DEMO/CUSTOMERS"), customers},
-                                         std::pair{std::string("DEMO/TEXTS"), texts}}) {
-        SCOPED_TRACE(file);
-        std::string before = HostBytes(file);
-        RunResult out = Run({"--profile", folder.File("tools.toml"), "receive", file, "got.csv"});
-        ASSERT_EQ(out.status, 0) << out.err;
-        // Python's csv module: the header and every row, no extra row.
-        ASSERT_EQ(Shell("python3 -c 'import csv, json; print(json.dumps(list(csv.reader(open(\"got.csv\", newline=\"\")))))' > py.json"), 0);
-        EXPECT_EQ(folder.Read("py.json"), expected);
-        // sqlite3 .import: the header names the columns, every row arrives as the same text.
-        ASSERT_EQ(Shell("sqlite3 :memory: '.import --csv got.csv t' '.mode json' 'select * from t' > sq.json && "
-                        "python3 -c 'import json; rows = json.load(open(\"sq.json\")); "
-                        "print(json.dumps([list(rows[0].keys())] + [list(r.values()) for r in rows]))' > sq.rows"), 0);
-        EXPECT_EQ(folder.Read("sq.rows"), expected);
-        // And the same file sent back gives the same host bytes.
-        RunResult back = Run({"--profile", folder.File("tools.toml"), "--yes", "send", "got.csv", file});
-        ASSERT_EQ(back.status, 0) << back.err;
-        EXPECT_EQ(HostBytes(file), before);
+    const std::string database = folder.File("host.db");
+    struct Way {
+        const char* name;
+        std::vector<std::string> options;
+        bool classic;
+    };
+    const Way ways[] = {{"no options", {}, false},
+                        {"--classic with the tools profile", {"--profile", folder.File("tools.toml")}, true}};
+    for (const Way& way : ways) {
+        auto vxfr = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), way.options.begin(), way.options.end());
+            args.insert(args.begin(), {"--host-db", database});
+            return way.classic ? RunVxfr(args, folder.path()) : RunVxfrWithItsDefaults(args, folder.path());
+        };
+        for (const auto& [file, expected] : {std::pair{std::string("DEMO/CUSTOMERS"), customers},
+                                             std::pair{std::string("DEMO/TEXTS"), texts}}) {
+            SCOPED_TRACE(std::string(way.name) + ", " + file);
+            std::string before = HostBytes(file);
+            RunResult out = vxfr({"receive", file, "got.csv"});
+            ASSERT_EQ(out.status, 0) << out.err;
+            Write("expected.json", expected);
+            ASSERT_EQ(Shell("rm -rf tools && mkdir tools && " + std::string(VXFRPCS_SOURCE_DIR) +
+                            "/tests/e2e/read_back_by_tools.py got.csv expected.json \"$PWD/tools\" > differences.txt"), 0)
+                << folder.Read("differences.txt");
+            // And the same file sent back gives the same host bytes.
+            RunResult back = vxfr({"--yes", "send", "got.csv", file});
+            ASSERT_EQ(back.status, 0) << back.err;
+            EXPECT_EQ(HostBytes(file), before);
+        }
     }
 }
 

@@ -183,7 +183,7 @@ TEST_F(SendExactnessTest, SendFromAPipeReadsEveryLineOnce) {
     EXPECT_EQ(folder.Read("back.csv"), lines + "\x1A");
 
     const std::string command = "cat '" + folder.File("all.csv") + "' | HOME='" + folder.path() + "' '" + VxfrBinary() +
-                                "' --host-db '" + folder.File("host.db") + "' --yes send /dev/stdin T/P --fdf '" +
+                                "' --classic --host-db '" + folder.File("host.db") + "' --yes send /dev/stdin T/P --fdf '" +
                                 folder.File("p.fdf") + "' 2>/dev/null";
     folder.Write("back.csv", "");
     ASSERT_EQ(Run({"--yes", "send", "p.csv", "T/P", "--fdf", "p.fdf"}).status, 0);  // one record again

@@ -114,7 +114,7 @@ TEST_F(VxfrTerminalTest, ProgressBarIsDrawnInPlace) {
 // every page shows the heading, every record is on some page, and moving right shows the last
 // field of each; nothing is lost or scrolled away unseen.
 TEST_F(VxfrTerminalTest, PagesFitTheScreenAndWideRecordsMoveSideways) {
-    const std::string vxfr = VxfrBinary() + " --host-db " + folder.File("host.db") + " --yes ";
+    const std::string vxfr = VxfrBinary() + " --classic --host-db " + folder.File("host.db") + " --yes ";
     std::string fields, csv;
     for (int f = 1; f <= 15; ++f) fields += (f > 1 ? "," : "") + std::string("FIELD") + (f < 10 ? "0" : "") + std::to_string(f) + ":char(12)";
     const int records = 70;
@@ -177,7 +177,7 @@ size_t ColumnAt(const std::string& line, size_t offset) {
 }
 
 TEST_F(VxfrTerminalTest, ShowOfUtf8HostTextAlignsItsColumns) {
-    const std::string vxfr = "LC_ALL=C.UTF-8 " + VxfrBinary() + " --host-db " + folder.File("host.db") + " --yes ";
+    const std::string vxfr = "LC_ALL=C.UTF-8 " + VxfrBinary() + " --classic --host-db " + folder.File("host.db") + " --yes ";
     ASSERT_EQ(std::system((vxfr + "host init >/dev/null 2>&1").c_str()), 0);
     struct Case {
         int ccsid;
@@ -222,7 +222,7 @@ TEST_F(VxfrTerminalTest, ShowOfUtf8HostTextAlignsItsColumns) {
 // A value holding escape sequences (clear the screen, a C1 CSI) is seen as text on the screen,
 // in the display and in a receive onto the terminal; the terminal obeys none of it.
 TEST_F(VxfrTerminalTest, HostDataOnTheScreenShowsItsControlsAsText) {
-    const std::string vxfr = "LC_ALL=C.UTF-8 " + VxfrBinary() + " --host-db " + folder.File("host.db") + " --yes ";
+    const std::string vxfr = "LC_ALL=C.UTF-8 " + VxfrBinary() + " --classic --host-db " + folder.File("host.db") + " --yes ";
     ASSERT_EQ(std::system((vxfr + "host init >/dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(std::system((vxfr + "host create LIB/T --fields 'NAME:char(20),QTY:zoned(3,0)'").c_str()), 0);
     folder.Write("t.csv", "a\x1b[2Jb,1\r\nc\xc2\x9b" "2Jd,2\r\n");

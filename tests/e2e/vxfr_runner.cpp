@@ -18,7 +18,7 @@ namespace {
 
 RunResult Run(const std::vector<std::string>& args, const std::string& folder,
               const std::string& interruptAfter, int interrupts, int signal, int delayMs,
-              const std::string& user, const std::string& locale) {
+              const std::string& user, const std::string& locale, bool classic) {
     int outPipe[2], errPipe[2];
     RunResult result;
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
@@ -47,6 +47,7 @@ RunResult Run(const std::vector<std::string>& args, const std::string& folder,
         std::string binary = VxfrBinary();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
+        if (classic) copies.insert(copies.begin(), "--classic");
         for (std::string& arg : copies) argv.push_back(arg.data());
         argv.push_back(nullptr);
         ::execv(binary.c_str(), argv.data());
@@ -90,12 +91,16 @@ RunResult Run(const std::vector<std::string>& args, const std::string& folder,
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
                   const std::string& interruptAfter, int interrupts, int signal, int delayMs,
                   const std::string& user) {
-    return Run(args, folder, interruptAfter, interrupts, signal, delayMs, user, {});
+    return Run(args, folder, interruptAfter, interrupts, signal, delayMs, user, {}, true);
+}
+
+RunResult RunVxfrWithItsDefaults(const std::vector<std::string>& args, const std::string& folder) {
+    return Run(args, folder, {}, 0, SIGINT, 0, {}, {}, false);
 }
 
 RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
                           const std::string& locale) {
-    return Run(args, folder, {}, 0, SIGINT, 0, {}, locale);
+    return Run(args, folder, {}, 0, SIGINT, 0, {}, locale, true);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

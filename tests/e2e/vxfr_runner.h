@@ -15,7 +15,9 @@ struct RunResult {
 
 std::string VxfrBinary();
 
-// Runs vxfr with `args` in `folder` (also its HOME). `interruptAfter`: when stderr first shows
+// Runs vxfr --classic with `args` in `folder` (also its HOME): the suite's expected bytes are the
+// library's historic forms, which --classic gives back; RunVxfrWithItsDefaults runs vxfr as a
+// user does, in its own forms. `interruptAfter`: when stderr first shows
 // this text, the process is sent SIGINT (once for each entry of `interrupts`).
 // `signal` is sent instead of SIGINT, `delayMs` after the text shows. `user` (a name): run as
 // that user when the tests run as root, so that file permissions hold as they would for a user.
@@ -23,6 +25,7 @@ std::string VxfrBinary();
 RunResult RunVxfr(const std::vector<std::string>& args, const std::string& folder,
                   const std::string& interruptAfter = {}, int interrupts = 1, int signal = 2,
                   int delayMs = 0, const std::string& user = {});
+RunResult RunVxfrWithItsDefaults(const std::vector<std::string>& args, const std::string& folder);
 // The same under the locale `locale` (LC_ALL), as a user's terminal would have it.
 RunResult RunVxfrInLocale(const std::vector<std::string>& args, const std::string& folder,
                           const std::string& locale);

@@ -44,7 +44,7 @@ RunResult PostgresVxfrTest::Run(std::vector<std::string> args, const std::string
 }
 
 Started PostgresVxfrTest::Start(std::vector<std::string> args, const std::string& name, const std::string& system) {
-    args.insert(args.begin(), {"--profile", folder.File("profile.toml"), "--system", system});
+    args.insert(args.begin(), {"--classic", "--profile", folder.File("profile.toml"), "--system", system});
     Started started{-1, folder.File(name + ".out"), folder.File(name + ".err")};
     std::string binary = VxfrBinary();
     std::vector<char*> argv{binary.data()};

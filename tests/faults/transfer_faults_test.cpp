@@ -79,7 +79,7 @@ protected:
 
     // vxfr in this process, as main() runs it, against the test's host database.
     Outcome Vxfr(std::vector<const char*> args) {
-        args.insert(args.begin(), {"vxfr", "--yes", "--host-db", database.c_str()});
+        args.insert(args.begin(), {"vxfr", "--classic", "--yes", "--host-db", database.c_str()});
         Invocation invocation;
         Outcome outcome;
         if (ParseCommandLine(static_cast<int>(args.size()), args.data(), invocation) >= 0) return outcome;
@@ -240,7 +240,7 @@ TEST_F(TransferFaultsTest, EveryPcFileOperationOfASendFailingInTurn) {
         ThePcFileFaults().Disarm();
         PrintRow("send, PC files", static_cast<int>(n), operations[n - 1], outcome);
         // The data file's own failure, or the description file's (4411).
-        ExpectSendOutcome(outcome, {"cannot read '" + folder.File("send.csv"), "send.fdf cannot be read or is empty [4411]"});
+        ExpectSendOutcome(outcome, {"cannot read '" + folder.File("send.csv"), "send.fdf cannot be read or is empty (check the name given to --fdf: a relative one is taken from the PC file's folder) [4411]"});
     }
 }
 
