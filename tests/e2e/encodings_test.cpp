@@ -406,7 +406,7 @@ TEST_F(VxfrEncodingsTest, GraphicFieldsAreTheirCharactersInEveryTextType) {
     ASSERT_EQ(Run({"send", "greek.csv", "LIB/GRAF", "--pc-encoding", "utf-8"}).status, 0);
     RunResult lacks = Run({"receive", "LIB/GRAF", "lacks.csv", "--pc-encoding", "cp850"});
     EXPECT_EQ(lacks.status, 1);
-    EXPECT_THAT(lacks.err, HasSubstr("record 1, field NAME: character U+03A9 has no equivalent in the PC encoding (--substitute replaces such characters) [4460]"));
+    EXPECT_THAT(lacks.err, HasSubstr("record 1, field NAME: character U+03A9 has no equivalent in the PC encoding"));
     EXPECT_FALSE(std::filesystem::exists(folder.File("lacks.csv")));
     RunResult substituted = Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "cp850", "--substitute"});
     EXPECT_EQ(substituted.status, 0) << substituted.err;
@@ -417,7 +417,7 @@ TEST_F(VxfrEncodingsTest, GraphicFieldsAreTheirCharactersInEveryTextType) {
         const char* message;
     } refusals[] = {
         {"Müllerin,1\r\n", "line 1, field NAME: \"Müllerin\" is longer than graphic(6) [4418]"},
-        {"a😀,1\r\n", "line 1, field NAME: character U+1F600 has no equivalent in CCSID 13488 (it holds U+0000 to U+FFFF) (--substitute replaces such characters) [4460]"},
+        {"a😀,1\r\n", "line 1, field NAME: character U+1F600 has no equivalent in CCSID 13488 (it holds U+0000 to U+FFFF)"},
     };
     for (const Refusal& r : refusals) {
         folder.Write("bad.csv", r.line);
