@@ -228,6 +228,11 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
     }
     if (!charset->IsMixed()) {
         // UTF-8 of a single-byte CCSID, written in place: one table lookup a byte.
+        if (length <= targetSize && charset->DecodeAsciiField(in, length, target)) {
+            if (substituted) *substituted = 0;
+            if (written) *written = length;
+            return 0;
+        }
         size_t used = 0;
         for (uint16_t i = 0; i < length; ++i) {
             uint8_t byte = in[i];

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "hostdb/host_charset.h"
+#include "pcsupport/code_pages.h"
 #include "pcsupport/pc_encodings.h"
 #include "pcsupport/pcsupport_config.h"
 
@@ -79,6 +81,43 @@ TEST_F(PcEncodingsTranslationTest, KnownCharactersTranslateBothWays) {
         EXPECT_EQ(host, c.host + "\x40\x40");  // blank-padded to the field
         ASSERT_EQ(ToPc(c.ccsid, c.encoding, c.host, pc, fault), 0);
         EXPECT_EQ(pc, c.pc);
+    }
+}
+
+// Host fields that read as plain ASCII take a byte table to UTF-8, any other the character loop:
+// every byte of every single-byte CCSID gets the loop's text (seen beside a byte that only the
+// loop writes), or its refusal, or its substitute and count.
+TEST_F(PcEncodingsTranslationTest, AsciiFieldsToUtf8GetTheTextAndRefusalsOfTheCharacterLoop) {
+    for (uint16_t ccsid : codec::SupportedCcsids()) {
+        SCOPED_TRACE(ccsid);
+        const hostdb::HostCharset* charset = hostdb::HostCharset::For(ccsid);
+        ASSERT_NE(charset, nullptr);
+        int loopOnly = -1;  // a byte whose character is beyond ASCII
+        for (int byte = 0x41; byte < 256 && loopOnly < 0; ++byte) {
+            if (charset->IsDefined(static_cast<uint8_t>(byte)) && charset->Utf8Of(static_cast<uint8_t>(byte)).size() > 1) {
+                loopOnly = byte;
+            }
+        }
+        ASSERT_GE(loopOnly, 0);
+        const std::string loopText(charset->Utf8Of(static_cast<uint8_t>(loopOnly)));
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(byte);
+            for (bool substitute : {false, true}) {
+                const std::string host{static_cast<char>(byte), '\xC1'};
+                std::string alone, beside;
+                uint32_t aloneFault = 0, besideFault = 0;
+                uint16_t aloneResult = ToPc(ccsid, 65001, host, alone, aloneFault, substitute);
+                uint32_t aloneCount = substituted;
+                uint16_t besideResult =
+                    ToPc(ccsid, 65001, host + static_cast<char>(loopOnly), beside, besideFault, substitute);
+                EXPECT_EQ(aloneResult, besideResult);
+                EXPECT_EQ(aloneFault, besideFault);
+                EXPECT_EQ(aloneCount, substituted);
+                if (besideResult == 0) {
+                    EXPECT_EQ(alone + loopText, beside);
+                }
+            }
+        }
     }
 }
 
