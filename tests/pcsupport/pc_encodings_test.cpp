@@ -3,6 +3,7 @@
 // cannot be translated, the count when it is substituted, and texts that do not fit whole.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 
 #include "hostdb/host_charset.h"
@@ -161,6 +162,63 @@ TEST_F(PcEncodingsTranslationTest, ATextThatDoesNotFitWholeIsRefused) {
     EXPECT_EQ(ToHost(37, 1252, "M\xFCllers", 6, host, fault), kTranslateTooLong);
     EXPECT_EQ(ToHost(930, 65001, "日本", 5, host, fault), kTranslateTooLong);
     EXPECT_EQ(ToHost(930, 65001, "日本", 6, host, fault), 0);
+}
+
+// Graphic fields: UTF-16BE of CCSID 13488 to and from PC text, whatever the record CCSID; a
+// surrogate from the host and a character past U+FFFF from the PC are named or substituted.
+TEST(GraphicTranslationTest, Utf16ToAndFromPcText) {
+    const std::string u16 = std::string("\0M\0\xFC\x03\xA9\0 ", 8);  // "MüΩ "
+    struct FromHost {
+        uint16_t encoding;
+        std::string units;
+        bool substitute;
+        uint16_t result;
+        std::string pc;  // the text, or the fault as "U+XXXX" / "X'XXXX'"
+    } fromHost[] = {
+        {65001, u16, false, 0, "Mü\xCE\xA9"},
+        {437, u16, false, 0, "M\x81\xEA"},
+        {850, u16, false, kTranslateUntranslatable, "U+03A9"},
+        {850, u16, true, 0, "M\x81?"},
+        {65001, std::string("\xD8\x3D\xDE\x00", 4), false, kTranslateUntranslatable, "X'D83D'"},
+        {65001, std::string("\xD8\x3D\0a", 4), true, 0, "\xEF\xBF\xBD" "a"},
+    };
+    for (const FromHost& c : fromHost) {
+        SCOPED_TRACE(std::to_string(c.encoding) + " " + c.pc);
+        char pc[64];
+        uint16_t written = 0;
+        uint32_t substituted = 0, fault = 0;
+        uint16_t result = pcsupport::GraphicToPc(0, c.encoding, c.substitute, c.units.data(), static_cast<uint16_t>(c.units.size()),
+                                                 pc, sizeof pc, &written, &substituted, &fault);
+        EXPECT_EQ(result, c.result);
+        char named[16];
+        std::snprintf(named, sizeof named, fault & kFaultHostCode ? "X'%04X'" : "U+%04X", fault & ~kFaultHostCode);
+        EXPECT_EQ(result == 0 ? std::string(pc, written) : std::string(named), c.pc);
+        EXPECT_EQ(substituted, c.substitute ? 1u : 0u);
+    }
+    struct ToHost {
+        uint16_t encoding;
+        std::string pc;
+        bool substitute;
+        uint16_t result;
+        std::string units;
+    } toHost[] = {
+        {65001, "Mü\xCE\xA9", false, 0, u16},
+        {437, "M\x81\xEA  ", false, 0, u16},
+        {65001, "MüΩab", false, kTranslateTooLong, ""},
+        {65001, "a\xF0\x9F\x98\x80", false, kTranslateUntranslatable, ""},
+        {65001, "a\xF0\x9F\x98\x80", true, 0, std::string("\0a\xFF\xFD\0 \0 ", 8)},
+    };
+    for (const ToHost& c : toHost) {
+        SCOPED_TRACE(std::to_string(c.encoding) + " " + c.pc);
+        char units[8];
+        uint16_t written = 0;
+        uint32_t substituted = 0, fault = 0;
+        EXPECT_EQ(pcsupport::PcToGraphic(0, c.encoding, c.substitute, c.pc.data(), static_cast<uint16_t>(c.pc.size()), units,
+                                         sizeof units, &written, &substituted, &fault),
+                  c.result);
+        if (c.result == 0) EXPECT_EQ(std::string(units, written), c.units);
+        if (c.result == kTranslateUntranslatable) EXPECT_EQ(fault, 0x1F600u);
+    }
 }
 
 }  // namespace
