@@ -388,7 +388,9 @@ TEST_F(VxfrEncodingsTest, GraphicFieldsAreTheirCharactersInEveryTextType) {
         SCOPED_TRACE(std::string(c.encoding) + " " + c.type);
         RunResult out = Run({"receive", "LIB/GRAF", "g.txt", "--type", c.type, "--fdf", "g.fdf", "--pc-encoding", c.encoding});
         ASSERT_EQ(out.status, 0) << out.err;
-        if (!c.text.empty()) EXPECT_EQ(folder.Read("g.txt"), c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(folder.Read("g.txt"), c.text);
+        }
         // The description names it as the characters the text file holds, the records by bytes.
         EXPECT_THAT(folder.Read("g.fdf"), HasSubstr(c.text.empty() ? "PCFL NAME 3 12" : "PCFL NAME 1 6"));
         RunResult in = Run({"send", "g.txt", "LIB/GRAF", "--fdf", "g.fdf", "--pc-encoding", c.encoding});

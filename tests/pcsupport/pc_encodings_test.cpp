@@ -216,8 +216,12 @@ TEST(GraphicTranslationTest, Utf16ToAndFromPcText) {
         EXPECT_EQ(pcsupport::PcToGraphic(0, c.encoding, c.substitute, c.pc.data(), static_cast<uint16_t>(c.pc.size()), units,
                                          sizeof units, &written, &substituted, &fault),
                   c.result);
-        if (c.result == 0) EXPECT_EQ(std::string(units, written), c.units);
-        if (c.result == kTranslateUntranslatable) EXPECT_EQ(fault, 0x1F600u);
+        if (c.result == 0) {
+            EXPECT_EQ(std::string(units, written), c.units);
+        }
+        if (c.result == kTranslateUntranslatable) {
+            EXPECT_EQ(fault, 0x1F600u);
+        }
     }
 }
 
