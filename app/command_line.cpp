@@ -11,7 +11,7 @@
 namespace vxfr {
 namespace {
 
-constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197, 213, 215};
+constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197, 213, 215, 270};
 constexpr std::initializer_list<uint16_t> kReceiveSettings = {
     118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196, 214};
 constexpr std::initializer_list<uint16_t> kSendSettings = {

@@ -6,12 +6,7 @@
 
 namespace vxfr {
 
-Handle TerminalHost::CmdQueueOpen(uint16_t, Handle) { return kQueue; }
-
 void TerminalHost::CmdQueuePump(Handle, uint16_t) { RunPendingWork(); }
-
-// A transfer's command text would feed a command history, which a one-shot command has not.
-void TerminalHost::CmdQueuePost(Handle, uint16_t, uint16_t, const vxfrpcs::CommandRecord*) {}
 
 void TerminalHost::RunPendingWork() {
     TakeInterrupts();

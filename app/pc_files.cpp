@@ -330,6 +330,4 @@ std::string TerminalHost::PendingTemporary(const std::string& finalPath) const {
     return {};
 }
 
-Handle TerminalHost::FileServiceOpen(uint16_t, Handle) { return 1; }
-
 }  // namespace vxfr

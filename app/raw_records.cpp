@@ -53,7 +53,9 @@ struct Rule {
 };
 
 int Refuse(uint16_t id, const std::string& text, int status = kExitError) {
-    std::fprintf(stderr, "%s\n", FormatMessageLine(id, MessageArgs{text, 0, {}, {}, {}}).c_str());
+    MessageArgs args;
+    args.text = text;
+    std::fprintf(stderr, "%s\n", FormatMessageLine(id, args).c_str());
     return status;
 }
 

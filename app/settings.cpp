@@ -42,6 +42,7 @@ constexpr std::array<SettingChoice, 3> kQuoteModes = {{{"type", 0}, {"needed", 1
 constexpr std::array<SettingChoice, 5> kTrimModes = {{
     {"type", 0}, {"trailing", 1}, {"leading", 2}, {"both", 3}, {"none", 4}}};
 constexpr std::array<SettingChoice, 2> kNumberForms = {{{"short", 0}, {"full", 1}}};
+constexpr std::array<SettingChoice, 2> kGraphicForms = {{{"hex", 0}, {"characters", 1}}};
 constexpr std::array<SettingChoice, 2> kLineEnds = {{{"crlf", 0}, {"lf", 1}}};
 constexpr std::array<SettingChoice, 2> kEndOfFileMarks = {{{"mark", 0}, {"none", 1}}};
 constexpr std::array<SettingChoice, 2> kSendFields = {{{"description", 0}, {"host", 1}}};
@@ -54,7 +55,7 @@ constexpr SettingKind S = SettingKind::Text;
 constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 55> kTable = {{
+const std::array<SettingDef, 56> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -110,6 +111,7 @@ const std::array<SettingDef, 55> kTable = {{
     {232, "record-format", N, 0, 0, "", kRecordFormats, "framing of host-record files (--type host): fixed, v (RDW), vb (BDW blocks); none: the library's own reading"},
     {233, "rdw-order", N, 0, 0, "", kRdwOrders, "byte order of RDW and BDW lengths: big (the mainframe's) or little"},
     {234, "blank-numbers", N, 0, 0, "", kBlankNumbers, "a zoned or packed field of blanks in a host-record send: refuse, or zero (counted)"},
+    {270, "graphic-form", N, 0, 1, "", kGraphicForms, "graphic fields in text files: their characters in the PC encoding, or the hex of their UTF-16 (the library's default)"},
 }};
 
 // The library's historic forms, which vxfr's defaults above differ from: no header row, short

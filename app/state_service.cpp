@@ -38,10 +38,6 @@ void TerminalHost::ChangeSetting(uint16_t setting, int32_t value) {
         if (watch.setting == setting) watch.proc(kConnection, setting, value, previous);
 }
 
-Handle TerminalHost::StateOpen(uint16_t, Handle) { return kState; }
-
-Handle TerminalHost::StateGetWindow(Handle) { return kFrameWindow; }
-
 int32_t TerminalHost::StateGetNumber(Handle, uint16_t setting) { return settings_.Number(setting); }
 
 void TerminalHost::StateGetString(Handle, uint16_t setting, char* buffer, uint16_t size) {
@@ -72,7 +68,5 @@ uint16_t TerminalHost::StateReportError(Handle, uint16_t messageId) {
     }
     return 1;
 }
-
-void TerminalHost::StateEndReport(Handle) {}
 
 }  // namespace vxfr

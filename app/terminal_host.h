@@ -1,9 +1,13 @@
 // TerminalHost: the host application's services for a Linux terminal. Each service group lives
 // in a file of its own (state_service.cpp, message_service.cpp, command_queue.cpp, pc_files.cpp,
 // progress_bar.cpp, text_display.cpp, memory_service.cpp, windows.cpp); this header holds the
-// class and the small records each group keeps. What a terminal does no differently (status
-// items, the file object's translate flag, mode and option, file name parts, reallocation, the
-// pop-up of a window) is the library's default services'.
+// class and the small records each group keeps. What a terminal does no differently is the
+// library's default services': the state, queue and file service handles (the connection's),
+// the frame window and its pop-up, status items, the end of a report, the command record, the
+// file object's translate flag, mode and option, file name parts, the display's width and
+// reallocation. The PC files stay vxfr's own whole (pc_files.cpp): "-" for the standard
+// streams, links written through, the shell's write permission, temporaries known to the
+// signal handler and put in place only when vxfr has finished its own output.
 #pragma once
 
 #include <chrono>
@@ -130,10 +134,12 @@ struct FreeBlocks {
 
 class TerminalHost : public vxfrpcs::HostServicesForwarder {
 public:
+    // The default services answer the connection as its state and queue, and window 1 as the
+    // frame window of every connection.
     static constexpr Handle kConnection = 1;
-    static constexpr Handle kState = 1;
+    static constexpr Handle kState = kConnection;
     static constexpr Handle kFrameWindow = 1;
-    static constexpr Handle kQueue = 1;
+    static constexpr Handle kQueue = kConnection;
 
     TerminalHost(Settings& settings, TerminalOptions options);
     ~TerminalHost() override;
@@ -179,14 +185,11 @@ public:
     void ReportTransferEnd(bool clean, bool sent, int64_t records);
 
     // --- State ---
-    Handle StateOpen(uint16_t zero, Handle connection) override;
-    Handle StateGetWindow(Handle state) override;
     int32_t StateGetNumber(Handle state, uint16_t setting) override;
     void StateGetString(Handle state, uint16_t setting, char* buffer, uint16_t size) override;
     void StateAddWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
     void StateRemoveWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
     uint16_t StateReportError(Handle state, uint16_t messageId) override;
-    void StateEndReport(Handle state) override;
 
     // --- Strings and messages ---
     uint16_t StringLoad(uint16_t textId, char* buffer, uint16_t size) override;
@@ -202,10 +205,7 @@ public:
                                  int32_t code, const char* codeText) override;
 
     // --- Command queue ---
-    Handle CmdQueueOpen(uint16_t zero, Handle connection) override;
     void CmdQueuePump(Handle queue, uint16_t one) override;
-    void CmdQueuePost(Handle queue, uint16_t command, uint16_t kind,
-                      const vxfrpcs::CommandRecord* record) override;
 
     // --- PC files ---
     Handle FileCreate(Handle connection) override;
@@ -222,7 +222,6 @@ public:
     int32_t FileTell(Handle file) override;
     void FileClose(Handle file) override;
     void FileDestroy(Handle file) override;
-    Handle FileServiceOpen(uint16_t zero, Handle connection) override;
 
     // --- Progress dialog ---
     Handle ProgressCreate(Handle connection, uint16_t direction, uint16_t countsWanted,
@@ -239,7 +238,6 @@ public:
     // --- Text display ---
     Handle TextDisplayCreate(const vxfrpcs::TextDisplayCreateRecord* record) override;
     void TextDisplayDestroy(Handle display) override;
-    void TextDisplaySetWidth(Handle display, uint16_t twenty, uint16_t width) override;
     void TextDisplayAppend(Handle display, const char* text, int32_t length) override;
     void TextDisplayEnd(Handle display) override;
     void TextDisplayPause(Handle display, const char* text) override;
@@ -249,7 +247,6 @@ public:
     void MemFree(void* block) override;
 
     // --- Windows ---
-    bool IsWindow(Handle window) override;
     int16_t MessageBox(Handle owner, const char* text, const char* caption,
                        uint16_t style) override;
 

@@ -63,9 +63,6 @@ void TerminalHost::TextDisplayDestroy(Handle handle) {
     }
 }
 
-// The terminal's own width rules: a row wider than it wraps as the terminal wraps it.
-void TerminalHost::TextDisplaySetWidth(Handle, uint16_t, uint16_t) {}
-
 void TerminalHost::TextDisplayAppend(Handle handle, const char* text, int32_t length) {
     auto it = displays_.find(handle);
     if (it == displays_.end() || it->second.closed || !text || length < 0) return;

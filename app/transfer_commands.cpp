@@ -76,7 +76,9 @@ int RunRawSend(Session& session, const Invocation& invocation, Settings& setting
     }
     RemoveRawSendParts(plan);
     if (status == kExitOk && plan.blanksTakenAsZero != 0) {
-        std::fprintf(stderr, "%s\n", FormatMessageLine(kMessageBlanksZeroed, MessageArgs{std::to_string(plan.blanksTakenAsZero), 0, {}, {}, {}}).c_str());
+        MessageArgs args;
+        args.text = std::to_string(plan.blanksTakenAsZero);
+        std::fprintf(stderr, "%s\n", FormatMessageLine(kMessageBlanksZeroed, args).c_str());
     }
     return status;
 }

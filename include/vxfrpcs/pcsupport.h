@@ -112,6 +112,8 @@ inline constexpr const char* kPcEncoding = "VXDT_PCENCODING";
 inline constexpr const char* kEbcdicToPc = "VXDT_EBCDICTOPC";
 inline constexpr const char* kPcToEbcdic = "VXDT_PCTOEBCDIC";
 inline constexpr const char* kRecordCcsid = "VXDT_RECORDCCSID";
+inline constexpr const char* kGraphicToPc = "VXDT_GRAPHICTOPC";  // UTF-16BE of CCSID 13488
+inline constexpr const char* kPcToGraphic = "VXDT_PCTOGRAPHIC";
 }  // namespace procname
 
 // Answers a procedure name with its address, or null.

@@ -72,6 +72,7 @@ void TakeSettingsSnapshot(TransferClient& client) {
     Text(client, 213, client.pcEncodingName);
     client.writeByteOrderMark = Flag(client, 214);
     client.substituteUntranslatable = Flag(client, 215);
+    client.graphicCharacters = Flag(client, 270);
     client.pcEncoding = 0;
     client.pcEncodingMaxBytes = 1;
     client.substitutedCount = 0;

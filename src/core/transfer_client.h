@@ -90,6 +90,7 @@ struct TransferClient {
     char pcEncodingName[51];
     uint16_t writeByteOrderMark;
     uint16_t substituteUntranslatable;
+    uint16_t graphicCharacters;  // setting 270: graphic fields of text files as characters, not hex
     uint16_t pcEncoding;
     uint16_t pcEncodingMaxBytes;
     uint32_t substitutedCount;  // characters substituted in this transfer

@@ -9,6 +9,7 @@
 #include "core/host.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
+#include "fields/pc_encoding.h"
 #include "fields/text_utilities.h"
 #include "link/report.h"
 
@@ -256,10 +257,12 @@ void FormatFieldLine(TransferClient& client, const FieldDescription& field, char
     name[length] = '\0';
 
     uint16_t fileType = client.receiveFileType;
+    // A graphic field written as its characters is described as the character field it reads as.
+    const bool graphicText = GraphicAsCharacters(client, field, IsTextType(fileType));
     int16_t code = 0;
     if (IsTextType(fileType)) {
         code = MapValueToCode(client.typedFieldCodes != 0 ? TypedTextFieldTypeMap : TextFieldTypeMap,
-                              FieldType(field));
+                              graphicText ? uint16_t{kFieldCharacter} : FieldType(field));
     } else if (fileType == 3) {
         code = MapValueToCode(FixedFieldTypeMap, FieldType(field));
     } else if (fileType == 4) {
@@ -269,7 +272,9 @@ void FormatFieldLine(TransferClient& client, const FieldDescription& field, char
     int16_t decimals = 0;
     unsigned byteLength = FieldByteLength(field, decimals);
     char lengthText[12];
-    if (decimals < 0 || !IsTextType(fileType)) {
+    if (graphicText) {
+        std::snprintf(lengthText, sizeof lengthText, "%u", byteLength / 2);
+    } else if (decimals < 0 || !IsTextType(fileType)) {
         std::snprintf(lengthText, sizeof lengthText, "%u", byteLength);
     } else if (decimals > 0) {
         std::snprintf(lengthText, sizeof lengthText, "%u/%u", byteLength + 2,

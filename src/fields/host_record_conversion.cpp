@@ -175,6 +175,10 @@ uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
 bool TranslateField(TransferClient& client, const FieldDescription& field, const char* source,
                     LineArea& line, uint16_t& length, const ValuePlace& place) {
     char* target = line.text + line.used;
+    if (GraphicAsCharacters(client, field, true)) {
+        auto room = static_cast<uint16_t>(std::min<uint32_t>(line.size - line.used - 1, 0xFFFF));
+        return GraphicTextFromHost(client, field, source, length, target, room, length, place) != 0;
+    }
     if (!UsesPcEncoding(client)) return TranslateFromHost(client, source, target, length, place, FieldName(field)) == 0;
     auto room = static_cast<uint16_t>(std::min<uint32_t>(line.size - line.used - 1, 0xFFFF));
     return FieldTextFromHost(client, field, source, length, target, room, length, place) != 0;
@@ -248,12 +252,14 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
         return true;
     }
     // Fixed text keeps the column as wide as the field (in a multi-byte encoding the translation
-    // padded it to as many characters).
-    if (translated < byteLength) std::memset(text + translated, ' ', byteLength - translated);
-    line.used += std::max(translated, byteLength);
-    if (style.display && field.columnWidth > byteLength) {
-        std::memset(line.text + line.used, ' ', field.columnWidth - byteLength);
-        line.used += field.columnWidth - byteLength;
+    // padded it to as many characters); a graphic field has a character for two bytes, and on
+    // the display two columns for each, as one may be wide.
+    const uint16_t width = IsGraphicField(field) && !style.display ? static_cast<uint16_t>(byteLength / 2) : byteLength;
+    if (translated < width) std::memset(text + translated, ' ', width - translated);
+    line.used += std::max(translated, width);
+    if (style.display && field.columnWidth > width) {
+        std::memset(line.text + line.used, ' ', field.columnWidth - width);
+        line.used += field.columnWidth - width;
     }
     return true;
 }
@@ -321,7 +327,7 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
             break;
         }
         if (field != fieldList && style.separator != 0) line.text[line.used++] = style.separator;
-        if (decimals >= 0) {
+        if (decimals >= 0 && !GraphicAsCharacters(client, *field, true)) {
             if (separator == 0 && FieldType(*field) != kFieldHex) {
                 separator = DecimalSeparatorChar(client);
             }

@@ -1,5 +1,5 @@
-// Field translation by our PC Support's extended procedures, and the refusals that name the
-// line (or record), the field and the character.
+// Field translation by our PC Support's extended procedures, graphic fields' characters among
+// them, and the refusals that name the line (or record), the field and the character.
 #include "fields/pc_encoding.h"
 
 #include <cstdio>
@@ -114,7 +114,75 @@ uint32_t DisplayColumns(const char* text, uint32_t length) {
     return columns;
 }
 
+// Pads a fixed text column of `written` bytes to `characters` characters (on the display, as
+// many terminal columns).
+void PadFixedColumn(TransferClient& client, char* target, uint16_t room, uint16_t& written, uint32_t characters) {
+    if (!IsFixedText(client)) return;
+    uint32_t width = client.receiveToFile == 0 && IsMultiByteEncoding(client) ? DisplayColumns(target, written)
+                                                                              : CharacterCount(client, target, written);
+    while (width < characters && written < room) {
+        target[written++] = ' ';
+        ++width;
+    }
+}
+
+// The PC encoding graphic characters take: setting 213's, or else the page of setting 197.
+uint16_t GraphicEncoding(const TransferClient& client) {
+    if (client.pcEncoding != 0) return client.pcEncoding;
+    uint16_t maxBytes = 1;
+    return procedureTable.pcEncoding ? procedureTable.pcEncoding(client.asciiTranslation != 0 ? "437" : "1252", &maxBytes)
+                                     : 0;
+}
+
 }  // namespace
+
+bool GraphicAsCharacters(const TransferClient& client, const FieldDescription& field, bool textFile) {
+    return textFile && client.graphicCharacters != 0 && IsGraphicField(field) && procedureTable.graphicToPc &&
+           procedureTable.pcToGraphic && procedureTable.pcEncoding;
+}
+
+uint16_t GraphicTextFromHost(TransferClient& client, const FieldDescription& field, const char* source,
+                             uint16_t length, char* target, uint16_t room, uint16_t& written,
+                             const ValuePlace& place) {
+    uint32_t substituted = 0;
+    uint32_t fault = 0;
+    written = 0;
+    uint16_t result = procedureTable.graphicToPc(client.hwndFrame, GraphicEncoding(client), client.substituteUntranslatable,
+                                                 source, length, target, room, &written, &substituted, &fault);
+    client.substitutedCount += substituted;
+    if (result != 0 || written > room) {
+        ReportRefusal(client, false, field, place, result == 0 ? kTranslateTooLong : result, fault, length, length);
+        return 0;
+    }
+    // On the display a character may take two columns: the column keeps room for N wide ones.
+    PadFixedColumn(client, target, room, written, client.receiveToFile == 0 ? length : length / 2u);
+    return 1;
+}
+
+uint16_t GraphicTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
+                           uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place) {
+    uint32_t substituted = 0;
+    uint32_t fault = 0;
+    uint16_t written = 0;
+    uint16_t result = procedureTable.pcToGraphic(client.hwndFrame, GraphicEncoding(client), client.substituteUntranslatable,
+                                                 source, length, target, hostLength, &written, &substituted, &fault);
+    client.substitutedCount += substituted;
+    if (result == 0) return 1;
+    while (length > 0 && source[length - 1] == ' ') --length;  // the text, not its padding
+    if (result == kTranslateTooLong) {
+        ReportValueRefused(client, place, &field, source, length, ("is longer than " + FieldTypeText(field)).c_str());
+    } else if ((fault & kFaultHostCode) != 0 && IsMultiByteEncoding(client)) {
+        ReportNotUtf8(client, field, place, source, length);
+    } else if ((fault & kFaultHostCode) == 0) {
+        char detail[120];
+        std::snprintf(detail, sizeof detail, ": character U+%04X has no equivalent in CCSID 13488 (it holds U+0000 to U+FFFF)",
+                      fault);
+        ReportMessageText(client, kMessageUntranslatable, client.hwndFrame, (PlaceText(place, FieldName(field)) + detail).c_str());
+    } else {
+        ReportRefusal(client, true, field, place, result, fault, length, hostLength);
+    }
+    return 0;
+}
 
 uint16_t ChoosePcEncoding(TransferClient& client, bool send) {
     // The sample host's rows are plain ASCII, the same in every encoding, and it binds no
@@ -161,13 +229,7 @@ uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field
     // A column of fixed text is as many characters wide as its field has bytes (a double-byte
     // run and its shifts take fewer characters than bytes); on the display, as many terminal
     // columns, so that the columns stand aligned (a double-byte character takes two).
-    if (IsFixedText(client) && IsMultiByteEncoding(client)) {
-        uint32_t width = client.receiveToFile == 0 ? DisplayColumns(target, written) : CharacterCount(client, target, written);
-        while (width < length && written < room) {
-            target[written++] = ' ';
-            ++width;
-        }
-    }
+    if (IsMultiByteEncoding(client)) PadFixedColumn(client, target, room, written, length);
     return 1;
 }
 

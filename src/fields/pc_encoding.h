@@ -39,6 +39,18 @@ uint16_t FieldTextFromHost(TransferClient& client, const FieldDescription& field
 uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
                          uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place);
 
+// Setting 270: a graphic field of a text file (or the display) is its characters in the PC
+// encoding (setting 197's page when 213 names none) rather than the hex of its UTF-16BE; fixed
+// binary and host records keep the bytes. False in a PC Support without the graphic procedures.
+bool GraphicAsCharacters(const TransferClient& client, const FieldDescription& field, bool textFile);
+// As FieldTextFromHost and FieldTextToHost for the `length` UTF-16BE bytes of a graphic field;
+// fixed text pads it to as many characters as the field has.
+uint16_t GraphicTextFromHost(TransferClient& client, const FieldDescription& field, const char* source,
+                             uint16_t length, char* target, uint16_t room, uint16_t& written,
+                             const ValuePlace& place);
+uint16_t GraphicTextToHost(TransferClient& client, const FieldDescription& field, const char* source,
+                           uint16_t length, char* target, uint16_t hostLength, const ValuePlace& place);
+
 // The bytes of the first `characters` characters of a UTF-8 text (all of it when shorter); in a
 // single-byte encoding simply `characters`, bounded by the length.
 uint32_t CharacterSpan(const TransferClient& client, const char* text, uint32_t length, uint32_t characters);

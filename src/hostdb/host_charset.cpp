@@ -96,7 +96,20 @@ void HostCharset::ReadBytes(const codec::ByteCharacters& bytes) {
         AppendUtf8(utf8, toUnicode_[byte]);
         std::copy(utf8.begin(), utf8.end(), utf8_[byte].begin());
         utf8Length_[byte] = static_cast<uint8_t>(utf8.size());
+        hostToAscii_[byte] = defined_[byte] && toUnicode_[byte] < 0x80 ? static_cast<uint8_t>(toUnicode_[byte]) : kNotAscii;
     }
+}
+
+bool HostCharset::DecodeAsciiField(const uint8_t* in, size_t length, char* out) const {
+    // Most fields read as plain ASCII: one table lookup a byte, written where it stands.
+    if (mixed_) return false;
+    uint8_t seen = 0;  // the high bit of any byte that is no ASCII character
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t ascii = hostToAscii_[in[i]];
+        seen |= ascii;
+        out[i] = static_cast<char>(ascii);
+    }
+    return (seen & kNotAscii) == 0;
 }
 
 // A character that several codes read as is written as IBM's table writes it; one that the
@@ -213,9 +226,26 @@ bool HostCharset::Lookup(char32_t c, HostCode& code) const {
     return false;
 }
 
+bool HostCharset::EncodeAsciiField(std::string_view text, uint8_t* out, size_t length) const {
+    // Most fields are plain ASCII that fits: one table lookup a byte, no UTF-8 decoding and no
+    // shift state. Anything else (and every refusal) is the character loop's to say.
+    if (text.size() > length) return false;
+    bool plain = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const int16_t host = asciiToHost_[byte & 0x7F];
+        plain &= byte < 0x80 && host >= 0;
+        out[i] = static_cast<uint8_t>(host);
+    }
+    if (!plain) return false;
+    std::memset(out + text.size(), kEbcdicBlank, length - text.size());
+    return true;
+}
+
 EncodeStatus HostCharset::EncodeField(std::string_view utf8, uint8_t* out, size_t length, bool substitute,
                                       size_t* substituted, TextFault* fault) const {
     while (!utf8.empty() && utf8.back() == ' ') utf8.remove_suffix(1);  // padding, never cut
+    if (EncodeAsciiField(utf8, out, length)) return EncodeStatus::Ok;
     size_t written = 0;
     bool shifted = false;
     EncodeStatus status = EncodeStatus::Ok;

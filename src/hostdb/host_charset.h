@@ -81,6 +81,9 @@ public:
     bool IsDefined(uint8_t byte) const { return defined_[byte]; }
     std::string_view Utf8Of(uint8_t byte) const { return {utf8_[byte].data(), utf8Length_[byte]}; }
     size_t DecodeTrimmedTo(const uint8_t* in, size_t length, char* out, const uint8_t* fromPc = nullptr) const;
+    // Host bytes of a single-byte CCSID to their ASCII at `out` (room for `length`), when every
+    // byte is a character that is ASCII; false otherwise, `out` then to be written again.
+    bool DecodeAsciiField(const uint8_t* in, size_t length, char* out) const;
 
 private:
     // The host bytes of one character: a single byte, or a double-byte code (first byte high).
@@ -89,6 +92,9 @@ private:
         bool doubleByte;
     };
     bool Lookup(char32_t c, HostCode& code) const;
+    // EncodeField's ASCII path: false, with `out` to be written again, unless every byte is an
+    // ASCII character of the CCSID and the text fits.
+    bool EncodeAsciiField(std::string_view text, uint8_t* out, size_t length) const;
     bool CheckRun(const uint8_t* in, size_t length, size_t& i, HostTextFault& fault) const;
     void ReadBytes(const std::array<std::optional<char32_t>, 256>& bytes);
     void ChooseWritings();
@@ -110,6 +116,9 @@ private:
     // The UTF-8 bytes of each host byte's character, and how many there are.
     std::array<std::array<char, kMaxUtf8PerByte>, 256> utf8_{};
     std::array<uint8_t, 256> utf8Length_{};
+    // The ASCII character of each host byte; kNotAscii (the high bit) for a byte that is none.
+    static constexpr uint8_t kNotAscii = 0x80;
+    std::array<uint8_t, 256> hostToAscii_{};
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);

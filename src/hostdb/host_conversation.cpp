@@ -313,6 +313,7 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     std::string exact;
     std::vector<TypedColumn> typed;
     if (HostError error = RewriteDecimalArithmetic(marked, lookup, engine_->Arithmetic(), exact, typed)) return error;
+    if (HostError error = engine_->RefuseMisjudgedSelect(exact, named, lookup)) return error;
     if (HostError error = ReplacePlaceholders(exact, references, resolve, sql, tables)) return error;
     std::vector<ResultColumn> results;
     if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, typed, results, select_)) return error;

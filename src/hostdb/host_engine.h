@@ -123,6 +123,9 @@ public:
     virtual std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) = 0;
     // How a select's decimal arithmetic is written so that this engine computes it exactly.
     virtual ArithmeticSpelling Arithmetic() const = 0;
+    // Refuses a select (its file references still placeholders, `named` the files they name) whose
+    // answer this engine would get wrong; engines that compare every type by value accept all.
+    virtual HostError RefuseMisjudgedSelect(std::string_view, const std::vector<FileInfo>&, const FieldLookup&) const { return {}; }
     // Runs a rewritten select read-only under the guard: `tables` are the tables it may read,
     // `files` their host files (by table); an expression column that `typed` names takes that
     // type (the exact arithmetic's), the others are typed from the result.

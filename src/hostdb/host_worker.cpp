@@ -32,6 +32,11 @@ std::thread StartWithoutSignals(Work work) {
 ReadAhead::ReadAhead(RecordCursor& cursor, std::vector<HostField> columns, const RecordOptions& options,
                      size_t recordLength, QueryGuard* guard)
     : cursor_(cursor), columns_(std::move(columns)), options_(options), guard_(guard), queue_(recordLength) {
+    size_t position = 0;
+    for (const HostField& column : columns_) {
+        places_.push_back(position);
+        position += HostByteLength(column, options_.dateTime);
+    }
     worker_ = StartWithoutSignals([this] { Run(); });
 }
 
@@ -57,10 +62,8 @@ void ReadAhead::Run() {
             break;
         }
         ++options_.recordNumber;  // for the refusals that name the record
-        size_t position = 0;
         for (size_t i = 0; i < columns_.size() && !failure; ++i) {
-            failure = cursor_.Encode(i, columns_[i], options_, record + position);
-            position += HostByteLength(columns_[i], options_.dateTime);
+            failure = cursor_.Encode(i, columns_[i], options_, record + places_[i]);
         }
         if (failure) {
             queue_.Retract();

@@ -38,6 +38,7 @@ private:
 
     RecordCursor& cursor_;
     std::vector<HostField> columns_;
+    std::vector<size_t> places_;  // of each column in the record, reckoned once
     RecordOptions options_;
     QueryGuard* guard_;
     RecordQueue queue_;

@@ -419,6 +419,11 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
             return {};
         }
         case FieldKind::Binary: {
+            // A binary field's integers are stored as integers: written without a text between.
+            if (value.type == StoredValue::Type::Integer && field.decimals == 0 &&
+                codec::EncodeBinaryInteger(value.integer, length, out)) {
+                return {};
+            }
             std::string_view text = NumberView(value, field.decimals, room);
             if (!codec::EncodeBinary(text, field.decimals, length, out)) {
                 return DoesNotFit(field, "the value " + std::string(text) + " does not fit a " +

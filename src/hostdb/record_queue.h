@@ -59,12 +59,15 @@ private:
     std::vector<size_t> free_;
     bool finished_ = false;
     bool stopped_ = false;
-    std::atomic<bool> wanted_{false};
-    // The producer's block and the consumer's, each touched by its own side only.
-    long fill_ = -1;
+    // The producer's block and the consumer's, each touched by its own side only and each on a
+    // cache line of its own: a count bumped every record on one side must not evict the other
+    // side's from its core.
+    static constexpr size_t kCacheLine = 64;
+    alignas(kCacheLine) std::atomic<bool> wanted_{false};
+    alignas(kCacheLine) long fill_ = -1;
     size_t fillCount_ = 0;
-    long read_ = -1;
-    size_t readNext_ = 0;
+    alignas(kCacheLine) long read_ = -1;
+    size_t readNext_ = 0;  // the class's alignment keeps what follows it off this line
 };
 
 }  // namespace vxfrpcs::hostdb

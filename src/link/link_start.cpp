@@ -65,6 +65,8 @@ uint16_t BindRouterDll(TransferClient& client) {
     bind(procedureTable.ebcdicToPc, procname::kEbcdicToPc);
     bind(procedureTable.pcToEbcdic, procname::kPcToEbcdic);
     bind(procedureTable.recordCcsid, procname::kRecordCcsid);
+    bind(procedureTable.graphicToPc, procname::kGraphicToPc);
+    bind(procedureTable.pcToGraphic, procname::kPcToGraphic);
     bool bound = isRouterLoaded && isRouterLoaded(client.hConnection) != 0 &&
                  procedureTable.asciiToEbcdic && procedureTable.ebcdicToAscii &&
                  procedureTable.ansiToEbcdic && procedureTable.ebcdicToAnsi;

@@ -33,6 +33,8 @@ struct ProcedureTable {
     TranslateFieldProc ebcdicToPc;
     TranslateFieldProc pcToEbcdic;
     RecordCcsidProc recordCcsid;
+    TranslateFieldProc graphicToPc;
+    TranslateFieldProc pcToGraphic;
 };
 
 extern ProcedureTable procedureTable;

@@ -249,6 +249,15 @@ constexpr int kBinaryTextDigits = BinaryRangeDigits(8);
 
 bool IsBinaryLength(int length) { return length == 2 || length == 4 || length == 8; }
 
+// Big-endian two's complement of the signed magnitude; false outside the range of `length` bytes.
+bool WriteBinary(uint64_t magnitude, bool negative, int length, uint8_t* out) {
+    const uint64_t limit = uint64_t{1} << (8 * length - 1);  // |minimum|; maximum is one less
+    if (magnitude > (negative ? limit : limit - 1)) return false;
+    const uint64_t bits = negative ? 0 - magnitude : magnitude;
+    for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * (length - 1 - i)));
+    return true;
+}
+
 }  // namespace
 
 bool EncodeBinary(std::string_view text, int decimals, int length, uint8_t* out) {
@@ -261,11 +270,13 @@ bool EncodeBinary(std::string_view text, int decimals, int length, uint8_t* out)
     // no 64-bit unsigned number.
     uint64_t magnitude = 0;
     for (int i = 0; i < kBinaryTextDigits; ++i) magnitude = magnitude * 10 + static_cast<uint64_t>(value.digit[i] - '0');
-    const uint64_t limit = uint64_t{1} << (8 * length - 1);  // |minimum|; maximum is one less
-    if (magnitude > (value.negative ? limit : limit - 1)) return false;
-    uint64_t bits = value.negative ? 0 - magnitude : magnitude;
-    for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * (length - 1 - i)));
-    return true;
+    return WriteBinary(magnitude, value.negative, length, out);
+}
+
+bool EncodeBinaryInteger(int64_t number, int length, uint8_t* out) {
+    if (!IsBinaryLength(length)) return false;
+    const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    return WriteBinary(magnitude, number < 0, length, out);
 }
 
 int64_t BinaryValue(const uint8_t* in, int length) {

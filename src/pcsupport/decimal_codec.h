@@ -88,6 +88,9 @@ bool DecodePackedDigits(const uint8_t* in, int digits, FixedDigits& value);
 // bytes. Decode writes the text form with 19 digits; it fails only for decimals outside 0..18
 // or another length.
 bool EncodeBinary(std::string_view text, int decimals, int length, uint8_t* out);
+// The same for an integer at scale 0, with no text between: the bytes and the refusals of
+// EncodeBinary of its decimal digits.
+bool EncodeBinaryInteger(int64_t number, int length, uint8_t* out);
 bool DecodeBinary(const uint8_t* in, int decimals, int length, std::string& text);
 // The integer of `length` (1..8) big-endian two's complement bytes.
 int64_t BinaryValue(const uint8_t* in, int length);

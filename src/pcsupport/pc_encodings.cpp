@@ -1,5 +1,6 @@
 // The extended translations: a single-byte page and a single-byte CCSID by their lookup tables;
-// UTF-8 or a mixed CCSID through the host charset's character tables.
+// UTF-8 or a mixed CCSID through the host charset's character tables; graphic fields' UTF-16
+// (CCSID 13488, whatever the record CCSID) by their characters.
 #include "pcsupport/pc_encodings.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "hostdb/graphic_text.h"
 #include "hostdb/host_charset.h"
 #include "pcsupport/code_pages.h"
 #include "pcsupport/icu_code_pages.h"
@@ -149,6 +151,42 @@ bool Translatable(const InForce& current, uint16_t encoding, const char* source,
 constexpr char kPageSubstitute = '?';
 constexpr std::string_view kUtf8Substitute = "\xEF\xBF\xBD";
 
+// Decoded host text into the PC encoding at `target`; `count` holds the substitutions the
+// decoding made (written as U+FFFD, which a page takes as '?').
+uint16_t Utf8ToPc(uint16_t encoding, uint16_t substitute, std::string& utf8, size_t count, char* target,
+                  uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
+    std::string pc;
+    if (encoding == kEncodingUtf8) {
+        pc = std::move(utf8);
+    } else {
+        const PcPage* page = PageOf(encoding);
+        if (!page) return kTranslateUntranslatable;
+        for (size_t i = 0; i < utf8.size();) {
+            char32_t c = hostdb::NextCodePoint(utf8, i);
+            if (c == hostdb::kReplacementCharacter && substitute) {
+                pc.push_back(kPageSubstitute);  // substituted, and counted, by the decoding
+                continue;
+            }
+            auto found = page->bytes.find(c);
+            if (found == page->bytes.end()) {
+                if (!substitute) {
+                    if (fault) *fault = c;
+                    return kTranslateUntranslatable;
+                }
+                ++count;
+                pc.push_back(kPageSubstitute);
+                continue;
+            }
+            pc.push_back(static_cast<char>(found->second));
+        }
+    }
+    if (pc.size() > targetSize) return kTranslateTooLong;
+    std::memcpy(target, pc.data(), pc.size());
+    if (substituted) *substituted = static_cast<uint32_t>(count);
+    if (written) *written = static_cast<uint16_t>(pc.size());
+    return 0;
+}
+
 uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
     if (written) *written = 0;
@@ -190,6 +228,11 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
     }
     if (!charset->IsMixed()) {
         // UTF-8 of a single-byte CCSID, written in place: one table lookup a byte.
+        if (length <= targetSize && charset->DecodeAsciiField(in, length, target)) {
+            if (substituted) *substituted = 0;
+            if (written) *written = length;
+            return 0;
+        }
         size_t used = 0;
         for (uint16_t i = 0; i < length; ++i) {
             uint8_t byte = in[i];
@@ -216,36 +259,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
         if (fault) *fault = kFaultHostCode | where.character;
         return kTranslateUntranslatable;
     }
-    std::string pc;
-    if (encoding == kEncodingUtf8) {
-        pc = std::move(utf8);
-    } else {
-        const PcPage* page = PageOf(encoding);
-        if (!page) return kTranslateUntranslatable;
-        for (size_t i = 0; i < utf8.size();) {
-            char32_t c = hostdb::NextCodePoint(utf8, i);
-            if (c == hostdb::kReplacementCharacter && substitute) {
-                pc.push_back(kPageSubstitute);  // substituted, and counted, by the decoding
-                continue;
-            }
-            auto found = page->bytes.find(c);
-            if (found == page->bytes.end()) {
-                if (!substitute) {
-                    if (fault) *fault = c;
-                    return kTranslateUntranslatable;
-                }
-                ++count;
-                pc.push_back(kPageSubstitute);
-                continue;
-            }
-            pc.push_back(static_cast<char>(found->second));
-        }
-    }
-    if (pc.size() > targetSize) return kTranslateTooLong;
-    std::memcpy(target, pc.data(), pc.size());
-    if (substituted) *substituted = static_cast<uint32_t>(count);
-    if (written) *written = static_cast<uint16_t>(pc.size());
-    return 0;
+    return Utf8ToPc(encoding, substitute, utf8, count, target, targetSize, written, substituted, fault);
 }
 
 uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
@@ -303,6 +317,68 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
             *fault = kFaultHostCode | static_cast<uint8_t>(utf8[where.offset]);
         }
         return kTranslateUntranslatable;
+    }
+    if (substituted) *substituted = static_cast<uint32_t>(count);
+    if (written) *written = targetSize;
+    return 0;
+}
+
+uint16_t GraphicToPc(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
+                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
+    if (written) *written = 0;
+    if (!source || !target || (encoding != kEncodingUtf8 && !PageOf(encoding))) {
+        if (fault) *fault = 0;
+        return kTranslateUntranslatable;
+    }
+    // A surrogate is no character of 13488: named by its code, or substituted.
+    std::string units(source, length - length % 2);
+    size_t count = 0;
+    for (size_t k = 0; k + 1 < units.size(); k += 2) {
+        auto unit = static_cast<uint32_t>(static_cast<uint8_t>(units[k]) << 8 | static_cast<uint8_t>(units[k + 1]));
+        if (unit < 0xD800 || unit >= 0xE000) continue;
+        if (!substitute) {
+            if (fault) *fault = kFaultHostCode | unit;
+            return kTranslateUntranslatable;
+        }
+        units[k] = '\xFF';
+        units[k + 1] = '\xFD';
+        ++count;
+    }
+    std::string utf8;
+    hostdb::DecodeGraphic(reinterpret_cast<const uint8_t*>(units.data()), units.size() / 2, utf8, nullptr);
+    return Utf8ToPc(encoding, substitute, utf8, count, target, targetSize, written, substituted, fault);
+}
+
+uint16_t PcToGraphic(Window, uint16_t encoding, uint16_t substitute, const char* source, uint16_t length,
+                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
+    if (written) *written = 0;
+    const PcPage* page = encoding == kEncodingUtf8 ? nullptr : PageOf(encoding);
+    if (!source || !target || (encoding != kEncodingUtf8 && !page)) {
+        if (fault) *fault = 0;
+        return kTranslateUntranslatable;
+    }
+    std::string_view text(source, length);
+    std::string utf8;
+    if (page ? !PageToUtf8(*page, text, utf8, fault) : !CheckUtf8(text, fault)) return kTranslateUntranslatable;
+    if (!page) utf8.assign(text);
+    // 13488 ends at U+FFFF: a character past it is named, or substituted by U+FFFD.
+    std::string held;
+    size_t count = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = hostdb::NextCodePoint(utf8, i);
+        if (c > 0xFFFF) {
+            if (!substitute) {
+                if (fault) *fault = c;
+                return kTranslateUntranslatable;
+            }
+            c = hostdb::kReplacementCharacter;
+            ++count;
+        }
+        hostdb::AppendUtf8(held, c);
+    }
+    if (hostdb::EncodeGraphic(held, reinterpret_cast<uint8_t*>(target), targetSize / 2, nullptr) !=
+        hostdb::GraphicStatus::Ok) {
+        return kTranslateTooLong;
     }
     if (substituted) *substituted = static_cast<uint32_t>(count);
     if (written) *written = targetSize;

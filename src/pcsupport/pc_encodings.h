@@ -1,4 +1,5 @@
-// Our PC Support's extended translations (VXDT_PCENCODING, VXDT_EBCDICTOPC, VXDT_PCTOEBCDIC):
+// Our PC Support's extended translations (VXDT_PCENCODING, VXDT_EBCDICTOPC, VXDT_PCTOEBCDIC,
+// VXDT_GRAPHICTOPC, VXDT_PCTOGRAPHIC):
 // UTF-8 and the single-byte PC code pages, to and from the host text of the record CCSID in
 // force, field by field, naming the character that cannot be translated.
 #pragma once
@@ -28,6 +29,14 @@ uint16_t EbcdicToPc(Window window, uint16_t encoding, uint16_t substitute, const
 uint16_t PcToEbcdic(Window window, uint16_t encoding, uint16_t substitute, const char* source,
                     uint16_t length, char* target, uint16_t targetSize, uint16_t* written,
                     uint32_t* substituted, uint32_t* fault);
+
+// The same for a graphic field's UTF-16BE (CCSID 13488) instead of the record CCSID's text.
+uint16_t GraphicToPc(Window window, uint16_t encoding, uint16_t substitute, const char* source,
+                     uint16_t length, char* target, uint16_t targetSize, uint16_t* written,
+                     uint32_t* substituted, uint32_t* fault);
+uint16_t PcToGraphic(Window window, uint16_t encoding, uint16_t substitute, const char* source,
+                     uint16_t length, char* target, uint16_t targetSize, uint16_t* written,
+                     uint32_t* substituted, uint32_t* fault);
 
 // Texts of the request language, typed by the user, to the UTF-8 the host reads, and host
 // messages back: in the encoding that setRequestTextEncoding chose (0: the PC code page).

@@ -36,6 +36,8 @@ std::span<const Export> RouterExports() {
         {procname::kEbcdicToPc, Address<TranslateFieldProc>(EbcdicToPc)},
         {procname::kPcToEbcdic, Address<TranslateFieldProc>(PcToEbcdic)},
         {procname::kRecordCcsid, Address<RecordCcsidProc>(RecordCcsid)},
+        {procname::kGraphicToPc, Address<TranslateFieldProc>(GraphicToPc)},
+        {procname::kPcToGraphic, Address<TranslateFieldProc>(PcToGraphic)},
     };
     return exports;
 }

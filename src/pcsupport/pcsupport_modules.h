@@ -27,8 +27,9 @@ inline constexpr std::array<const char*, 2> kTransformExtensions = {procname::kD
                                                                      procname::kTextToDecimal};
 
 // Our own extended translations, beside the router module's four translations.
-inline constexpr std::array<const char*, 4> kExtendedRouterProcedures = {
-    procname::kPcEncoding, procname::kEbcdicToPc, procname::kPcToEbcdic, procname::kRecordCcsid};
+inline constexpr std::array<const char*, 6> kExtendedRouterProcedures = {
+    procname::kPcEncoding, procname::kEbcdicToPc,   procname::kPcToEbcdic, procname::kRecordCcsid,
+    procname::kGraphicToPc, procname::kPcToGraphic};
 
 // Answer a procedure name with its address, null when the module lacks it. Exact names.
 ProcAddress LookupRouterProcedure(const char* procName);

@@ -69,8 +69,9 @@ uint16_t BuildColumnHeading(FieldDescription* fieldList, char* buffer, uint16_t 
         const uint16_t nameLength = NameLength(*field);
         width = std::max<uint32_t>(width, nameLength);
         field->columnWidth = static_cast<uint16_t>(width);
-        const uint32_t start =
-            IsNumericType(FieldType(*field)) ? position + width - nameLength : position;
+        // A graphic field's hex fills its column, its characters start it: its name stands left.
+        const bool rightAligned = IsNumericType(FieldType(*field)) && !IsGraphicField(*field);
+        const uint32_t start = rightAligned ? position + width - nameLength : position;
         std::memcpy(buffer + start, field->description + kFieldNameOffset, nameLength);
         position += width + 1;
     }

@@ -53,13 +53,11 @@ struct Line {
 // The hex digits of a delimited graphic value with its trailing blanks (U+0020, "0020") made up,
 // as a receive leaves them out when it trims; empty when nothing is missing or the digits are no
 // whole characters, so that the value goes as it stands.
-std::string PaddedGraphicDigits(const char* text, uint32_t count, uint16_t byteLength, bool quoted) {
-    uint32_t first = quoted && count >= 2 && text[0] == '"' && text[count - 1] == '"' ? 1 : 0;
-    uint32_t digits = count - 2 * first;
-    if (digits >= 2u * byteLength || digits % 4 != 0 || (quoted && first == 0)) return {};
-    std::string padded(text + first, digits);
+std::string PaddedGraphicDigits(const char* text, uint32_t count, uint16_t byteLength) {
+    if (count >= 2u * byteLength || count % 4 != 0) return {};
+    std::string padded(text, count);
     while (padded.size() < 2u * byteLength) padded += "0020";
-    return quoted ? "\"" + padded + "\"" : padded;
+    return padded;
 }
 
 // Copies `c` into the field block; a character past the field's length may only be a blank.
@@ -94,6 +92,34 @@ const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t len
         ++in;
     }
     return "has no closing quote";
+}
+
+// The value of a quoted delimited field that holds a number, a date or hexadecimal digits, its
+// quotes taken off as for text, so that any field may stand in quotes; `in` moves past the
+// closing quote. Null, or why the quotes do not close.
+const char* TakeQuotedValue(const Line& line, uint32_t& in, std::string& value) {
+    value.assign(line.length - in, ' ');
+    if (const char* why = TakeQuoted(line, in, value.data(), static_cast<uint16_t>(value.size()))) {
+        return why;
+    }
+    value.erase(value.find_last_not_of(' ') + 1);
+    return nullptr;
+}
+
+// A number written with digit groups ("1,234.50", "1.234,50" under the decimal comma) is one
+// value that no numeric field takes: named as such rather than cut at the group mark. A group
+// mark stands before three digits that end the whole part; "1.5" under the comma is a wrong
+// decimal character instead.
+const char* NumberRefusal(const char* text, size_t size, char decimalChar) {
+    const char grouping = decimalChar == ',' ? '.' : ',';
+    auto isDigit = [&](size_t i) { return i < size && text[i] >= '0' && text[i] <= '9'; };
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] != grouping || i == 0 || !isDigit(i - 1)) continue;
+        if (isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3) && !isDigit(i + 4)) {
+            return "is a number with a grouping separator: write its digits without one";
+        }
+    }
+    return nullptr;
 }
 
 // Takes the text of one character field into `block` (already blank, `capacity` bytes) and
@@ -140,6 +166,19 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
         in += IsMultiByteEncoding(client) ? span + (length - CharacterCount(client, line.text + in, span)) : length;
         return nullptr;
     }
+}
+
+// A graphic field written as its characters: taken as a character field of as many characters,
+// then turned into its UTF-16BE. Null when stored; else why the text is refused, or kReported
+// when the translation has told already.
+inline constexpr const char* kReported = "";
+const char* TakeGraphicField(TransferClient& client, const Line& line, uint32_t& in, const FieldDescription& field,
+                             uint16_t length, char* target, const ValuePlace& place) {
+    const auto characters = static_cast<uint16_t>(length / 2);
+    const auto capacity = static_cast<uint16_t>(IsMultiByteEncoding(client) ? 4u * characters : characters);
+    std::string taken(capacity, ' ');
+    if (const char* why = TakeCharacterField(client, line, in, taken.data(), characters, capacity)) return why;
+    return GraphicTextToHost(client, field, taken.data(), capacity, target, length, place) != 0 ? nullptr : kReported;
 }
 
 // Through the PC Support router the transfer function translates character fields; the same
@@ -221,32 +260,63 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         uint16_t length = FieldByteLength(*field, decimals);
         if (length > recordLength - out) return refuse(field, in, in, "does not fit the record");
         bool moves = true;
-        if (decimals >= 0) {
+        const bool graphicText = GraphicAsCharacters(client, *field, client.hostFileType != 1);
+        if (graphicText) {
+            if (const char* why = TakeGraphicField(client, text, in, *field, length, record + out, place)) {
+                if (why == kReported) {
+                    release();
+                    return 0;
+                }
+                uint32_t end = delimited ? text.FieldEnd(in) : start + length / 2u;
+                if (end < in) end = in;
+                std::string reason = why == kTooLong ? "is longer than " + FieldTypeText(*field) : why;
+                return refuse(field, start, end, reason.c_str());
+            }
+            out = static_cast<uint16_t>(out + length);
+        } else if (decimals >= 0) {
             uint32_t begin = in < lineLength ? in : lineLength;
             uint16_t consumed = 0;
             if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
                 decimalChar = SendDecimalChar(client);
             }
+            // The field's value: its quotes taken off, or the line's text to the separator.
+            std::string value;
+            const char* valueText = line + begin;
+            auto available = static_cast<uint16_t>(lineLength - begin);
+            const bool quoted = delimited && text.quote != 0 && text.Is(text.SkipBlanks(begin), text.quote);
+            uint32_t quotedEnd = text.SkipBlanks(begin);
+            if (quoted) {
+                if (const char* why = TakeQuotedValue(text, quotedEnd, value)) {
+                    return refuse(field, start, lineLength, why);
+                }
+                valueText = value.data();
+                available = static_cast<uint16_t>(value.size());
+            }
+            const uint32_t valueSize = delimited && !quoted ? text.FieldEnd(begin) - begin : available;
             std::string graphic;
             if (delimited && IsGraphicField(*field)) {
-                graphic = PaddedGraphicDigits(line + begin, text.FieldEnd(begin) - begin, length,
-                                              client.sendFileType == 1);
+                graphic = PaddedGraphicDigits(valueText, valueSize, length);
             }
             uint16_t n = graphic.empty()
-                             ? ConvertNumberToHost(client, decimalChar, *field, line + begin,
-                                                   static_cast<uint16_t>(lineLength - begin), record + out, consumed)
+                             ? ConvertNumberToHost(client, decimalChar, *field, valueText, available,
+                                                   record + out, consumed)
                              : ConvertNumberToHost(client, decimalChar, *field, graphic.data(),
                                                    static_cast<uint16_t>(graphic.size()), record + out, consumed);
-            if (!graphic.empty()) consumed = static_cast<uint16_t>(text.FieldEnd(begin) - begin);
+            if (!graphic.empty()) consumed = static_cast<uint16_t>(valueSize);
             // A fixed column that the line end cuts: the part that is there is not the value.
             if (!delimited && begin + consumed > lineLength &&
                 text.SkipBlanks(begin) < lineLength) {
                 return refuse(field, begin, lineLength, "is cut short by the line end");
             }
+            // A quoted value is taken whole: a separator inside it is no end of the number.
+            if (quoted && consumed < value.size()) n = 0;
             if (n == 0) {
-                uint32_t end = delimited ? text.FieldEnd(start) : start + consumed;
-                return refuse(field, start, end, nullptr);
+                uint32_t end = quoted ? quotedEnd : delimited ? text.FieldEnd(start) : start + consumed;
+                const char* why = FieldType(*field) == kFieldHex ? nullptr
+                                  : NumberRefusal(valueText, valueSize, decimalChar);
+                return refuse(field, start, end, why);
             }
+            if (quoted) consumed = static_cast<uint16_t>(quotedEnd - in);
             out = static_cast<uint16_t>(out + n);
             in += consumed;
         } else {
@@ -281,7 +351,7 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             in = text.SkipBlanks(in);
             if (in < lineLength && line[in] != separator) {
                 return refuse(field, start, text.FieldEnd(in),
-                              decimals < 0 ? "has text after its closing quote" : nullptr);
+                              decimals < 0 || graphicText ? "has text after its closing quote" : nullptr);
             }
         }
     }

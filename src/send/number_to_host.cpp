@@ -132,11 +132,10 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
                    uint16_t& consumed) {
     // Two digits per byte; the driver keeps every record within the transfer buffer.
     char digits[2 * kTransferBufferSize + 1];
-    uint32_t start = client.sendFileType == 1 ? 1 : 0;  // quoted: the digits follow the quote
-    consumed = static_cast<uint16_t>(2 * length + 2 * start);
+    // A delimited line's reader has taken off any quotes: the digits start the text.
+    consumed = static_cast<uint16_t>(2 * length);
     if (length > kTransferBufferSize) return 0;
-    if (start == 1 && (line.At(0) != '"' || line.At(2 * length + 1) != '"')) return 0;
-    for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(start + i);
+    for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(i);
     digits[2 * length] = '\0';
     if (procedureTable.asciiToHex(client.hwndOwner, output, digits, length) != 0) return 0;
     return length;

@@ -100,7 +100,7 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     // 197 given: the PC encoding stays empty, the ASCII or ANSI page decides.
     EXPECT_THAT(line("213  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
     EXPECT_THAT(line("# system PROD"), testing::MatchesRegex("# system PROD: engine sqlite, .*prod\\.db"));
-    EXPECT_EQ(lines.size(), 57u);  // the profile line, every setting and the profile's system
+    EXPECT_EQ(lines.size(), 58u);  // the profile line, every setting and the profile's system
 }
 
 }  // namespace

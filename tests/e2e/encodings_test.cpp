@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "app/app_test_support.h"
@@ -325,35 +326,108 @@ TEST_F(VxfrEncodingsTest, GraphicFieldsHoldUtf16AndComeBackExactlyInEveryType) {
     RunResult create = Run({"host", "create", "LIB/GRAF", "--fields", "NAME:graphic(10),QTY:zoned(5,0)"});
     ASSERT_EQ(create.status, 0) << create.err;
     EXPECT_THAT(Run({"host", "describe", "LIB/GRAF"}).out, HasSubstr("NAME:graphic(10)"));
-    ASSERT_EQ(Run({"receive", "LIB/GRAF", "empty.csv", "--fdf", "graf.fdf"}).status, 0);
+    ASSERT_EQ(Run({"receive", "LIB/GRAF", "empty.csv", "--fdf", "graf.fdf", "--graphic-form", "hex"}).status, 0);
     const std::u16string texts[] = {u"Müller Ärger", u"Ελλάδα", u"日本語テキスト", u"€ 100"};
     std::string csv;
     for (size_t i = 0; i < std::size(texts); ++i) csv += Utf16BeHex(texts[i].substr(0, 10), 10) + "," + std::to_string(i + 1) + "\r\n";
     folder.Write("graf.csv", csv);
-    RunResult sent = Run({"send", "graf.csv", "LIB/GRAF", "--fdf", "graf.fdf", "--pc-encoding", "utf-8"});
+    RunResult sent = Run({"send", "graf.csv", "LIB/GRAF", "--fdf", "graf.fdf", "--pc-encoding", "utf-8", "--graphic-form", "hex"});
     ASSERT_EQ(sent.status, 0) << sent.err;
     // The host record: ten big-endian units, U+0020 as padding, then the zoned number.
-    ASSERT_EQ(Run({"receive", "LIB/GRAF", "graf.bin", "--type", "host"}).status, 0);
+    ASSERT_EQ(Run({"receive", "LIB/GRAF", "graf.bin", "--type", "host", "--graphic-form", "hex"}).status, 0);
     const std::string records = folder.Read("graf.bin");
     EXPECT_EQ(records.substr(25, 25), std::string("\x03\x95\x03\xBB\x03\xBB\x03\xAC\x03\xB4\x03\xB1", 12) +
                                           std::string("\x00\x20\x00\x20\x00\x20\x00\x20", 8) + "\xF0\xF0\xF0\xF0\xF2");
     for (const char* type : {"fixed", "quoted-csv", "csv", "tsv", "binary", "host"}) {
         SCOPED_TRACE(type);
         std::string data = std::string("g.") + type, fdf = std::string("g-") + type + ".fdf";
-        RunResult out = Run({"receive", "LIB/GRAF", data, "--type", type, "--fdf", fdf, "--pc-encoding", "utf-8"});
+        RunResult out = Run({"receive", "LIB/GRAF", data, "--type", type, "--fdf", fdf, "--pc-encoding", "utf-8", "--graphic-form", "hex"});
         ASSERT_EQ(out.status, 0) << out.err;
-        RunResult in = Run({"send", data, "LIB/GRAF", "--fdf", fdf, "--pc-encoding", "utf-8"});
+        RunResult in = Run({"send", data, "LIB/GRAF", "--fdf", fdf, "--pc-encoding", "utf-8", "--graphic-form", "hex"});
         ASSERT_EQ(in.status, 0) << in.err;
-        EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8"}).out, csv + "\x1A");
-        EXPECT_EQ(Run({"receive", "LIB/GRAF", "again.bin", "--type", "host"}).status, 0);
+        EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8", "--graphic-form", "hex"}).out, csv + "\x1A");
+        EXPECT_EQ(Run({"receive", "LIB/GRAF", "again.bin", "--type", "host", "--graphic-form", "hex"}).status, 0);
         EXPECT_EQ(folder.Read("again.bin"), records);
     }
     // 13488 has no surrogate pairs: the host names the record, the field and the code.
     folder.Write("emoji.csv", Utf16BeHex(u"ok", 10) + ",1\r\n" + Utf16BeHex(u"a\xD83D\xDE00", 10) + ",2\r\n");
-    RunResult emoji = Run({"send", "emoji.csv", "LIB/GRAF", "--fdf", "graf.fdf"});
+    RunResult emoji = Run({"send", "emoji.csv", "LIB/GRAF", "--fdf", "graf.fdf", "--graphic-form", "hex"});
     EXPECT_EQ(emoji.status, 1);
     EXPECT_THAT(emoji.err, HasSubstr("Record 2, field NAME: the code U+D83D at position 2 is not a character of CCSID 13488."));
-    EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8"}).out, csv + "\x1A");
+    EXPECT_EQ(Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "utf-8", "--graphic-form", "hex"}).out, csv + "\x1A");
+}
+
+// vxfr's default form: a graphic field is its characters in the PC file, in UTF-8 and in a PC
+// code page, as wide as the field has characters in fixed text; every PC file type, read back
+// with the description file its receive wrote, gives the host the same UTF-16 records.
+TEST_F(VxfrEncodingsTest, GraphicFieldsAreTheirCharactersInEveryTextType) {
+    ASSERT_EQ(Run({"host", "create", "LIB/GRAF", "--fields", "NAME:graphic(6),QTY:zoned(3,0)"}).status, 0);
+    auto HostRecords = [&](const std::string& file) { return Run({"receive", file, "-", "--type", "host"}).out; };
+    folder.Write("in.csv", "Müller,1\r\n\"Ä,\"\"b\"\"\",2\r\nÉté ß,3\r\n");
+    RunResult first = Run({"send", "in.csv", "LIB/GRAF", "--pc-encoding", "utf-8"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(Run({"receive", "LIB/GRAF", "graf.bin", "--type", "host"}).status, 0);
+    const std::string records = folder.Read("graf.bin");
+    EXPECT_EQ(records.substr(0, 15), std::string("\0M\0\xFC\0l\0l\0e\0r\xF0\xF0\xF1", 15));
+    struct Case {
+        const char* encoding;
+        const char* type;
+        std::string text;  // the received file; empty: not compared
+    } cases[] = {
+        {"utf-8", "csv", "Müller,1\r\n\"Ä,\"\"b\"\"\",2\r\nÉté ß,3\r\n\x1A"},
+        {"utf-8", "fixed", "Müller   1\r\nÄ,\"b\"    2\r\nÉté ß    3\r\n\x1A"},
+        {"utf-8", "quoted-csv", "\"Müller\",1\r\n\"Ä,\"\"b\"\"\",2\r\n\"Été ß\",3\r\n\x1A"},
+        {"utf-8", "tsv", "Müller\t1\r\n\"Ä,\"\"b\"\"\"\t2\r\nÉté ß\t3\r\n\x1A"},
+        {"cp850", "csv", "M\x81ller,1\r\n\"\x8E,\"\"b\"\"\",2\r\n\x90t\x82 \xE1,3\r\n\x1A"},
+        {"cp850", "fixed", "M\x81ller   1\r\n\x8E,\"b\"    2\r\n\x90t\x82 \xE1    3\r\n\x1A"},
+        {"windows-1252", "tsv", "M\xFCller\t1\r\n\"\xC4,\"\"b\"\"\"\t2\r\n\xC9t\xE9 \xDF\t3\r\n\x1A"},
+        {"utf-8", "binary", ""},
+        {"utf-8", "host", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.type);
+        RunResult out = Run({"receive", "LIB/GRAF", "g.txt", "--type", c.type, "--fdf", "g.fdf", "--pc-encoding", c.encoding});
+        ASSERT_EQ(out.status, 0) << out.err;
+        if (!c.text.empty()) {
+            EXPECT_EQ(folder.Read("g.txt"), c.text);
+        }
+        // The description names it as the characters the text file holds, the records by bytes.
+        EXPECT_THAT(folder.Read("g.fdf"), HasSubstr(c.text.empty() ? "PCFL NAME 3 12" : "PCFL NAME 1 6"));
+        RunResult in = Run({"send", "g.txt", "LIB/GRAF", "--fdf", "g.fdf", "--pc-encoding", c.encoding});
+        ASSERT_EQ(in.status, 0) << in.err;
+        ASSERT_EQ(Run({"receive", "LIB/GRAF", "again.bin", "--type", "host"}).status, 0);
+        EXPECT_EQ(folder.Read("again.bin"), records);
+    }
+    // The display keeps two columns a character, so that columns stand aligned with wide ones.
+    RunResult shown = Run({"show", "LIB/GRAF", "--pc-encoding", "utf-8"});
+    EXPECT_THAT(shown.out, ::testing::StartsWith("NAME                      QTY \n------------------------------\n"
+                                                 "Müller                      1\n"));
+    // A character the PC page lacks stops the receive naming it, or is substituted on request;
+    // a text longer than the field's characters, or a character past U+FFFF, is refused on a send.
+    folder.Write("greek.csv", "Ωμέγα,4\r\n");
+    ASSERT_EQ(Run({"send", "greek.csv", "LIB/GRAF", "--pc-encoding", "utf-8"}).status, 0);
+    RunResult lacks = Run({"receive", "LIB/GRAF", "lacks.csv", "--pc-encoding", "cp850"});
+    EXPECT_EQ(lacks.status, 1);
+    EXPECT_THAT(lacks.err, HasSubstr("record 1, field NAME: character U+03A9 has no equivalent in the PC encoding"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("lacks.csv")));
+    RunResult substituted = Run({"receive", "LIB/GRAF", "-", "--pc-encoding", "cp850", "--substitute"});
+    EXPECT_EQ(substituted.status, 0) << substituted.err;
+    EXPECT_EQ(substituted.out, "?????,4\r\n\x1A");  // cp850 has no Greek
+    const std::string greek = HostRecords("LIB/GRAF");
+    struct Refusal {
+        const char* line;
+        const char* message;
+    } refusals[] = {
+        {"Müllerin,1\r\n", "line 1, field NAME: \"Müllerin\" is longer than graphic(6) [4418]"},
+        {"a😀,1\r\n", "line 1, field NAME: character U+1F600 has no equivalent in CCSID 13488 (it holds U+0000 to U+FFFF)"},
+    };
+    for (const Refusal& r : refusals) {
+        folder.Write("bad.csv", r.line);
+        RunResult bad = Run({"send", "bad.csv", "LIB/GRAF", "--pc-encoding", "utf-8"});
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_THAT(bad.err, HasSubstr(r.message));
+        EXPECT_EQ(HostRecords("LIB/GRAF"), greek);
+    }
 }
 
 }  // namespace

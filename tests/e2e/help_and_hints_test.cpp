@@ -87,7 +87,9 @@ TEST_F(VxfrHelpAndHintsTest, MessagesNameTheNextStep) {
         RunResult run = Run(c.args);
         EXPECT_NE(run.status, 0);
         EXPECT_THAT(run.err, HasSubstr(c.says));
-        if (!c.notSays.empty()) EXPECT_THAT(run.err, Not(HasSubstr(c.notSays)));
+        if (!c.notSays.empty()) {
+            EXPECT_THAT(run.err, Not(HasSubstr(c.notSays)));
+        }
     }
 }
 

@@ -231,6 +231,41 @@ TEST_F(VxfrPcFileFormsTest, DelimitersQuotingAndTrimBothWays) {
     EXPECT_THAT(folder.Listing(), testing::Not(HasSubstr("none.csv")));
 }
 
+// Exporters that quote every field (Python's QUOTE_ALL, QUOTE_NONNUMERIC for the text) are read
+// in every delimited type: the host gets what the unquoted file gives; a quoted number with digit
+// groups is one value, refused whole with its line and field, and the member stays as it was.
+TEST_F(VxfrPcFileFormsTest, QuotedNumbersAreSentExactlyInEveryDelimitedType) {
+    Write("plain.csv", "NAME,AMOUNT,QTY\r\nbolt,1234.50,7\r\nnut,-0.75,0\r\n");
+    ASSERT_EQ(Run({"--yes", "send", "plain.csv", "DEMO/TEXTS", "--header"}).status, 0);
+    const std::string expected = HostBytes("DEMO/TEXTS");
+    struct Case {
+        const char* text;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"\"NAME\",\"AMOUNT\",\"QTY\"\r\n\"bolt\",\"1234.50\",\"7\"\r\n\"nut\",\"-0.75\",\"0\"\r\n", {}},
+        {"\"NAME\",\"AMOUNT\",\"QTY\"\r\n\"bolt\",1234.50,7\r\n\"nut\",-0.75,0\r\n", {"--type", "quoted-csv"}},
+        {"\"NAME\",\"AMOUNT\",\"QTY\"\r\n\"bolt\",\"1234.50\",\"7\"\r\n\"nut\",\"-0.75\",\"0\"\r\n", {"--type", "quoted-csv"}},
+        {"NAME\tAMOUNT\tQTY\n\"bolt\"\t\"1234.50\"\t\"7\"\n\"nut\"\t\"-0.75\"\t\"0\"\n", {"--type", "tsv"}},
+        {"NAME;AMOUNT;QTY\n\"bolt\";\"1234,50\";\"7\"\n\"nut\";\"-0,75\";\"0\"\n",
+         {"--field-delimiter", ";", "--decimal-separator", "comma"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("quoted.txt", c.text);
+        std::vector<std::string> send = {"--yes", "send", "quoted.txt", "DEMO/TEXTS", "--header"};
+        send.insert(send.end(), c.options.begin(), c.options.end());
+        RunResult run = Run(send);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(HostBytes("DEMO/TEXTS"), expected);
+    }
+    Write("grouped.csv", "NAME,AMOUNT,QTY\r\n\"bolt\",\"1,234.50\",\"7\"\r\n");
+    RunResult grouped = Run({"--yes", "send", "grouped.csv", "DEMO/TEXTS", "--header"});
+    EXPECT_EQ(grouped.status, 1);
+    EXPECT_THAT(grouped.err, HasSubstr("line 2, field AMOUNT: \"\\\"1,234.50\\\"\" is a number with a grouping "
+                                       "separator: write its digits without one [4418]"));
+    EXPECT_EQ(HostBytes("DEMO/TEXTS"), expected);
+}
+
 // The profile that gives the same forms under --classic.
 constexpr const char* kToolsProfile = "[defaults]\nheader = true\nnumbers = \"full\"\neof-mark = \"none\"\n";
 

@@ -159,6 +159,7 @@ TEST_F(VxfrTransferEdgesTest, AWaitForTheHostDatabaseNamesTheMemberThatHoldsIt) 
 TEST_F(VxfrTransferEdgesTest, AGraphicFieldInADelimitedLineNeedsNoPaddingAndIsNamedAsGraphic) {
     ASSERT_EQ(Run({"host", "create", "DEMO/GRAF", "--fields", "NAME:graphic(4),N:zoned(3)"}).status, 0);
     const std::string stored = "00C4007200200020,1\r\n\x1A";
+    auto HexCsv = [&] { return Run({"receive", "DEMO/GRAF", "-", "--type", "csv", "--graphic-form", "hex"}).out; };
     struct Case {
         const char* type;
         const char* line;
@@ -166,16 +167,16 @@ TEST_F(VxfrTransferEdgesTest, AGraphicFieldInADelimitedLineNeedsNoPaddingAndIsNa
                  {"tsv", "00C40072\t1\r\n"}};
     for (const Case& c : cases) {
         folder.Write("g.txt", c.line);
-        RunResult run = Run({"--yes", "send", "g.txt", "DEMO/GRAF", "--type", c.type});
+        RunResult run = Run({"--yes", "send", "g.txt", "DEMO/GRAF", "--type", c.type, "--graphic-form", "hex"});
         EXPECT_EQ(run.status, 0) << c.type << " " << c.line << ": " << run.err;
-        EXPECT_EQ(Csv("DEMO/GRAF"), stored) << c.type << " " << c.line;
+        EXPECT_EQ(HexCsv(), stored) << c.type << " " << c.line;
     }
     for (const char* line : {"00C400720020002000,1\r\n", "00C400,1\r\n", "zz,1\r\n"}) {
         folder.Write("g.txt", line);
-        RunResult run = Run({"--yes", "send", "g.txt", "DEMO/GRAF"});
+        RunResult run = Run({"--yes", "send", "g.txt", "DEMO/GRAF", "--graphic-form", "hex"});
         EXPECT_EQ(run.status, 1) << line;
         EXPECT_THAT(run.err, HasSubstr("cannot be converted to graphic(4) [4418]")) << line;
-        EXPECT_EQ(Csv("DEMO/GRAF"), stored) << line;
+        EXPECT_EQ(HexCsv(), stored) << line;
     }
 }
 

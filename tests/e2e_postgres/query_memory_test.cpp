@@ -9,6 +9,14 @@
 namespace vxfr::e2e {
 namespace {
 
+// vxfr's peak while it refuses the values: about 15 MB; under AddressSanitizer its shadow memory
+// and quarantine add about 50 MB. Either bound is far below the peak with one 80 MB value taken in.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kMegabytesAtMost = 120;
+#else
+constexpr int kMegabytesAtMost = 60;
+#endif
+
 using ::testing::HasSubstr;
 
 class PostgresQueryMemoryTest : public PostgresVxfrTest {};
@@ -43,7 +51,7 @@ TEST_F(PostgresQueryMemoryTest, AHugeValueIsRefusedWithoutBeingTakenIn) {
         EXPECT_EQ(run.out, "");
         EXPECT_THAT(run.err, HasSubstr(c.refusal));
     }
-    EXPECT_LT(LargestChildMegabytes(), 60) << "vxfr took in the 80 MB value";
+    EXPECT_LT(LargestChildMegabytes(), kMegabytesAtMost) << "vxfr took in the 80 MB value";
     RunResult fits = Run({"receive", "DEMO/INBOX", "-", "--select", "repeat(NAME, 3), CAST(1.5 AS numeric) * 2"});
     EXPECT_EQ(fits.status, 0) << fits.err;
     EXPECT_EQ(fits.out, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJ,3.\r\n\x1A");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostdb/host_charset.h"
+#include "pcsupport/code_pages.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -82,6 +83,70 @@ TEST(HostCharsetTest, WhatCannotBeTranslatedIsNamedOrCountedAsSubstituted) {
     std::string control;
     EXPECT_TRUE(HostCharset::For(37)->DecodeField(&so, 1, control, false, nullptr, nullptr));
     EXPECT_EQ(control, "\x0E");
+}
+
+// Plain ASCII fields take a byte table, any other text the character loop: every ASCII character
+// of every CCSID gets the loop's byte (seen beside a character that only the loop writes), or the
+// loop's refusal, and a field of ASCII keeps its padding and its length rule.
+TEST(HostCharsetTest, AsciiFieldsGetTheBytesAndRefusalsOfTheCharacterLoop) {
+    std::vector<int> ccsids(codec::SupportedCcsids().begin(), codec::SupportedCcsids().end());
+    for (int mixed : {290, 930, 939, 1390, 1399, 935, 937, 933, 5026, 5035}) {
+        if (HostCharset::For(mixed)) ccsids.push_back(mixed);
+    }
+    for (int ccsid : ccsids) {
+        SCOPED_TRACE(ccsid);
+        const HostCharset* charset = HostCharset::For(ccsid);
+        ASSERT_NE(charset, nullptr);
+        std::string loopOnly;  // a character of the CCSID beyond ASCII
+        for (int byte = 0x41; byte < 256 && loopOnly.empty(); ++byte) {
+            std::string_view utf8 = charset->Utf8Of(static_cast<uint8_t>(byte));
+            uint8_t one[4];
+            if (charset->IsDefined(static_cast<uint8_t>(byte)) && utf8.size() > 1 &&
+                charset->EncodeField(utf8, one, 1, false, nullptr, nullptr) == EncodeStatus::Ok) {
+                loopOnly = utf8;
+            }
+        }
+        if (loopOnly.empty()) loopOnly = "\u3000";  // the double-byte blank of a mixed CCSID
+        for (int c = 0; c < 0x80; ++c) {
+            SCOPED_TRACE(c);
+            const std::string ascii(1, static_cast<char>(c));
+            if (c == ' ') continue;  // a trailing blank is padding: below
+            std::vector<uint8_t> alone(3, 0), beside(8, 0);
+            TextFault aloneFault, besideFault;
+            EncodeStatus aloneStatus = charset->EncodeField(ascii + "A", alone.data(), alone.size(), false, nullptr, &aloneFault);
+            EncodeStatus besideStatus = charset->EncodeField(ascii + "A" + loopOnly, beside.data(), beside.size(), false,
+                                                             nullptr, &besideFault);
+            EXPECT_EQ(aloneStatus, besideStatus);
+            if (besideStatus == EncodeStatus::Ok) {
+                EXPECT_THAT(alone, ::testing::ElementsAre(beside[0], beside[1], 0x40));
+            } else {
+                EXPECT_EQ(aloneFault.offset, besideFault.offset);
+                EXPECT_EQ(aloneFault.character, besideFault.character);
+                EXPECT_EQ(aloneFault.character, static_cast<char32_t>(c));
+            }
+        }
+    }
+    struct Field {
+        const char* text;
+        size_t length;
+        EncodeStatus status;
+        std::vector<uint8_t> bytes;
+        size_t faultOffset;
+    };
+    for (const Field& f : {Field{"", 2, EncodeStatus::Ok, {0x40, 0x40}, 0}, Field{"AB", 2, EncodeStatus::Ok, {0xC1, 0xC2}, 0},
+                           Field{"AB   ", 2, EncodeStatus::Ok, {0xC1, 0xC2}, 0}, Field{" A", 3, EncodeStatus::Ok, {0x40, 0xC1, 0x40}, 0},
+                           Field{"ABC", 2, EncodeStatus::TooLong, {0x40, 0x40}, 2}}) {
+        SCOPED_TRACE(f.text);
+        for (int ccsid : {37, 930}) {
+            std::vector<uint8_t> out(f.length, 0);
+            TextFault fault;
+            EXPECT_EQ(HostCharset::For(ccsid)->EncodeField(f.text, out.data(), out.size(), false, nullptr, &fault), f.status);
+            EXPECT_EQ(out, f.bytes);
+            if (f.status != EncodeStatus::Ok) {
+                EXPECT_EQ(fault.offset, f.faultOffset);
+            }
+        }
+    }
 }
 
 // What a sent field must be before the host keeps it: each fault named with the offset of the

@@ -185,8 +185,8 @@ TEST_F(LinkStartTest, SecondClientSharesTheProceduresAndCountsItsBinding) {
         if (call.rfind("GetProcAddress", 0) == 0) lookups.push_back(call);
     }
     // Only the router's procedures are looked up again: the five of every PC Support and our
-    // four optional extensions (three translations and the record CCSID).
-    EXPECT_EQ(lookups.size(), 9u);
+    // six optional extensions (five translations and the record CCSID).
+    EXPECT_EQ(lookups.size(), 11u);
     EXPECT_THAT(lookups, ::testing::Not(::testing::Contains("GetProcAddress(EHNTF_STF)")));
     EXPECT_EQ(platform.loadedModules.size(), 6u);
 

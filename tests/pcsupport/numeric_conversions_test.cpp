@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,26 @@ TEST(BinaryConversionTest, EveryLengthAtItsExtremes) {
         ASSERT_TRUE(codec::ParseDecimalText(c.text, 19, c.decimals, given)) << c.text;
         EXPECT_EQ(back.digits, given.digits) << c.text;
         EXPECT_EQ(back.negative, given.negative) << c.text;
+    }
+}
+
+// A stored integer is written without its text: the bytes and the refusals of its digits.
+TEST(BinaryConversionTest, AnIntegerGetsTheBytesAndRefusalsOfItsDigits) {
+    const int64_t most = std::numeric_limits<int64_t>::max();
+    const int64_t least = std::numeric_limits<int64_t>::min();
+    for (int length : {2, 4, 8, 3}) {
+        for (int64_t number : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{255}, int64_t{-256}, int64_t{32767},
+                               int64_t{32768}, int64_t{-32768}, int64_t{-32769}, int64_t{2147483647},
+                               int64_t{2147483648}, int64_t{-2147483648}, int64_t{-2147483649}, most, least,
+                               most - 1, least + 1}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, " + std::to_string(number));
+            uint8_t fromText[8] = {}, fromInteger[8] = {};
+            const bool text = codec::EncodeBinary(std::to_string(number), 0, length, fromText);
+            EXPECT_EQ(codec::EncodeBinaryInteger(number, length, fromInteger), text);
+            if (text) {
+                EXPECT_EQ(std::memcmp(fromText, fromInteger, sizeof fromText), 0);
+            }
+        }
     }
 }
 

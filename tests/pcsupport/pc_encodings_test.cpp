@@ -3,8 +3,11 @@
 // cannot be translated, the count when it is substituted, and texts that do not fit whole.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 
+#include "hostdb/host_charset.h"
+#include "pcsupport/code_pages.h"
 #include "pcsupport/pc_encodings.h"
 #include "pcsupport/pcsupport_config.h"
 
@@ -81,6 +84,43 @@ TEST_F(PcEncodingsTranslationTest, KnownCharactersTranslateBothWays) {
     }
 }
 
+// Host fields that read as plain ASCII take a byte table to UTF-8, any other the character loop:
+// every byte of every single-byte CCSID gets the loop's text (seen beside a byte that only the
+// loop writes), or its refusal, or its substitute and count.
+TEST_F(PcEncodingsTranslationTest, AsciiFieldsToUtf8GetTheTextAndRefusalsOfTheCharacterLoop) {
+    for (uint16_t ccsid : codec::SupportedCcsids()) {
+        SCOPED_TRACE(ccsid);
+        const hostdb::HostCharset* charset = hostdb::HostCharset::For(ccsid);
+        ASSERT_NE(charset, nullptr);
+        int loopOnly = -1;  // a byte whose character is beyond ASCII
+        for (int byte = 0x41; byte < 256 && loopOnly < 0; ++byte) {
+            if (charset->IsDefined(static_cast<uint8_t>(byte)) && charset->Utf8Of(static_cast<uint8_t>(byte)).size() > 1) {
+                loopOnly = byte;
+            }
+        }
+        ASSERT_GE(loopOnly, 0);
+        const std::string loopText(charset->Utf8Of(static_cast<uint8_t>(loopOnly)));
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(byte);
+            for (bool substitute : {false, true}) {
+                const std::string host{static_cast<char>(byte), '\xC1'};
+                std::string alone, beside;
+                uint32_t aloneFault = 0, besideFault = 0;
+                uint16_t aloneResult = ToPc(ccsid, 65001, host, alone, aloneFault, substitute);
+                uint32_t aloneCount = substituted;
+                uint16_t besideResult =
+                    ToPc(ccsid, 65001, host + static_cast<char>(loopOnly), beside, besideFault, substitute);
+                EXPECT_EQ(aloneResult, besideResult);
+                EXPECT_EQ(aloneFault, besideFault);
+                EXPECT_EQ(aloneCount, substituted);
+                if (besideResult == 0) {
+                    EXPECT_EQ(alone + loopText, beside);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PcEncodingsTranslationTest, TheCharacterThatCannotBeTranslatedIsNamed) {
     struct Case {
         const char* what;
@@ -122,6 +162,67 @@ TEST_F(PcEncodingsTranslationTest, ATextThatDoesNotFitWholeIsRefused) {
     EXPECT_EQ(ToHost(37, 1252, "M\xFCllers", 6, host, fault), kTranslateTooLong);
     EXPECT_EQ(ToHost(930, 65001, "日本", 5, host, fault), kTranslateTooLong);
     EXPECT_EQ(ToHost(930, 65001, "日本", 6, host, fault), 0);
+}
+
+// Graphic fields: UTF-16BE of CCSID 13488 to and from PC text, whatever the record CCSID; a
+// surrogate from the host and a character past U+FFFF from the PC are named or substituted.
+TEST(GraphicTranslationTest, Utf16ToAndFromPcText) {
+    const std::string u16 = std::string("\0M\0\xFC\x03\xA9\0 ", 8);  // "MüΩ "
+    struct FromHost {
+        uint16_t encoding;
+        std::string units;
+        bool substitute;
+        uint16_t result;
+        std::string pc;  // the text, or the fault as "U+XXXX" / "X'XXXX'"
+    } fromHost[] = {
+        {65001, u16, false, 0, "Mü\xCE\xA9"},
+        {437, u16, false, 0, "M\x81\xEA"},
+        {850, u16, false, kTranslateUntranslatable, "U+03A9"},
+        {850, u16, true, 0, "M\x81?"},
+        {65001, std::string("\xD8\x3D\xDE\x00", 4), false, kTranslateUntranslatable, "X'D83D'"},
+        {65001, std::string("\xD8\x3D\0a", 4), true, 0, "\xEF\xBF\xBD" "a"},
+    };
+    for (const FromHost& c : fromHost) {
+        SCOPED_TRACE(std::to_string(c.encoding) + " " + c.pc);
+        char pc[64];
+        uint16_t written = 0;
+        uint32_t substituted = 0, fault = 0;
+        uint16_t result = pcsupport::GraphicToPc(0, c.encoding, c.substitute, c.units.data(), static_cast<uint16_t>(c.units.size()),
+                                                 pc, sizeof pc, &written, &substituted, &fault);
+        EXPECT_EQ(result, c.result);
+        char named[16];
+        std::snprintf(named, sizeof named, fault & kFaultHostCode ? "X'%04X'" : "U+%04X", fault & ~kFaultHostCode);
+        EXPECT_EQ(result == 0 ? std::string(pc, written) : std::string(named), c.pc);
+        EXPECT_EQ(substituted, c.substitute ? 1u : 0u);
+    }
+    struct ToHost {
+        uint16_t encoding;
+        std::string pc;
+        bool substitute;
+        uint16_t result;
+        std::string units;
+    } toHost[] = {
+        {65001, "Mü\xCE\xA9", false, 0, u16},
+        {437, "M\x81\xEA  ", false, 0, u16},
+        {65001, "MüΩab", false, kTranslateTooLong, ""},
+        {65001, "a\xF0\x9F\x98\x80", false, kTranslateUntranslatable, ""},
+        {65001, "a\xF0\x9F\x98\x80", true, 0, std::string("\0a\xFF\xFD\0 \0 ", 8)},
+    };
+    for (const ToHost& c : toHost) {
+        SCOPED_TRACE(std::to_string(c.encoding) + " " + c.pc);
+        char units[8];
+        uint16_t written = 0;
+        uint32_t substituted = 0, fault = 0;
+        EXPECT_EQ(pcsupport::PcToGraphic(0, c.encoding, c.substitute, c.pc.data(), static_cast<uint16_t>(c.pc.size()), units,
+                                         sizeof units, &written, &substituted, &fault),
+                  c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(std::string(units, written), c.units);
+        }
+        if (c.result == kTranslateUntranslatable) {
+            EXPECT_EQ(fault, 0x1F600u);
+        }
+    }
 }
 
 }  // namespace

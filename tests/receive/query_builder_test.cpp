@@ -89,7 +89,7 @@ TEST_F(QueryBuilderTest, TailFollowsTheConditionSettings) {
          "cty DESC"},
     };
     for (const Case& c : cases) {
-        host.strings.clear();
+        host.ClearStrings();
         for (const auto& [setting, text] : c.settings) host.Set(setting, text);
         auto [afterWhere, tail] = BuildInTwoSteps();
         EXPECT_EQ(afterWhere, c.afterWhere) << c.name;
@@ -207,7 +207,7 @@ TEST_F(QueryBuilderTest, TailLongerThanItsFieldIsRefusedWhole) {
          true},
     };
     for (const Case& c : cases) {
-        host.strings.clear();
+        host.ClearStrings();
         for (const auto& [setting, text] : c.settings) host.Set(setting, text);
         SetHostFile("BEFORE");
         ASSERT_EQ(BuildQueryText(*client, 1, 0), 1);

@@ -174,6 +174,33 @@ TEST_F(LineToHostTest, NumberTextsPerFieldKind) {
     }
 }
 
+// Any field may stand in quotes, numbers and hexadecimal digits included, whatever separates the
+// fields: the quotes come off and a separator inside them belongs to the value.
+TEST_F(LineToHostTest, QuotedNumbersAndHexInEveryDelimitedType) {
+    const std::string dosRecord = std::string("APPLE ") + "01250" + Bytes({0x00, 0x37, 0x5F}) +
+                                  Bytes({0xF9, 0xFF, 0xFF, 0xFF}) + Bytes({0x0A, 0xFF});
+    struct Form {
+        uint16_t fileType;
+        char separator;  // 0: the type's own
+    } forms[] = {{1, 0}, {2, 0}, {5, 0}, {2, ';'}, {5, '|'}};
+    const std::vector<std::string> fields = {"\"APPLE\"", "\"12.5\"", " \"3.75\" ", "\"-7\"", "\"0AFF\""};
+    Client(2);
+    for (const Form& form : forms) {
+        const char separator = form.separator != 0 ? form.separator : form.fileType == 5 ? '\t' : ',';
+        SCOPED_TRACE(std::to_string(form.fileType) + " separated by [" + separator + "]");
+        client_->fieldDelimiter = static_cast<uint16_t>(form.separator);
+        std::string line;
+        for (const std::string& field : fields) line += (line.empty() ? "" : std::string(1, separator)) + field;
+        EXPECT_EQ(Printable(Convert(2, form.fileType, line)), Printable(dosRecord));
+        // A separator inside the quotes: one value, never two fields.
+        const std::string grouped = "\"APPLE\"" + std::string(1, separator) + "\"1" + separator + "2.5\"" +
+                                    separator + "3.75" + separator + "-7" + separator + "0AFF";
+        EXPECT_EQ(Convert(2, form.fileType, grouped), "<refused>");
+    }
+    EXPECT_THAT(host.Messages(), ::testing::Contains(::testing::HasSubstr(
+                                     "field QTY: \\\"\\\\\\\"1|2.5\\\\\\\"\\\" cannot be converted to zoned(5,2)")));
+}
+
 TEST_F(LineToHostTest, BinaryDecimalsFollowTheDecimalCharacterOfSetting130) {
     const std::vector<std::string> fields = {FieldRecord(kFieldBinary, 4, 2, "RATE"),
                                              FieldRecord(kFieldCharacter, 2, 0, "C")};
@@ -232,6 +259,10 @@ TEST_F(LineToHostTest, RefusalsNameLineFieldAndValue) {
         {5, "AB\t1\t2", "line 3, field QTY: \\\"\\\\t2\\\" follows the last field"},
         {1, "AB,1", "line 3, field NAME: \\\"AB\\\" is not in quotes, as quoted comma-separated text has it"},
         {1, "\"AB,1", "line 3, field NAME: \\\"\\\\\\\"AB,1\\\" has no closing quote"},
+        // A quoted number is one value: refused whole, grouping separator and quotes as written.
+        {2, "AB,\"1,234\"", "line 3, field QTY: \\\"\\\\\\\"1,234\\\\\\\"\\\" is a number with a grouping separator: write its digits without one"},
+        {5, "AB\t1,234", "line 3, field QTY: \\\"1,234\\\" is a number with a grouping separator: write its digits without one"},
+        {2, "AB,\"12", "line 3, field QTY: \\\"\\\\\\\"12\\\" has no closing quote"},
         {0, "AB          12x", "line 3, field QTY: \\\"        12x\\\" cannot be converted to binary(9,0)"},
         {0, "AB    12", "line 3, field QTY: \\\"  12\\\" is cut short by the line end"},
     };

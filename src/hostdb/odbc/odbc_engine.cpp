@@ -11,6 +11,7 @@
 #include "hostdb/odbc/odbc_cursor.h"
 #include "hostdb/odbc/odbc_inserter.h"
 #include "hostdb/odbc/odbc_types.h"
+#include "hostdb/odbc/text_decimal_guard.h"
 #include "hostdb/postgres_plan.h"
 #include "hostdb/select_statement.h"
 
@@ -114,6 +115,28 @@ ArithmeticSpelling OdbcEngine::Arithmetic() const {
     // SQLite computes decimals in floating point: its spelling calls functions that only the
     // embedded engine has, so that decimal arithmetic fails there instead of rounding.
     return ExactArithmetic(dialect_).value_or(ArithmeticSpelling::kSqliteFunctions);
+}
+
+bool OdbcEngine::ComparesAsWhole(const HostField& field, const Table& table) const {
+    // The host's own SQLite files hold each decimal as the exact text the codec wrote; one of
+    // no decimal places and at most 18 digits is the same number as a 64-bit integer.
+    const bool decimal = field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed;
+    return dialect_ == Dialect::Sqlite && table.created && decimal && field.decimals == 0 && field.length <= 18;
+}
+
+HostError OdbcEngine::RefuseMisjudgedSelect(std::string_view text, const std::vector<FileInfo>& named, const FieldLookup& lookup) const {
+    // SQLite keeps decimals as text (odbc_types.cpp) and compares them so; arithmetic, which the
+    // text holds as the exact functions' calls by then, is refused for its own reason first.
+    if (dialect_ != Dialect::Sqlite) return {};
+    if (HostError error = RefuseInexactArithmetic(std::string(text))) return error;
+    bool allCreated = true;
+    for (const FileInfo& file : named) allCreated = allCreated && tables_.at(file.id).created;
+    auto comparesAsText = [allCreated](const HostField& field) {
+        const bool whole = allCreated && field.decimals == 0 && field.length <= 18;
+        return ((field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed) && !whole) ||
+               (field.kind == FieldKind::Binary && field.decimals > 0);
+    };
+    return RefuseTextDecimalComparison(text, named, lookup, comparesAsText);
 }
 
 HostError OdbcEngine::CountRecords(const FileInfo& file, int64_t memberId, int64_t& count) {
@@ -250,7 +273,9 @@ std::string OdbcEngine::MemberSubquery(const FileInfo& file, int64_t memberId, s
     if (dialect_ == Dialect::Ibmi) return IbmiMemberSubquery(file, memberId);
     std::string sql = "(SELECT ";
     for (size_t i = 0; i < file.fields.size(); ++i) {
-        sql += (i ? ", " : "") + Quote(table.columns[i]) + " AS " + Quote(Lower(file.fields[i].name));
+        const std::string column = Quote(table.columns[i]);
+        sql += (i ? ", " : "") + (ComparesAsWhole(file.fields[i], table) ? "CAST(" + column + " AS INTEGER)" : column) + " AS " +
+               Quote(Lower(file.fields[i].name));
     }
     sql += " FROM " + QualifiedName(table);
     if (table.created) {

@@ -53,6 +53,7 @@ public:
     HostError OpenWriter(const WriteTarget& target, std::unique_ptr<RecordWriter>& writer) override;
     std::string MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) override;
     ArithmeticSpelling Arithmetic() const override;
+    HostError RefuseMisjudgedSelect(std::string_view text, const std::vector<FileInfo>& named, const FieldLookup& lookup) const override;
     HostError OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
                          const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
                          std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) override;
@@ -77,6 +78,8 @@ private:
     HostError NeedCatalog() const;
     std::string Quote(std::string_view name) const;
     std::string QualifiedName(const Table& table) const;
+    // Whether a member's subquery gives the field as an integer, which the source compares by value.
+    bool ComparesAsWhole(const HostField& field, const Table& table) const;
     // Tables of other makers: by library and file, their real schema and name, views marked.
     struct ForeignTable {
         std::string library, file, schema, name;
