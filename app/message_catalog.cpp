@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 44> kMessages = {{
+constexpr std::array<Entry, 45> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -58,6 +58,7 @@ constexpr std::array<Entry, 44> kMessages = {{
     {4461, "the PC encoding {text} is not known to PC Support"},
     {4462, "{text}: a value is refused whole, never cut"},
     {4463, "{text}: characters without an equivalent were replaced by the substitute character"},
+    {4510, "{text} (--strict-fields refuses such lines)"},
 }};
 
 constexpr std::array<Entry, 57> kTexts = {{

@@ -56,9 +56,11 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.sendHostFields = Flag(client, 211);
     client.errorLimit = Number(client, 212);
     client.typedFieldCodes = Flag(client, 216);
+    client.strictFields = Flag(client, 229);
     client.refusedLines = 0;
     client.leadingLines = 0;
     client.sentLines = 0;
+    client.filledLines = 0;
     Text(client, 132, client.fileText);
     Text(client, 133, client.memberText);
     Text(client, 134, client.selectColumns);

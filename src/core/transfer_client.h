@@ -78,9 +78,11 @@ struct TransferClient {
     uint16_t sendHostFields;  // without a description file, the host file's own fields
     uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
     uint16_t typedFieldCodes; // a text type's description file gives every host type its code
+    uint16_t strictFields;    // a delimited line with fewer fields than the file is refused
     uint32_t refusedLines;    // of the running send
     uint32_t leadingLines;    // lines a send read before its data: skipped and the header
     uint32_t sentLines;
+    uint32_t filledLines;     // sent lines whose missing trailing fields were filled
     // PC encodings beyond the ASCII and ANSI pages: the name of setting 213 (empty: setting 197
     // decides), the byte-order mark of setting 214 and the substitution of setting 215; the
     // encoding's number and widest character as our PC Support gave them (0: none chosen).

@@ -19,6 +19,7 @@ inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;
 inline constexpr uint16_t kMessageLineRefused = 4441;  // a line passed over within the error limit
 inline constexpr uint16_t kMessageSendSummary = 4442;  // lines sent and refused, with an error limit
+inline constexpr uint16_t kMessageFilledLines = 4510;  // lines whose missing trailing fields were filled
 
 // Converts the line (not zero-terminated; at most the transfer buffer's size) into a host record
 // and sends it. Nonzero when the line was sent or skipped as empty, or refused (4441 with its
@@ -30,6 +31,10 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
 
 // Shows how many lines were sent and how many refused (4442, not an error report).
 void ShowSendSummary(TransferClient& client);
+
+// Shows how many sent lines lacked trailing fields that were filled (4510, not an error report);
+// nothing when none did.
+void ShowFilledLines(TransferClient& client);
 
 // 1 = go on replacing the member, 0 = stop. Asks when the statement created nothing, and with
 // setting 198 at 1 also when it asked for creation.

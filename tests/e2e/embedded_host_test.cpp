@@ -209,8 +209,8 @@ TEST_F(VxfrEmbeddedHostTest, ADescriptionFileCutShortIsRefusedWithItsLine) {
         std::string text;
         const char* says;
     } cases[] = {
-        {fdf.substr(0, fdf.size() - 5), ", line 8: the file ends inside this line;"},
-        {fdf.substr(0, fdf.rfind("PCFL")) + "PCFL SINCE\r\n", ", line 8: a field line reads PCFL NAME CODE LENGTH"},
+        {fdf.substr(0, fdf.size() - 5), ", line 8: the file ends inside this line: end the line with a line end (CR LF)"},
+        {fdf.substr(0, fdf.rfind("PCFL")) + "PCFL SINCE\r\n", ", line 8: a field line names its field after the first blank"},
     };
     for (const Case& c : cases) {
         folder.Write("cut.fdf", c.text);

@@ -236,6 +236,7 @@ TEST_F(LineToHostTest, RefusalsNameLineFieldAndValue) {
         {0, "AB    12", "line 3, field QTY: \\\"  12\\\" is cut short by the line end"},
     };
     Client(2);
+    client_->strictFields = 1;  // a missing field is refused rather than filled
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         host.ClearCalls();
@@ -246,6 +247,46 @@ TEST_F(LineToHostTest, RefusalsNameLineFieldAndValue) {
                                list.head(), 3),
                   0);
         EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"" + c.text + "\")"));
+    }
+}
+
+// A delimited line that leaves trailing fields out gives the record of the line that writes
+// them empty: blanks, zeros (hex too), in every delimited type and both routers; counted once
+// sent, and refused naming the first missing field when every field must be there.
+TEST_F(LineToHostTest, ShortDelimitedLinesAreFilledWithBlanksAndZeros) {
+    struct Case {
+        uint16_t fileType;
+        std::string shortLine;
+        std::string wholeLine;
+        const char* firstMissing;
+    } cases[] = {
+        {2, "APPLE", "APPLE,,,,0000", "QTY"},
+        {2, "APPLE,12.5", "APPLE,12.5,0,0,0000", "PRICE"},
+        {2, "APPLE,12.5,3.75,-7", "APPLE,12.5,3.75,-7,0000", "CODE"},
+        {5, "APPLE\t12.5", "APPLE\t12.5\t\t\t0000", "PRICE"},
+        {1, "\"APPLE\"", "\"APPLE\",0,0,0,\"0000\"", "QTY"},
+        {1, "\"APPLE\",12.5,3.75", "\"APPLE\",12.5,3.75,0,\"0000\"", "COUNT"},
+    };
+    for (int32_t linkMode : {2, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(linkMode) + " [" + c.shortLine + "]");
+            std::string whole = Convert(linkMode, c.fileType, c.wholeLine);
+            ASSERT_NE(whole, "<refused>");
+            client_->filledLines = 0;
+            client_->strictFields = 0;
+            EXPECT_EQ(Printable(Convert(linkMode, c.fileType, c.shortLine)), Printable(whole));
+            EXPECT_EQ(client_->filledLines, 1u);
+            Convert(linkMode, c.fileType, c.wholeLine);
+            EXPECT_EQ(client_->filledLines, 1u);  // a whole line is not counted
+
+            host.ClearCalls();
+            client_->strictFields = 1;
+            EXPECT_EQ(Convert(linkMode, c.fileType, c.shortLine), "<refused>");
+            EXPECT_THAT(host.Messages(),
+                        ElementsAre(::testing::HasSubstr(std::string("field ") + c.firstMissing +
+                                                         ": \\\"\\\" is missing: the line ends before it")));
+            client_->strictFields = 0;
+        }
     }
 }
 
@@ -261,20 +302,29 @@ TEST_F(LineToHostTest, CharacterFieldsPerTextType) {
         {2, "", "abcdef,xy", refused},       // cutting would lose f
         {2, "", "\"abcdef\",xy", refused},
         {2, "", "\"abcde\"x,xy", refused},
-        {2, "", "abc", refused},     // a missing field is not made up
+        {2, "", "abc", "abc     "},  // a missing trailing field is blank
         {2, "", "abc,", "abc     "},  // an empty one is blank
         {2, "", "abc,xy,z", refused},  // a field the description does not have
         {2, "", "abc,xy   ", "abc  xy "},  // blanks after the last field are no data
         {2, "", "\"x\"\",\"\"y\",z", "x\",\"yz  "},  // doubled quotes around a separator
         {2, "", "\"a\"b\",z", "a\"b  z  "},  // a lone quote before no separator is data
         {2, "", "\"ab,z", refused},          // no closing quote
+        {2, "", "\"ab\"   ,xy", "ab   xy "},    // blanks between the closing quote and the separator
+        {2, "", "\"ab\"  ", "ab      "},        // and before the line end
+        // An older writer left quotes in a value undoubled: read its way when only that closes.
+        {2, "", "\"a \"b\"\",z", "a \"b\"z  "},
+        {2, "", "\"x\"\",yz", "x\"   yz "},
+        {2, "", "\"a\"\" b\",z", "a\" b z  "},  // closes when doubled: one quote
+        {2, "", "\"a\"\" b,z", refused},        // closes neither way
+        {5, "", "\"a \"b\"\"\tz", "a \"b\"z  "},
+        {1, "", "\"ab\",\"c\"\"", "ab   c\" "},
         {5, "", "\"x\"\"\ty\"\tz", "x\"\ty z  "},
         {5, "", "a,b\txy", "a,b  xy "},
         {1, "", "\"a\"b\",\"xy\"", "a\"b  xy "},  // a quote not before a comma is data
         {1, "", "\"x\"\",\"\"y\",\"z\"", "x\",\"yz  "},  // doubled quotes are one each
         {1, "", "\"a\"\"\"\"\",\"z\"", "a\"\"  z  "},
         {1, "", "\"ab\",\"xy\",\"z\"", refused},  // a field the description does not have
-        {1, "", "\"ab\"", refused},              // a missing field
+        {1, "", "\"ab\"", "ab      "},           // a missing trailing field is blank
         {1, "", "\"abcde\",\"xy\"", "abcdexy "},
         {1, "", "abc,\"xy\"", refused},  // without its quotes the first character would be lost
         {1, "", "\"abcdef\",\"xy\"", refused},
