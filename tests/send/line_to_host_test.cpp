@@ -174,6 +174,77 @@ TEST_F(LineToHostTest, NumberTextsPerFieldKind) {
     }
 }
 
+// Binary values beyond what the field's bytes hold are refused on the PC side: also where the
+// bytes kept would read as a small value (65537 is 0x00010001, its low two bytes say 1) and where
+// 64 bits would wrap (2^64 + 1 would be 1). Both routers, fixed and delimited text.
+TEST_F(LineToHostTest, BinaryValuesBeyondTheFieldsBytesAreRefused) {
+    const std::string binary2 = FieldRecord(kFieldBinary, 2, 0, "SMALL");
+    const std::string binary8 = FieldRecord(kFieldBinary, 8, 0, "BIG");
+    struct Case {
+        const std::string& field;
+        size_t width;  // of a fixed column
+        std::string text;
+    } cases[] = {
+        {binary2, 11, "65537"},
+        {binary2, 11, "-65535"},
+        {binary2, 11, "131073"},
+        {binary2, 11, "4294967297"},
+        {binary8, 20, "9223372036854775808"},
+        {binary8, 20, "-9223372036854775809"},
+        {binary8, 20, "18446744073709551617"},
+        {binary8, 20, "99999999999999999999"},
+    };
+    for (int32_t linkMode : {2, 4}) {
+        for (uint16_t fileType : {uint16_t{0}, uint16_t{2}, uint16_t{5}}) {
+            for (const Case& c : cases) {
+                std::string text = fileType == 0 ? std::string(c.width - c.text.size(), ' ') + c.text : c.text;
+                SCOPED_TRACE(std::to_string(linkMode) + "/" + std::to_string(fileType) + " [" + text + "]");
+                EXPECT_EQ(Convert(linkMode, fileType, text, {c.field}), "<refused>");
+            }
+        }
+    }
+    // The extremes themselves fit, bit for bit.
+    EXPECT_EQ(Printable(Convert(4, 2, "9223372036854775807", {binary8})),
+              Printable(Bytes({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
+    EXPECT_EQ(Printable(Convert(4, 2, "-9223372036854775808", {binary8})),
+              Printable(Bytes({0x80, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(Printable(Convert(2, 2, "-9223372036854775808", {binary8})),
+              Printable(Bytes({0, 0, 0, 0, 0, 0, 0, 0x80})));
+}
+
+// A refusal names the field's own type (a 2-byte binary holds 4 digits) and shows the value
+// escaped, so that a backslash or a quote in it cannot pass for the end of the text.
+TEST_F(LineToHostTest, RefusalsNameTheFieldsTypeAndEscapeTheValue) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::string line;
+        std::string text;  // as the recording host shows it, quotes and backslashes escaped again
+    } cases[] = {
+        {{FieldRecord(kFieldBinary, 2, 0, "SMALL")}, "65537",
+         "line 3, field SMALL: \\\"65537\\\" cannot be converted to binary(4,0)"},
+        {{FieldRecord(kFieldBinary, 2, 2, "SMALL")}, "1.234",
+         "line 3, field SMALL: \\\"1.234\\\" cannot be converted to binary(4,2)"},
+        {{FieldRecord(kFieldBinary, 8, 0, "BIG")}, "9223372036854775808",
+         "line 3, field BIG: \\\"9223372036854775808\\\" cannot be converted to binary(18,0)"},
+        {{FieldRecord(kFieldBinary, 2, 0, "SMALL")}, "12\\3",
+         "line 3, field SMALL: \\\"12\\\\\\\\3\\\" cannot be converted to binary(4,0)"},
+        {{FieldRecord(kFieldCharacter, 2, 0, "NAME")}, "a\\b",
+         "line 3, field NAME: \\\"a\\\\\\\\b\\\" is longer than char(2)"},
+    };
+    Client(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.ClearCalls();
+        client_->sendFileType = 2;
+        client_->hostFileType = 0;
+        FieldList list(c.fields);
+        int16_t decimals = 0;
+        uint16_t length = FieldByteLength(*list.head(), decimals);
+        EXPECT_EQ(SendTextLine(*client_, c.line.data(), static_cast<uint16_t>(c.line.size()), length, list.head(), 3), 0);
+        EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"" + c.text + "\")"));
+    }
+}
+
 TEST_F(LineToHostTest, BinaryDecimalsFollowTheDecimalCharacterOfSetting130) {
     const std::vector<std::string> fields = {FieldRecord(kFieldBinary, 4, 2, "RATE"),
                                              FieldRecord(kFieldCharacter, 2, 0, "C")};

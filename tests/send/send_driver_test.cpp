@@ -158,6 +158,42 @@ TEST_F(SendDriverTest, ShortLastRecordIsFilledWithBlanksOnlyInCharacterFields) {
                                              "is cut short by the end of the file\")"));
 }
 
+// A pipe may give a record in pieces: they are joined into the whole record, never taken for a
+// short last record (which would be filled, or refused where a number is cut).
+TEST_F(SendDriverTest, ARecordReadInPiecesIsJoinedNotTakenForAShortLastRecord) {
+    struct Case {
+        int32_t linkMode;
+        int pcftCode;  // 2: fixed binary records, 6: host records
+        std::string contents;
+    } cases[] = {
+        {4, 2, "APPLE 01250PEAR  0030\xB5"},
+        {2, 2, "APPLE 01250PEAR  0030\xB5"},
+        {2, 6, "\xC1\xD7\xD7\xD3\xC5\x40\xF0\xF1\xF2\xF5\xF0\xD7\xC5\xC1\xD9\x40\x40\xF0\xF0\xF3\xF0\xD5"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> whole;
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{4}, size_t{10}}) {
+            SCOPED_TRACE(std::to_string(c.linkMode) + "/" + std::to_string(c.pcftCode) + ", pieces of " +
+                         std::to_string(piece));
+            host.readPiece = piece;
+            Client(c.linkMode, c.contents);
+            client_->hostFileType = 0;
+            DescribedBy(c.pcftCode, {"NAME", "QTY"});
+            ScriptFields(kRecordFields);
+            SendFile(*client_, 1);
+            EXPECT_THAT(host.Messages(), IsEmpty());
+            EXPECT_EQ(stf.log.back().Describe(), End());
+            if (piece == 0) {
+                whole = stf.Requests();
+                EXPECT_EQ(whole.size(), 8u);  // options, statement, three field replies, two records, end
+            } else {
+                EXPECT_THAT(stf.Requests(), ElementsAreArray(whole));
+            }
+        }
+    }
+    host.readPiece = 0;
+}
+
 TEST_F(SendDriverTest, CancelPoints) {
     struct Case {
         const char* name;
