@@ -311,5 +311,23 @@ TEST_F(SendExactnessTest, DescriptionFilesInTheFormsTheReaderTakes) {
     EXPECT_THAT(run.err, HasSubstr("cut.fdf, line 4: the file ends inside this line: end the line with a line end (CR LF)"));
 }
 
+// A value past the largest 8-byte binary, and 65537 into a 2-byte one (its low two bytes would
+// read as 1), are refused on the PC side naming the line, field and value, so that --errors passes
+// over those lines alone and the others are stored.
+TEST_F(SendExactnessTest, BinaryValuesPastTheirBytesAreRefusedLineByLine) {
+    CreateFile("B", "NAME:char(4),SMALL:binary(4),BIG:binary(18)", {{"old", "1", "1"}});
+    ASSERT_EQ(Run({"receive", "T/B", "b.csv", "--fdf", "b.fdf"}).status, 0);
+    folder.Write("b.csv", "a,1,5\r\nb,2,9223372036854775808\r\nc,65537,3\r\n"
+                          "d,-2,-7\r\ne,3,18446744073709551617\r\n");
+    RunResult run = Run({"--yes", "send", "b.csv", "T/B", "--fdf", "b.fdf", "--errors", "refused.txt"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("2 lines sent, 3 refused [4442]"));
+    EXPECT_EQ(folder.Read("refused.txt"),
+              "line 2, field BIG: \"9223372036854775808\" cannot be converted to binary(18,0)\n"
+              "line 3, field SMALL: \"65537\" cannot be converted to binary(4,0)\n"
+              "line 5, field BIG: \"18446744073709551617\" cannot be converted to binary(18,0)\n");
+    EXPECT_EQ(Rows("T/B"), (std::vector<RowValues>{{"a", "1", "5"}, {"d", "-2", "-7"}}));
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
