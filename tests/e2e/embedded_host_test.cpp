@@ -58,6 +58,13 @@ TEST_F(VxfrEmbeddedHostTest, NamesOfTheGreatestLengthGoWhole) {
     EXPECT_EQ(query.status, 0) << query.err;
     EXPECT_EQ(query.out, "-2.\r\n");
     EXPECT_THAT(run({"host", "describe", "LIBRARYN10/FILENAME10"}).out, HasSubstr("member MEMBERNM10  2 records"));
+    // Through a description file and back into another member of ten characters.
+    ASSERT_EQ(run({"receive", "LIBRARYN10/FILENAME10(MEMBERNM10)", "out.csv", "--fdf", "out.fdf"}).status, 0);
+    EXPECT_THAT(folder.Read("out.fdf"), HasSubstr("\r\nPCFL FIELDNAM01 1 6\r\nPCFL FIELDNAM02 2 7/2\r\n"));
+    RunResult again = run({"--yes", "send", "out.csv", "LIBRARYN10/FILENAME10(MEMBERNM11)", "--fdf", "out.fdf",
+                           "--create", "member"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(run({"receive", "LIBRARYN10/FILENAME10(MEMBERNM11)", "-"}).out, folder.Read("out.csv"));
 }
 
 TEST_F(VxfrEmbeddedHostTest, ReceiveWithAQuery) {
