@@ -41,6 +41,7 @@ struct Send {
     FieldDescription* fieldList = nullptr;
     uint16_t recordLength = 0;
     bool completed = false;
+    bool committed = false;  // the host took the records at the end request
 
     void Status(uint16_t status) { host.ProgressSetStatus(client.hProgress, status); }
     void ShowDone() { host.ProgressSetDone(client.hProgress, host.FileTell(client.hPcFile)); }
@@ -257,7 +258,7 @@ void Send::Close(bool complete) {
         // The host commits the records at the end request, and may insert them behind the record
         // requests: a failed commit or a refused record fails the send there.
         EndStfRequests(client);
-        CheckStfReply(client, stfReply, kContextRecord);
+        committed = CheckStfReply(client, stfReply, kContextRecord) != 0;
     } else {
         AbandonStfRequests(client);
     }
@@ -377,7 +378,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
     } else if (IsTextType(client.sendFileType)) {
         send.SendText();
         if (send.completed && client.errorLimit != 0) ShowSendSummary(client);
-        if (send.completed) ShowFilledLines(client);
+        if (send.committed) ShowFilledLines(client);
     } else {
         send.SendRecords();
     }

@@ -97,6 +97,34 @@ TEST_F(SendDriverTest, TextSendCreatingFileAndMember) {
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 
+// Lines that left trailing fields out are sent filled and counted at the end (4510, a notice),
+// only when the host took the records: after a refused end request the count would tell of
+// records that are not there.
+TEST_F(SendDriverTest, FilledLinesAreCountedOnceTheHostTookTheRecords) {
+    const std::string notice = "MessageByIdText(7, 256, 4510, 48, 1, \"2 lines had fewer fields than the file: "
+                               "the rest filled with blanks and zeros\")";
+    for (bool refusedAtTheEnd : {false, true}) {
+        SCOPED_TRACE(refusedAtTheEnd);
+        Client(2, "APPLE,12.5\r\nPEAR\r\nFIG,\r\nKIWI\r\n");
+        client_->hostFileType = 0;
+        client_->filledLines = 0;
+        DescribedBy(99, {"NAME", "QTY"});
+        ScriptFields({FieldRecord(kFieldCharacter, 6, 0, "NAME"), FieldRecord(kFieldZoned, 5, 2, "QTY")});
+        if (refusedAtTheEnd) {
+            stf.ThenCode(0).ThenCode(0).ThenCode(0).ThenCode(0);
+            stf.Then({0x2007, {}, "Record 4: Field QTY: refused.", {}, {}});
+        }
+        SendFile(*client_, 1);
+        EXPECT_THAT(SentLines(), ElementsAre("APPLE 01250", "PEAR  00000", "FIG   00000", "KIWI  00000"));
+        EXPECT_EQ(stf.log.back().Describe(), End());
+        if (refusedAtTheEnd) {
+            EXPECT_THAT(host.Messages(), ElementsAre(::testing::HasSubstr("4408")));
+        } else {
+            EXPECT_THAT(host.Messages(), ElementsAre(notice));
+        }
+    }
+}
+
 // The record of the fixed binary tests: NAME character 6, QTY zoned 5,2, in DOS form.
 const std::vector<std::string> kRecordFields = {FieldRecord(kFieldCharacter, 6, 0, "NAME"),
                                                 FieldRecord(kFieldZoned, 5, 2, "QTY")};
