@@ -195,6 +195,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     for (uint16_t number : kSendSettings)
         if (number != 119) AddSettingOption(*send, *FindSetting(number), invocation);
     AddSettings(*send, kSendFormSettings, invocation);
+    send->add_option("--sheet", invocation.sheet,
+                     "an xlsx workbook's sheet to send (default: the first); row 1 names the fields")
+        ->type_name("NAME");
     send->add_option("--errors", invocation.errorsFile,
                      "send the good lines and write each refused line's number, field and reason to FILE")
         ->type_name("FILE");

@@ -39,7 +39,8 @@ struct Invocation {
     int maxErrors = 65535;   // send --max-errors
     std::string saveFile;    // receive and send --save
     std::string job;         // run JOB
-    std::string outputType;  // receive into a type vxfr writes itself: xlsx or jsonl
+    std::string outputType;  // a type vxfr writes (receive: xlsx, jsonl) or reads (send: xlsx) itself
+    std::string sheet;       // send --sheet: the workbook's sheet (empty: the first)
 };
 
 // Parses argv. Returns -1 to go on; otherwise the exit status: 0 when help or the version was

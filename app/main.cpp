@@ -11,6 +11,7 @@
 #include "host_name_check.h"
 #include "interrupt.h"
 #include "saved_request.h"
+#include "table_input.h"
 #include "table_output.h"
 #include "workbook_writer.h"
 
@@ -53,7 +54,9 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
     }
-    if (!invocation.outputType.empty() && !SetTableReceive(invocation, settings, error)) {
+    bool tableSend = invocation.command == "send" && !invocation.outputType.empty();
+    if (!invocation.outputType.empty() &&
+        !(tableSend ? SetTableSend(invocation, settings, error) : SetTableReceive(invocation, settings, error))) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
@@ -99,7 +102,15 @@ int Run(int argc, const char* const* argv) {
         return kExitError;
     }
     if (invocation.command == "list") return RunList(session, invocation);
-    return RunTransfer(session, invocation);
+    if (!tableSend) return RunTransfer(session, invocation);
+    std::string sheetText;
+    if (!PrepareTableSend(invocation, settings, sheetText, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitError;
+    }
+    int status = RunTransfer(session, invocation);
+    RemoveSheetText(sheetText);
+    return status;
 }
 
 }  // namespace

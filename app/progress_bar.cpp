@@ -2,11 +2,14 @@
 // On a terminal the line is redrawn in place; without one it is drawn only with --progress, as
 // plain lines at each change of status and about once a second. It also runs the pending work,
 // since a transfer yields through it while a dialog exists.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "record_count.h"
 #include "terminal_host.h"
 
 namespace vxfr {
@@ -15,6 +18,8 @@ namespace {
 constexpr uint16_t kStatusWorking = 16;
 constexpr uint16_t kStatusFinished = 1;
 constexpr uint16_t kStatusCancelled = 2;
+constexpr uint16_t kDialogReceive = 1;  // host to PC
+constexpr uint16_t kUnitBytes = 2;
 
 std::string Amount(double value) {
     char buffer[32];
@@ -64,7 +69,7 @@ const char* ProgressStatusText(uint16_t status) {
 
 std::string FormatProgressLine(const ProgressDialog& dialog, double elapsedSeconds, size_t width) {
     std::string line = dialog.waitingForHost ? "waiting for the host file" : ProgressStatusText(dialog.status);
-    const char* unit = dialog.unit == 2 ? "bytes" : "records";
+    const char* unit = dialog.unit == kUnitBytes ? "bytes" : "records";
     if (dialog.total > 0) {
         double fraction = std::min(1.0, std::max(0.0, double(dialog.done) / double(dialog.total)));
         char percent[16];
@@ -77,7 +82,9 @@ std::string FormatProgressLine(const ProgressDialog& dialog, double elapsedSecon
     if (elapsedSeconds > 0.5 && dialog.done > 0) {
         double rate = dialog.done / elapsedSeconds;
         line += "  " + Amount(rate) + "/s";
-        if (dialog.total > dialog.done && rate > 0)
+        // A transfer that ends or was cancelled has nothing left to wait for.
+        bool going = dialog.status != kStatusCancelled && dialog.status != kStatusFinished;
+        if (going && dialog.total > dialog.done && rate > 0)
             line += "  " + Duration((dialog.total - dialog.done) / rate) + " left";
     }
     std::string names = dialog.direction == 1 ? dialog.hostName + " -> " + dialog.pcName
@@ -109,7 +116,13 @@ void TerminalHost::DrawProgress(ProgressDialog& dialog, bool force) {
     dialog.lastDrawn = now;
     dialog.drawn = true;
     double elapsed = std::chrono::duration<double>(now - dialog.started).count();
-    std::string line = FormatProgressLine(dialog, elapsed, TerminalWidth() - 1);
+    // The library counts a receive's records only when it counted the rows first; vxfr counts
+    // every record the host hands out, so a receive always shows how far it got.
+    ProgressDialog shown = dialog;
+    if (dialog.direction == kDialogReceive && dialog.unit != kUnitBytes)
+        shown.done = std::max<int32_t>(dialog.done, static_cast<int32_t>(std::min<int64_t>(RecordsReceived(), INT32_MAX)));
+    if (outcome_.cancelled && dialog.status != kStatusFinished) shown.status = kStatusCancelled;
+    std::string line = FormatProgressLine(shown, elapsed, TerminalWidth() - 1);
     if (options_.stderrIsTerminal) {
         std::fprintf(options_.err, "\r%s\x1b[K", line.c_str());
         progressOnLine_ = true;

@@ -117,9 +117,11 @@ bool WriteJsonLines(FILE* out, const std::vector<ReceivedField>& fields, Receive
 }
 
 void TakeOutputType(Invocation& invocation) {
-    if (invocation.command != "receive") return;
+    bool receive = invocation.command == "receive";
+    if (!receive && invocation.command != "send") return;
     for (auto it = invocation.options.begin(); it != invocation.options.end();) {
-        if (it->first == "receive-type" && (it->second == "xlsx" || it->second == "jsonl")) {
+        if (receive ? it->first == "receive-type" && (it->second == "xlsx" || it->second == "jsonl")
+                    : it->first == "send-type" && it->second == "xlsx") {
             invocation.outputType = it->second;
             it = invocation.options.erase(it);
         } else {
@@ -128,7 +130,7 @@ void TakeOutputType(Invocation& invocation) {
     }
     if (invocation.outputType.empty()) {
         if (EndsWith(invocation.pcFile, ".xlsx")) invocation.outputType = "xlsx";
-        if (EndsWith(invocation.pcFile, ".jsonl")) invocation.outputType = "jsonl";
+        if (receive && EndsWith(invocation.pcFile, ".jsonl")) invocation.outputType = "jsonl";
     }
 }
 

@@ -25,8 +25,9 @@ void SetWorkbookWriter(WorkbookWriter writer);
 bool WriteJsonLines(FILE* out, const std::vector<ReceivedField>& fields, ReceivedRows& rows,
                     std::string& error);
 
-// The output type of a receive: "xlsx" or "jsonl" from --type (taken out of the options, since
-// the library has no such type) or from the PC file's extension; empty for the library's types.
+// The type vxfr handles itself: of a receive "xlsx" or "jsonl", of a send "xlsx", from --type
+// (taken out of the options, since the library has no such type) or from the PC file's
+// extension; empty for the library's types.
 void TakeOutputType(Invocation& invocation);
 
 // Sets what the library writes for such a receive: the PC file and the description file the

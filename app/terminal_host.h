@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "message_catalog.h"
+#include "pager.h"
 #include "settings.h"
 #include "vxfrpcs/host_services.h"
 
@@ -86,6 +87,10 @@ struct TextDisplay {
     bool ended = false;
     bool closed = false;
     bool promptShown = false;
+    // On a terminal: the rows are paged by the screen's size, not by the library's pauses.
+    Pager pager;
+    bool pageShown = false;
+    ScreenSize screen;  // of the page shown
 };
 
 struct StateWatch {
@@ -252,6 +257,9 @@ private:
     void RunPendingWork();
     void TakeInterrupts();
     void ServeDisplay(TextDisplay& display);
+    void ServePage(TextDisplay& display);
+    void DrawPage(TextDisplay& display);
+    void CloseDisplay(TextDisplay& display);
     int ReadKey(int timeoutMs);
 
     Settings& settings_;

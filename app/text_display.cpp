@@ -1,10 +1,13 @@
-// The scrolling text display on a terminal: rows go to stdout; at a page end the library's
-// prompt is shown and a key decides (space or Enter: the next page; q: close, as closing the
-// window would). At the end any of these keys closes it. Without a terminal every row is written,
-// pages go on by themselves and the display closes at its end.
+// The scrolling text display on a terminal: pages as high as the screen, the column heading on
+// each, rows cut at the screen's width (left and right arrows move sideways), the screen's size
+// followed as it changes; the library's pauses only say when its rows are there. A key decides
+// at each page (space or Enter: the next page; q: close, as closing the window would); at the end
+// any of these keys closes it. Without a terminal every row is written, pages go on by
+// themselves and the display closes at its end.
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "interrupt.h"
@@ -15,6 +18,18 @@ namespace {
 
 termios savedKeyboard;
 const std::string kEndPrompt = "-- end: q, space or Enter closes --";
+const std::string kMorePrompt = "-- more: space or Enter, q closes --";
+constexpr int kKeyRight = 0x100, kKeyLeft = 0x101;
+
+ScreenSize TerminalSize(FILE* out) {
+    winsize size{};
+    ScreenSize screen;
+    if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        screen.rows = size.ws_row;
+        screen.columns = size.ws_col;
+    }
+    return screen;
+}
 
 }  // namespace
 
@@ -58,6 +73,10 @@ void TerminalHost::TextDisplayAppend(Handle handle, const char* text, int32_t le
     // Rows may carry the PC line end; the terminal's is '\n'.
     size_t n = static_cast<size_t>(length);
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
+    if (options_.interactive) {
+        it->second.pager.Add(std::string(text, n));
+        return;
+    }
     std::fwrite(text, 1, n, options_.out);
     std::fputc('\n', options_.out);
 }
@@ -68,6 +87,8 @@ void TerminalHost::TextDisplayEnd(Handle handle) {
     it->second.ended = true;
     it->second.waiting = false;
     it->second.promptShown = false;
+    it->second.pager.End();
+    it->second.pageShown = false;
     std::fflush(options_.out);
 }
 
@@ -86,7 +107,63 @@ int TerminalHost::ReadKey(int timeoutMs) {
     if (::poll(&fd, 1, timeoutMs) <= 0) return -1;
     unsigned char key = 0;
     if (::read(options_.keyboard, &key, 1) != 1) return errno == EINTR ? -1 : 'q';
-    return key;
+    if (key != 0x1b) return key;
+    // The arrows come as ESC [ C and ESC [ D (or ESC O C / D); a lone ESC is no key.
+    unsigned char sequence[2] = {};
+    for (unsigned char& next : sequence) {
+        if (::poll(&fd, 1, 50) <= 0 || ::read(options_.keyboard, &next, 1) != 1) return -1;
+    }
+    if (sequence[0] != '[' && sequence[0] != 'O') return -1;
+    return sequence[1] == 'C' ? kKeyRight : sequence[1] == 'D' ? kKeyLeft : -1;
+}
+
+void TerminalHost::CloseDisplay(TextDisplay& display) {
+    std::fputs("\r\x1b[K", options_.out);
+    std::fflush(options_.out);
+    display.closed = true;
+    display.record.closeNotification(0, display.record.client);
+}
+
+void TerminalHost::DrawPage(TextDisplay& display) {
+    bool last = display.ended && !display.pager.MoreAfterPage(display.screen);
+    const std::string& prompt = last ? kEndPrompt : display.prompt.empty() ? kMorePrompt : display.prompt;
+    std::string screen = display.pager.Render(display.screen, prompt);
+    std::fwrite(screen.data(), 1, screen.size(), options_.out);
+    std::fflush(options_.out);
+    display.pageShown = true;
+}
+
+void TerminalHost::ServePage(TextDisplay& display) {
+    ScreenSize screen = TerminalSize(options_.out);
+    if (!display.pageShown) {
+        display.screen = screen;
+        if (!display.pager.PageReady(screen, display.ended)) {
+            // Not a screen's worth yet: the library's page end asks for nobody's key.
+            if (display.waiting) {
+                display.waiting = false;
+                display.record.moreNotification(0, display.record.client);
+            }
+            return;
+        }
+        DrawPage(display);
+    } else if (screen != display.screen) {
+        display.screen = screen;
+        DrawPage(display);
+    }
+    int key = ReadKey(200);
+    if (key == kKeyRight || key == kKeyLeft || key == 'l' || key == 'h') {
+        display.pager.Scroll(key == kKeyRight || key == 'l' ? 1 : -1, display.screen);
+        DrawPage(display);
+    } else if (key == 'q' || key == 'Q') {
+        CloseDisplay(display);
+    } else if (key == ' ' || key == '\r' || key == '\n') {
+        if (display.ended && !display.pager.MoreAfterPage(display.screen)) {
+            CloseDisplay(display);
+            return;
+        }
+        display.pager.NextPage(display.screen);
+        display.pageShown = false;
+    }
 }
 
 void TerminalHost::ServeDisplay(TextDisplay& display) {
@@ -100,26 +177,7 @@ void TerminalHost::ServeDisplay(TextDisplay& display) {
         }
         return;
     }
-    const std::string& prompt = display.ended ? kEndPrompt : display.prompt;
-    if (!display.promptShown) {
-        std::fprintf(options_.out, "\x1b[7m%s\x1b[0m", prompt.c_str());
-        std::fflush(options_.out);
-        display.promptShown = true;
-    }
-    int key = ReadKey(200);
-    bool more = key == ' ' || key == '\r' || key == '\n';
-    bool close = key == 'q' || key == 'Q' || (display.ended && more);
-    if (!more && !close) return;
-    std::fputs("\r\x1b[K", options_.out);
-    std::fflush(options_.out);
-    display.promptShown = false;
-    if (close) {
-        display.closed = true;
-        display.record.closeNotification(0, display.record.client);
-    } else {
-        display.waiting = false;
-        display.record.moreNotification(0, display.record.client);
-    }
+    ServePage(display);
 }
 
 }  // namespace vxfr

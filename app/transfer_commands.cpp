@@ -19,7 +19,7 @@ int RunTransfer(Session& session, const Invocation& invocation) {
     uint16_t ran = PCSTRANSFERFILE(session.Client(), "", direction, 1, TerminalHost::kFrameWindow);
     int status = session.ExitStatus();
     if (ran == 0 && status == kExitOk) status = kExitError;  // the link did not start
-    if (!invocation.outputType.empty()) {
+    if (!invocation.outputType.empty() && direction == kDirectionReceive) {
         // The library's text and description are read into the output, never put in place.
         std::string error;
         if (status == kExitOk &&

@@ -4,6 +4,7 @@
 // numeric procedure. Rates are records (or fields) per second.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "bench_host.h"
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "hostdb/host_charset.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
 #include "link/procedure_table.h"
 #include "orders_rows.h"
+#include "plain_orders_loop.h"
 #include "pcsupport/decimal_codec.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "send/host_record_from_pc.h"
@@ -35,6 +38,7 @@ void Refused(benchmark::State& state, const char* what) {
 constexpr uint16_t kDisplay = 0xFFFF;  // receive to the text display
 constexpr int kRecords = 1024;         // distinct records cycled through
 constexpr int32_t kRouterLinkMode = 2;
+constexpr size_t kAmount = 4, kPrice = 6;  // fields of kOrdersFields
 
 template <typename Proc>
 Proc Bind(ModuleLookup lookup, const char* name) {
@@ -80,27 +84,38 @@ struct Workload {
             fields[i].next = i + 1 < hostFields.size() ? &fields[i + 1] : nullptr;
             fields[i].columnWidth = 0;
         }
+        // Each field's place comes from the field list itself, so that the records are always
+        // the layout the conversions are told about.
+        offset.assign(hostFields.size() + 1, 0);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            int16_t decimals = 0;
+            offset[i + 1] = offset[i] + FieldByteLength(fields[i], decimals);
+        }
+        if (offset.back() != kOrdersRecordLength) std::abort();
         const hostdb::HostCharset* charset = hostdb::HostCharset::For(37);
         Random random{400};
         for (int row = 1; row <= kRecords; ++row) {
             OrderRow order = NextOrder(random, static_cast<uint64_t>(row));
             std::string record(kOrdersRecordLength, '\0');
             auto* out = reinterpret_cast<uint8_t*>(record.data());
-            bool ok = codec::EncodeZoned(order.ordno, 9, 0, out) &&
-                      codec::EncodePacked(order.custno, 7, 0, out + 9) &&
-                      charset->Encode(order.name, out + 13, 30) &&
-                      charset->Encode(order.city, out + 43, 20) &&
-                      codec::EncodePacked(order.amount, 11, 2, out + 63) &&
-                      codec::EncodeBinary(order.qty, 0, 4, out + 69) &&
-                      codec::EncodeZoned(order.price, 9, 2, out + 73) &&
-                      charset->Encode(order.status, out + 82, 1) &&
-                      charset->Encode(order.orddate, out + 83, 10) &&
-                      codec::EncodeHex(order.tag, out + 93, 4);
+            auto at = [&](size_t field) { return out + offset[field]; };
+            auto width = [&](size_t field) { return offset[field + 1] - offset[field]; };
+            bool ok = codec::EncodeZoned(order.ordno, 9, 0, at(0)) &&
+                      codec::EncodePacked(order.custno, 7, 0, at(1)) &&
+                      charset->Encode(order.name, at(2), width(2)) &&
+                      charset->Encode(order.city, at(3), width(3)) &&
+                      codec::EncodePacked(order.amount, 11, 2, at(4)) &&
+                      codec::EncodeBinary(order.qty, 0, static_cast<int>(width(5)), at(5)) &&
+                      codec::EncodeZoned(order.price, 9, 2, at(6)) &&
+                      charset->Encode(order.status, at(7), width(7)) &&
+                      charset->Encode(order.orddate, at(8), width(8)) &&
+                      codec::EncodeHex(order.tag, at(9), width(9));
             if (!ok) std::abort();
             records.push_back(std::move(record));
             rows.push_back(std::move(order));
         }
     }
+    std::vector<size_t> offset;  // of each field in a record, and the record length last
     const FieldDescription* List() const { return fields.data(); }
 };
 
@@ -289,9 +304,12 @@ void Numeric(benchmark::State& state, const std::vector<std::string>& inputs, Ca
     state.SetItemsProcessed(state.iterations());
 }
 
-std::vector<std::string> HostBytes(size_t offset, size_t length) {
+// The bytes of field `field` (0-based, as kOrdersFields lists them) of every record.
+std::vector<std::string> HostBytes(size_t field) {
+    const Workload& orders = Orders();
     std::vector<std::string> out;
-    for (const std::string& record : Orders().records) out.push_back(record.substr(offset, length));
+    size_t offset = orders.offset[field], length = orders.offset[field + 1] - offset;
+    for (const std::string& record : orders.records) out.push_back(record.substr(offset, length));
     return out;
 }
 
@@ -308,7 +326,7 @@ std::vector<std::string> Texts(std::string OrderRow::*member, size_t width) {
 
 void ZonedToAscii(benchmark::State& state) {
     Setup setup;
-    Numeric(state, HostBytes(73, 9), [](const char* in, char* out) {
+    Numeric(state, HostBytes(kPrice), [](const char* in, char* out) {
         return procedureTable.zonedToAscii(1, out, in, 9, 2);
     });
 }
@@ -316,7 +334,7 @@ BENCHMARK(ZonedToAscii);
 
 void PackedToAscii(benchmark::State& state) {
     Setup setup;
-    Numeric(state, HostBytes(63, 6), [](const char* in, char* out) {
+    Numeric(state, HostBytes(kAmount), [](const char* in, char* out) {
         return procedureTable.packedToAscii(1, out, in, 6, 2);
     });
 }
@@ -356,7 +374,7 @@ BENCHMARK(AsciiToHex);
 
 void ZonedToDos(benchmark::State& state) {
     Setup setup;
-    Numeric(state, HostBytes(73, 9), [](const char* in, char* out) {
+    Numeric(state, HostBytes(kPrice), [](const char* in, char* out) {
         return procedureTable.zonedToDos(1, out, in, 9);
     });
 }
@@ -365,7 +383,7 @@ BENCHMARK(ZonedToDos);
 void DosToZoned(benchmark::State& state) {
     Setup setup;
     std::vector<std::string> dos;
-    for (const std::string& zoned : HostBytes(73, 9)) {
+    for (const std::string& zoned : HostBytes(kPrice)) {
         char out[9];
         procedureTable.zonedToDos(1, out, zoned.data(), 9);
         dos.emplace_back(out, 9);
@@ -378,11 +396,187 @@ BENCHMARK(DosToZoned);
 
 void PackedToDos(benchmark::State& state) {
     Setup setup;
-    Numeric(state, HostBytes(63, 6), [](const char* in, char* out) {
+    Numeric(state, HostBytes(kAmount), [](const char* in, char* out) {
         return procedureTable.packedToDos(1, out, in, 6);
     });
 }
 BENCHMARK(PackedToDos);
+
+// The plain loops' translation tables: the single-byte page of the real translations.
+const plain::Tables& PlainTables() {
+    static const plain::Tables tables = [] {
+        Setup setup;
+        plain::Tables t{};
+        char all[256], out[256];
+        for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+        uint16_t count = 0;
+        procedureTable.ebcdicToAnsi(1, all, out, 256, &count);
+        std::memcpy(t.toPc, out, 256);
+        procedureTable.ansiToEbcdic(1, all, out, 256, &count);
+        std::memcpy(t.toHost, out, 256);
+        return t;
+    }();
+    return tables;
+}
+
+// The same rows as comma-separated lines, as the ORDERS generator writes them.
+std::vector<std::string> GeneratorLines() {
+    std::vector<std::string> lines;
+    for (const OrderRow& row : Orders().rows) {
+        std::string line;
+        for (const std::string* field : {&row.ordno, &row.custno, &row.name, &row.city, &row.amount,
+                                         &row.qty, &row.price, &row.status, &row.orddate, &row.tag}) {
+            if (!line.empty()) line += ',';
+            if (field->find_first_of(",\"") == std::string::npos) {
+                line += *field;
+                continue;
+            }
+            line += '"';
+            for (char c : *field) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+            line += '"';
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The limits of this machine: a record copied, translated through one 256-byte table, and
+// converted to and from a comma-separated line by the plain loop of this one layout.
+void LimitCopy(benchmark::State& state) {
+    const Workload& orders = Orders();
+    char out[kOrdersRecordLength];
+    size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(out, orders.records[next++ % kRecords].data(), kOrdersRecordLength);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LimitCopy);
+
+void LimitTableTranslation(benchmark::State& state) {
+    const Workload& orders = Orders();
+    const plain::Tables& tables = PlainTables();
+    uint8_t out[kOrdersRecordLength];
+    size_t next = 0;
+    for (auto _ : state) {
+        const auto* in = reinterpret_cast<const uint8_t*>(orders.records[next++ % kRecords].data());
+        for (size_t i = 0; i < kOrdersRecordLength; ++i) out[i] = tables.toPc[in[i]];
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LimitTableTranslation);
+
+void LimitRecordToCsv(benchmark::State& state) {
+    const Workload& orders = Orders();
+    const plain::Tables& tables = PlainTables();
+    char line[256];
+    size_t next = 0;
+    for (auto _ : state) {
+        const auto* in = reinterpret_cast<const uint8_t*>(orders.records[next++ % kRecords].data());
+        benchmark::DoNotOptimize(plain::RecordToCsv(in, line, tables));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LimitRecordToCsv);
+
+void LimitCsvToRecord(benchmark::State& state) {
+    const std::vector<std::string> lines = GeneratorLines();
+    const plain::Tables& tables = PlainTables();
+    uint8_t out[kOrdersRecordLength];
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[next++ % kRecords];
+        if (!plain::CsvToRecord(line.data(), line.size(), out, tables)) {
+            Refused(state, "line refused");
+            break;
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LimitCsvToRecord);
+
+// The plain loops do the whole work: the generator's lines give the library's records, and the
+// lines they write give those records back.
+bool PlainLoopsMatch() {
+    const Workload& orders = Orders();
+    const plain::Tables& tables = PlainTables();
+    const std::vector<std::string> lines = GeneratorLines();
+    for (size_t row = 0; row < lines.size(); ++row) {
+        uint8_t record[kOrdersRecordLength], again[kOrdersRecordLength];
+        char line[256];
+        bool same = plain::CsvToRecord(lines[row].data(), lines[row].size(), record, tables) &&
+                    std::memcmp(record, orders.records[row].data(), kOrdersRecordLength) == 0;
+        size_t length = plain::RecordToCsv(record, line, tables);
+        same = same && plain::CsvToRecord(line, length, again, tables) &&
+               std::memcmp(again, record, kOrdersRecordLength) == 0;
+        if (!same) {
+            std::fprintf(stderr, "plain loop: record %zu (%s) does not come back\n", row + 1,
+                         lines[row].c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A number's text without its form: sign, digits without leading zeros before the point and
+// trailing zeros after it ("-.750" and "-0.75" are the same).
+std::string CanonicalNumber(std::string text) {
+    bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
+    size_t point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    whole.erase(0, whole.find_first_not_of('0') == std::string::npos ? whole.size()
+                                                                      : whole.find_first_not_of('0'));
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (whole.empty() && fraction.empty()) return "0";
+    return (negative ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+// Before anything is timed: the first records, received as tab-separated text, give back the
+// values of the rows they were made from. A field list that does not describe the records
+// (a field of another length shifts every field after it) fails here instead of timing garbage.
+bool ReceivedRowsMatch() {
+    const Workload& orders = Orders();
+    Setup setup;
+    std::vector<std::string> lines = PcForms(setup, 5);
+    for (size_t row = 0; row < 16; ++row) {
+        const OrderRow& want = orders.rows[row];
+        std::vector<std::string> got;
+        std::string field;
+        for (char c : lines[row] + '\t') {
+            if (c != '\t') {
+                field += c;
+                continue;
+            }
+            field.erase(field.find_last_not_of(' ') + 1);
+            got.push_back(field);
+            field.clear();
+        }
+        const std::string* texts[] = {&want.ordno, &want.custno, &want.name, &want.city,
+                                      &want.amount, &want.qty, &want.price, &want.status,
+                                      &want.orddate, &want.tag};
+        constexpr bool kNumber[] = {true, true, false, false, true, true, true, false, false, false};
+        if (got.size() != std::size(texts)) return false;
+        for (size_t i = 0; i < got.size(); ++i) {
+            bool same = kNumber[i] ? CanonicalNumber(got[i]) == CanonicalNumber(*texts[i])
+                                   : got[i] == *texts[i];
+            if (!same) {
+                std::fprintf(stderr, "record %zu, field %zu: received \"%s\", made from \"%s\"\n",
+                             row + 1, i + 1, got[i].c_str(), texts[i]->c_str());
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 }  // namespace vxfrpcs::bench
@@ -390,6 +584,10 @@ BENCHMARK(PackedToDos);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!vxfrpcs::bench::ReceivedRowsMatch() || !vxfrpcs::bench::PlainLoopsMatch()) {
+        std::fprintf(stderr, "conversion_bench: the ORDERS records do not match their field list\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return vxfrpcs::bench::refusals == 0 ? 0 : 1;

@@ -12,10 +12,10 @@
 namespace vxfrpcs::bench {
 
 // ORDNO zoned(9,0), CUSTNO packed(7,0), NAME char(30), CITY char(20), AMOUNT packed(11,2),
-// QTY binary(4), PRICE zoned(9,2), STATUS char(1), ORDDATE char(10), TAG hex(4): 97 bytes.
+// QTY binary(9) (4 bytes), PRICE zoned(9,2), STATUS char(1), ORDDATE char(10), TAG hex(4): 97 bytes.
 inline constexpr const char* kOrdersFields =
     "ORDNO:zoned(9,0),CUSTNO:packed(7,0),NAME:char(30),CITY:char(20),AMOUNT:packed(11,2),"
-    "QTY:binary(4),PRICE:zoned(9,2),STATUS:char(1),ORDDATE:char(10),TAG:hex(4)";
+    "QTY:binary(9),PRICE:zoned(9,2),STATUS:char(1),ORDDATE:char(10),TAG:hex(4)";
 inline constexpr uint16_t kOrdersRecordLength = 97;
 
 // splitmix64: small, fast and the same on every machine.

@@ -4,8 +4,11 @@
 # text into a new member against `sqlite3 .import --csv`; then the same on a PostgreSQL host (a
 # throwaway cluster of tests/postgres/pg_cluster.sh) against psql's `\copy ... to ... csv` and
 # `\copy ... from ... csv` of the same table. Alternating, after a warm-up, median of the
-# repetitions, wall and CPU (user + sys of the client process); peak resident memory of each from
-# /usr/bin/time. Prints the ratios ours/theirs.
+# repetitions, wall and CPU (user + sys of the client process, and on PostgreSQL of the server's
+# processes as well, since psql leaves the parsing to the server); peak resident memory of each
+# from /usr/bin/time; the load average of the machine over each figure's runs. Prints the ratios
+# ours/theirs. The micro benchmarks run pinned to one core, beside the plain-loop limits of this
+# machine (a copy, a table translation, a record <-> csv loop written for ORDERS alone).
 #
 #   bench/run_transfer_bench.sh [--rows N] [--repeat N] [--memory-rows N] [--no-postgres]
 #                               [--build-dir DIR] [--work-dir DIR]
@@ -67,17 +70,34 @@ vxfr() { "$VXFR" --host-db "$WORK_DIR/host.db" "$@"; }
 # Output to stdout goes to NAME.out.
 run() {
   local name=$1; shift
-  local start end
+  local start end server_before
+  server_before=$(server_cpu)
   start=$(date +%s%N)
   if ! /usr/bin/time -f '%M %U %S' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
     echo "$name failed:" >&2; cat "$name.err" >&2; exit 1
   fi
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$name.times"
-  tail -n 1 "$name.mem" | awk '{ printf "%.4f\n", $2 + $3 }' >>"$name.cpu.times"
+  local server_after; server_after=$(server_cpu)
+  tail -n 1 "$name.mem" | awk -v s="$(awk -v a="$server_before" -v b="$server_after" 'BEGIN { print b - a }')" \
+    '{ printf "%.4f\n", $2 + $3 + s }' >>"$name.cpu.times"
+  cut -d' ' -f1 /proc/loadavg >>"$name.load"
   local rss; rss=$(tail -n 1 "$name.mem" | awk '{ print $1 }')
   if [ ! -f "$name.rss" ] || [ "$rss" -gt "$(cat "$name.rss")" ]; then echo "$rss" >"$name.rss"; fi
 }
+
+# CPU seconds of the PostgreSQL server so far (0 without one): the postmaster with the children it
+# has reaped (cutime, cstime: the backends of finished connections) and those still running.
+CLOCK_TICKS=$(getconf CLK_TCK)
+server_cpu() {
+  local pid
+  if [ -z "${PG_DIR:-}" ] || ! pid=$(head -n 1 "$PG_DIR/data/postmaster.pid" 2>/dev/null); then echo 0; return; fi
+  { cat "/proc/$pid/stat"; for child in $(pgrep -P "$pid"); do cat "/proc/$child/stat" 2>/dev/null; done; } |
+    awk -v hz="$CLOCK_TICKS" -v root="$pid" '{ sub(/^.*\) /, ""); t += $12 + $13; if (NR == 1) t += $14 + $15 }
+                                              END { printf "%.4f", t / hz }'
+}
+# The load average (1 minute) over a figure's runs: lowest-highest.
+load_range() { sort -g "$1.load" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
 
 median() { sort -g "$1.times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
@@ -118,16 +138,30 @@ check() {
   [ "$got" -eq "$rows" ] || { echo "sqlite3 exported $got rows, not $rows" >&2; exit 1; }
 }
 
-# ConvertRecordToText of ORDERS to csv, with our PC Support's edited-text procedure and through
-# the seed's transforms: medians of the micro benchmark's repetitions, in records a second.
+# The kernels on ORDERS, pinned to the last core: ConvertRecordToText to csv and fixed text and
+# ConvertLineToHost from csv, with our PC Support's procedures and through the seed's transforms,
+# beside the plain loops of this machine; medians of the repetitions, in records a second, and
+# each kernel's time as a multiple of the plain loop's.
 kernel_figures() {
-  local bench=$BUILD_DIR/bench/conversion_bench
+  local bench=$BUILD_DIR/bench/conversion_bench pin=()
   [ -x "$bench" ] || { echo "no conversion_bench in $BUILD_DIR (configure with -DVXFRPCS_BENCH=ON)"; return; }
-  "$bench" --benchmark_filter='RecordToText/(csv_2|seed_csv_2|fixed_0|seed_fixed_0)$' \
+  command -v taskset >/dev/null && pin=(taskset -c "$(( $(nproc) - 1 ))")
+  "${pin[@]}" "$bench" --benchmark_filter='^(RecordToText/(csv_2|seed_csv_2|fixed_0|seed_fixed_0)|LineToHost/(csv_2|seed_csv_2)|Limit.*)$' \
     --benchmark_repetitions="$REPEAT" --benchmark_report_aggregates_only=true \
     --benchmark_min_time="${KERNEL_MIN_TIME:-0.5}" --benchmark_format=csv 2>/dev/null |
-    awk -F, '$1 ~ /_median"?$/ { name = $1; gsub(/"|RecordToText\/|_median/, "", name);
-              printf "%-34s %10.2f M records/s\n", "  ConvertRecordToText " name, $7 / 1e6 }'
+    awk -F, -v load="$(cut -d' ' -f1 /proc/loadavg)" '
+      $1 ~ /_median"?$/ { name = $1; gsub(/"|_median/, "", name); rate[name] = $7; order[++n] = name }
+      END {
+        for (i = 1; i <= n; ++i) {
+          name = order[i]; limit = ""
+          if (name ~ /^RecordToText\/(csv_2|seed_csv_2)$/) limit = "LimitRecordToCsv"
+          if (name ~ /^LineToHost\//) limit = "LimitCsvToRecord"
+          printf "  %-32s %8.2f M records/s", name, rate[name] / 1e6
+          if (limit != "" && rate[name] > 0) printf "  %5.2fx the plain loop", rate[limit] / rate[name]
+          printf "\n"
+        }
+        printf "  (pinned to one core; load average %s)\n", load
+      }'
 }
 
 # The PostgreSQL host: the cluster, vxfr's profile naming it, and the same ORDERS in the host's
@@ -184,15 +218,15 @@ pg_check() {
 line() {
   local wall_a wall_b cpu_a cpu_b
   wall_a=$(median "$2"); wall_b=$(median "$3"); cpu_a=$(median "$2.cpu"); cpu_b=$(median "$3.cpu")
-  printf '%-40s %9.3f %9.3f %6s %9.3f %9.3f %6s\n' "$1" "$wall_a" "$wall_b" "$(ratio "$wall_a" "$wall_b")" \
-    "$cpu_a" "$cpu_b" "$(ratio "$cpu_a" "$cpu_b")"
+  printf '%-40s %9.3f %9.3f %6s %9.3f %9.3f %6s  %s\n' "$1" "$wall_a" "$wall_b" "$(ratio "$wall_a" "$wall_b")" \
+    "$cpu_a" "$cpu_b" "$(ratio "$cpu_a" "$cpu_b")" "$(cat "$2.load" "$3.load" >"$2.both.load"; load_range "$2.both")"
 }
 
 echo "ORDERS: $ROWS rows, $REPEAT repetitions after a warm-up, $(nproc) cores"
 load "$ROWS"
 round 0
 check "$ROWS"
-for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.cpu.times" "$name.rss"; done
+for name in receive_vxfr export_sqlite send_vxfr import_sqlite; do rm -f "$name.times" "$name.cpu.times" "$name.rss" "$name.load"; done
 for i in $(seq 1 "$REPEAT"); do round "$i"; done
 check "$ROWS"
 if [ "$POSTGRES" -eq 1 ]; then
@@ -200,15 +234,16 @@ if [ "$POSTGRES" -eq 1 ]; then
   pg_load
   pg_round 0
   pg_check "$ROWS"
-  for name in pg_receive_vxfr pg_export_psql pg_send_vxfr pg_import_psql; do rm -f "$name.times" "$name.cpu.times" "$name.rss"; done
+  for name in pg_receive_vxfr pg_export_psql pg_send_vxfr pg_import_psql; do rm -f "$name.times" "$name.cpu.times" "$name.rss" "$name.load"; done
   for i in $(seq 1 "$REPEAT"); do pg_round "$i"; done
   pg_check "$ROWS"
 fi
 
-printf '%-40s %9s %9s %6s %9s %9s %6s\n' "wall and CPU (s): vxfr, theirs, ratio" "vxfr" "theirs" "ratio" "vxfr cpu" "their cpu" "ratio"
+printf '%-40s %9s %9s %6s %9s %9s %6s  %s\n' "wall and CPU (s): vxfr, theirs, ratio" "vxfr" "theirs" "ratio" "vxfr cpu" "their cpu" "ratio" "load"
 line "receive to csv / sqlite3 -csv" receive_vxfr export_sqlite
 line "send csv / sqlite3 .import --csv" send_vxfr import_sqlite
 if [ "$POSTGRES" -eq 1 ]; then
+  echo "(PostgreSQL CPU: the client and the server's processes together)"
   line "PostgreSQL receive / psql \\copy to csv" pg_receive_vxfr pg_export_psql
   line "PostgreSQL send / psql \\copy from csv" pg_send_vxfr pg_import_psql
 fi
@@ -218,7 +253,7 @@ printf '%-34s %10s %10s %8s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb e
 printf '%-34s %10s %10s %8s\n' "  send / import" "$(mb send_vxfr)" "$(mb import_sqlite)" \
   "$(ratio "$(cat send_vxfr.rss)" "$(cat import_sqlite.rss)")"
 
-echo "ConvertRecordToText (median of $REPEAT; targets: >= 7 with the edited-text procedure, >= 3.5 seed)"
+echo "kernels on ORDERS (median of $REPEAT)"
 kernel_figures
 
 if [ "$MEMORY_ROWS" -gt 0 ]; then

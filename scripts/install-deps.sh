@@ -7,7 +7,7 @@ set -eu
 # its runtime (libFuzzer) build `make fuzz`.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
           libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time help2man dpkg-dev
-          file postgresql libpq-dev libxlsxwriter-dev python3 python3-openpyxl clang libclang-rt-dev)
+          file postgresql libpq-dev libxlsxwriter-dev libminizip-dev libexpat1-dev python3 python3-openpyxl clang libclang-rt-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/host.h"
 #include "core/link_modes.h"
@@ -51,6 +52,33 @@ void ReportShortRecord(TransferClient& client, const FieldDescription& field,
 bool HoldsLineEnd(const char* text, uint32_t length) {
     return std::memchr(text, '\r', length) != nullptr || std::memchr(text, '\n', length) != nullptr ||
            std::memchr(text, 0x1A, length) != nullptr;
+}
+
+// The substitute character stored on the host (0x3F) reaches the PC as 0x1A, which ends a PC
+// text file where it stands. With substitution asked for, and on the display, it becomes the
+// PC's substitute sign (counted for a file); true when the text held none or they were replaced.
+constexpr char kPcSubstituteByte = 0x1A;
+constexpr std::string_view kPageSubstituteSign = "?";
+constexpr std::string_view kUtf8SubstituteSign = "\xEF\xBF\xBD";
+
+bool ReplaceSubstitutes(TransferClient& client, bool display, char* text, uint16_t& length) {
+    const auto count = static_cast<uint32_t>(std::count(text, text + length, kPcSubstituteByte));
+    if (count == 0) return true;
+    if (!display && client.substituteUntranslatable == 0) return false;
+    if (!display) client.substitutedCount += count;
+    const std::string_view sign = IsMultiByteEncoding(client) ? kUtf8SubstituteSign : kPageSubstituteSign;
+    // From the end, so that each byte moves once into the room the signs take.
+    size_t to = length + count * (sign.size() - 1);
+    length = static_cast<uint16_t>(to);
+    for (size_t from = length - count * (sign.size() - 1); from-- > 0;) {
+        if (text[from] != kPcSubstituteByte) {
+            text[--to] = text[from];
+            continue;
+        }
+        to -= sign.size();
+        std::memcpy(text + to, sign.data(), sign.size());
+    }
+    return true;
 }
 
 bool IsSourceDataColumn(const FieldDescription* fieldList) {
@@ -160,7 +188,13 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     const bool quoteAll = !style.display && style.form.quoteAll;
     const char quote = style.form.quote;
     const ValuePlace place{"record", recordNumber};
-    auto keepsLines = [&](const char* text, uint32_t length) {
+    auto keepsLines = [&](char* text, uint16_t& length) {
+        if (!ReplaceSubstitutes(client, style.display, text, length)) {
+            ReportValueRefused(client, place, &field, text, TrimTrailingBlanks(text, length),
+                               "holds the substitute character (0x3F on the host), which a PC text file cannot keep "
+                               "(--substitute writes it as the PC's substitute sign)");
+            return false;
+        }
         if (style.display || !HoldsLineEnd(text, length)) return true;
         ReportValueRefused(client, place, &field, text,
                            TrimTrailingBlanks(text, length),

@@ -18,7 +18,8 @@ inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the 
 
 // Takes setting 213 for this transfer; fixed binary records (type 3), whose character fields
 // have byte lengths, take the single-byte page of setting 197 when it names a multi-byte one.
-// 0 after reporting 4461 (not known, or a PC Support without the extended procedures).
+// 0 after reporting 4461 (not known, or a PC Support without the extended procedures). Chosen
+// anew from the setting each time, so a send calls it again once its description file is read.
 uint16_t ChoosePcEncoding(TransferClient& client, bool send);
 inline bool UsesPcEncoding(const TransferClient& client) { return client.pcEncoding != 0; }
 inline bool IsMultiByteEncoding(const TransferClient& client) {

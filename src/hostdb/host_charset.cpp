@@ -16,6 +16,21 @@ namespace {
 constexpr char32_t kSubstituteCharacter = 0x1A;
 constexpr uint8_t kHostSubstitute = 0x3F;
 
+// Characters that Japanese Windows types in place of the ones the Japanese CCSIDs hold (IBM's
+// CCSID 300 corrections): taken one way on a send; a receive gives the CCSID's own character.
+struct OneWayCharacter {
+    char32_t typed;
+    uint16_t code;
+};
+constexpr OneWayCharacter kJapaneseWindowsCharacters[] = {
+    {0xFF5E, 0x43A1},  // FULLWIDTH TILDE -> WAVE DASH U+301C
+    {0xFF0D, 0x4260},  // FULLWIDTH HYPHEN-MINUS -> MINUS SIGN U+2212
+    {0xFFE4, 0x426A},  // FULLWIDTH BROKEN BAR -> BROKEN BAR U+00A6
+    {0x2015, 0x444A},  // HORIZONTAL BAR -> EM DASH U+2014
+    {0x2225, 0x447C},  // PARALLEL TO -> DOUBLE VERTICAL LINE U+2016
+};
+constexpr int kJapaneseCcsids[] = {930, 939};
+
 }  // namespace
 
 char32_t NextCodePoint(std::string_view text, size_t& i) {
@@ -65,29 +80,115 @@ const HostCharset* HostCharset::For(int ccsid) {
     auto charset = std::make_unique<HostCharset>();
     charset->ccsid_ = ccsid;
     charset->mixed_ = codec::IsMixedCcsid(ccsid);
+    charset->ReadBytes(*bytes);
+    if (charset->mixed_) charset->doubleToUnicode_ = codec::DoubleByteCharacters(ccsid);
+    charset->ChooseWritings();
+    if (charset->mixed_) charset->AddOneWayCharacters();
+    charset->MarkExactCodes();
+    return built.emplace(ccsid, std::move(charset)).first->second.get();
+}
+
+void HostCharset::ReadBytes(const codec::ByteCharacters& bytes) {
     for (size_t byte = 0; byte < 256; ++byte) {
-        charset->defined_[byte] = (*bytes)[byte].has_value();
-        charset->toUnicode_[byte] = (*bytes)[byte].value_or(kSubstituteCharacter);  // undefined reads as SUB
+        defined_[byte] = bytes[byte].has_value();
+        toUnicode_[byte] = bytes[byte].value_or(kSubstituteCharacter);  // undefined reads as SUB
         std::string utf8;
-        AppendUtf8(utf8, charset->toUnicode_[byte]);
-        std::copy(utf8.begin(), utf8.end(), charset->utf8_[byte].begin());
-        charset->utf8Length_[byte] = static_cast<uint8_t>(utf8.size());
+        AppendUtf8(utf8, toUnicode_[byte]);
+        std::copy(utf8.begin(), utf8.end(), utf8_[byte].begin());
+        utf8Length_[byte] = static_cast<uint8_t>(utf8.size());
     }
-    for (size_t byte = 256; byte-- > 0;) {  // the lowest byte wins a shared character
-        if (charset->defined_[byte]) charset->toHost_[charset->toUnicode_[byte]] = static_cast<uint8_t>(byte);
+}
+
+// A character that several codes read as is written as IBM's table writes it; one that the
+// table writes only by a fallback takes its lowest single byte, else its lowest pair.
+void HostCharset::ChooseWritings() {
+    std::vector<char32_t> characters;
+    for (size_t byte = 0; byte < 256; ++byte) {
+        if (defined_[byte]) characters.push_back(toUnicode_[byte]);
     }
-    for (char32_t c = 0; c < 128; ++c) {
-        auto found = charset->toHost_.find(c);
-        charset->asciiToHost_[c] = found == charset->toHost_.end() ? int16_t{-1} : found->second;
-    }
-    if (charset->mixed_) {
-        charset->doubleToUnicode_ = codec::DoubleByteCharacters(ccsid);
-        std::map<uint16_t, char32_t> ordered(charset->doubleToUnicode_.begin(), charset->doubleToUnicode_.end());
-        for (auto entry = ordered.rbegin(); entry != ordered.rend(); ++entry) {
-            charset->unicodeToDouble_[entry->second] = entry->first;
+    std::map<uint16_t, char32_t> pairs(doubleToUnicode_.begin(), doubleToUnicode_.end());
+    for (const auto& entry : pairs) characters.push_back(entry.second);
+    for (const auto& [character, writing] : codec::HostWritings(ccsid_, characters)) {
+        const bool read = writing.doubleByte ? doubleToUnicode_.count(writing.code) && doubleToUnicode_.at(writing.code) == character
+                                             : defined_[writing.code] && toUnicode_[writing.code] == character;
+        if (!read) continue;  // written with a code that reads as another character
+        if (writing.doubleByte) {
+            unicodeToDouble_.emplace(character, writing.code);
+        } else {
+            toHost_.emplace(character, static_cast<uint8_t>(writing.code));
         }
     }
-    return built.emplace(ccsid, std::move(charset)).first->second.get();
+    for (size_t byte = 0; byte < 256; ++byte) {
+        if (defined_[byte] && !unicodeToDouble_.count(toUnicode_[byte])) toHost_.emplace(toUnicode_[byte], static_cast<uint8_t>(byte));
+    }
+    for (const auto& [pair, character] : pairs) {
+        if (!toHost_.count(character)) unicodeToDouble_.emplace(character, pair);
+    }
+    for (char32_t c = 0; c < 128; ++c) {
+        auto found = toHost_.find(c);
+        asciiToHost_[c] = found == toHost_.end() ? int16_t{-1} : found->second;
+    }
+}
+
+void HostCharset::MarkExactCodes() {
+    exactDouble_.assign(0x10000, false);
+    for (size_t byte = 0; byte < 256; ++byte) {
+        HostCode code{};
+        exact_[byte] = defined_[byte] && Lookup(toUnicode_[byte], code) && !code.doubleByte && code.code == byte;
+    }
+    for (const auto& [pair, character] : doubleToUnicode_) {
+        HostCode code{};
+        exactDouble_[pair] = Lookup(character, code) && code.doubleByte && code.code == pair;
+    }
+}
+
+void HostCharset::AddOneWayCharacters() {
+    if (std::ranges::find(kJapaneseCcsids, ccsid_) == std::end(kJapaneseCcsids)) return;
+    for (const OneWayCharacter& one : kJapaneseWindowsCharacters) {
+        if (doubleToUnicode_.count(one.code)) unicodeToDouble_.emplace(one.typed, one.code);
+    }
+}
+
+// One double-byte run from the byte after its shift-out; i ends on the shift-in.
+bool HostCharset::CheckRun(const uint8_t* in, size_t length, size_t& i, HostTextFault& fault) const {
+    auto fail = [&](HostTextProblem problem, size_t offset, uint16_t code) {
+        fault = {problem, offset, code};
+        return false;
+    };
+    const size_t shiftOut = i - 1;
+    if (i < length && in[i] == codec::kShiftIn) return fail(HostTextProblem::EmptyRun, shiftOut, codec::kShiftOut);
+    for (; i < length; i += 2) {
+        if (in[i] == codec::kShiftIn) return true;
+        if (in[i] == codec::kShiftOut) return fail(HostTextProblem::NestedShiftOut, i, codec::kShiftOut);
+        if (i + 1 >= length) return fail(HostTextProblem::PairCut, i, in[i]);
+        if (in[i + 1] == codec::kShiftIn) return fail(HostTextProblem::OddByte, i, in[i]);
+        const auto pair = static_cast<uint16_t>(in[i] << 8 | in[i + 1]);
+        if (!doubleToUnicode_.count(pair)) return fail(HostTextProblem::NotADoubleByteCharacter, i, pair);
+        if (!exactDouble_[pair]) return fail(HostTextProblem::WrittenOtherwise, i, pair);
+    }
+    return fail(HostTextProblem::ShiftOutUnclosed, shiftOut, codec::kShiftOut);
+}
+
+bool HostCharset::CheckField(const uint8_t* in, size_t length, HostTextFault& fault) const {
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t byte = in[i];
+        if (exact_[byte]) continue;
+        if (mixed_ && byte == codec::kShiftOut) {
+            if (i > 0 && in[i - 1] == codec::kShiftIn) {
+                fault = {HostTextProblem::RunsJoined, i, byte};
+                return false;
+            }
+            ++i;
+            if (!CheckRun(in, length, i, fault)) return false;
+            continue;
+        }
+        HostTextProblem problem = mixed_ && byte == codec::kShiftIn ? HostTextProblem::ShiftInAlone
+                                  : defined_[byte]                  ? HostTextProblem::WrittenOtherwise
+                                                                    : HostTextProblem::NotACharacter;
+        fault = {problem, i, byte};
+        return false;
+    }
+    return true;
 }
 
 size_t HostCharset::CharacterCount(std::string_view utf8) {

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vxfrpcs::hostdb {
 
@@ -23,6 +25,26 @@ struct TextFault {
 };
 
 enum class EncodeStatus { Ok, Untranslatable, TooLong };
+
+// Why the bytes of a field are not text of its CCSID that reads back as the same bytes.
+enum class HostTextProblem {
+    None,
+    NotACharacter,            // a single byte the CCSID does not define
+    NotADoubleByteCharacter,  // a pair inside shift-out ... shift-in that it does not define
+    WrittenOtherwise,         // a character that the CCSID writes with other bytes
+    ShiftInAlone,             // shift-in without a shift-out before it
+    ShiftOutUnclosed,         // shift-out without a shift-in after it
+    NestedShiftOut,           // shift-out inside a double-byte run
+    EmptyRun,                 // shift-out followed at once by shift-in
+    RunsJoined,               // shift-in followed at once by shift-out
+    PairCut,                  // a pair cut by the end of the field
+    OddByte,                  // a lone byte before the shift-in that ends a run
+};
+struct HostTextFault {
+    HostTextProblem problem = HostTextProblem::None;
+    size_t offset = 0;  // of the byte (or pair) at fault, from the field's first byte
+    uint16_t code = 0;  // that byte, or the pair (first byte high)
+};
 
 class HostCharset {
 public:
@@ -43,6 +65,10 @@ public:
     EncodeStatus EncodeField(std::string_view utf8, uint8_t* out, size_t length, bool substitute,
                              size_t* substituted, TextFault* fault) const;
     std::string Decode(const uint8_t* in, size_t length) const;
+    // Whether the bytes are text of the CCSID whose characters give back these very bytes: each
+    // byte and pair a character written this way, double-byte runs balanced, whole and not
+    // empty or split. What a host record must be before the host keeps its characters.
+    bool CheckField(const uint8_t* in, size_t length, HostTextFault& fault) const;
     // Host bytes to UTF-8, appended to `utf8`. False when a byte (or double-byte code) has no
     // character or a shift is unbalanced, unless `substitute` (then U+FFFD, counted).
     bool DecodeField(const uint8_t* in, size_t length, std::string& utf8, bool substitute,
@@ -63,11 +89,19 @@ private:
         bool doubleByte;
     };
     bool Lookup(char32_t c, HostCode& code) const;
+    bool CheckRun(const uint8_t* in, size_t length, size_t& i, HostTextFault& fault) const;
+    void ReadBytes(const std::array<std::optional<char32_t>, 256>& bytes);
+    void ChooseWritings();
+    void AddOneWayCharacters();
+    void MarkExactCodes();
 
     int ccsid_ = 0;
     bool mixed_ = false;
     std::array<char32_t, 256> toUnicode_{};
     std::array<bool, 256> defined_{};
+    // The bytes and pairs whose characters the CCSID writes with the same bytes.
+    std::array<bool, 256> exact_{};
+    std::vector<bool> exactDouble_;
     std::unordered_map<char32_t, uint8_t> toHost_;
     std::unordered_map<uint16_t, char32_t> doubleToUnicode_;
     std::unordered_map<char32_t, uint16_t> unicodeToDouble_;

@@ -301,6 +301,21 @@ void AppendNumber(int64_t number, std::string& line) {
     line.append(digits, end);
 }
 
+// PostgreSQL's text holds no NUL character: a character field whose bytes hold 0x00 (NUL in
+// every CCSID) is refused at its place instead of failing the whole statement.
+HostError RefuseNul(const uint8_t* bytes, size_t length, const HostField& field, const StoredValue& value,
+                    const RecordOptions& options) {
+    if (field.kind != FieldKind::Character || value.type != StoredValue::Type::Text ||
+        std::memchr(value.text.data(), '\0', value.text.size()) == nullptr) {
+        return {};
+    }
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(bytes, 0, length));
+    const size_t position = nul ? static_cast<size_t>(nul - bytes) + 1 : 1;
+    return Refuse(kHostValueDoesNotFit, "Record " + std::to_string(options.recordNumber) + ", field " + field.name +
+                                            ": byte 0x00 at position " + std::to_string(position) +
+                                            " is the character NUL, which a PostgreSQL host system cannot keep.");
+}
+
 // Appends a stored value in COPY text form: \N, a number, an escaped text, \\x and hex digits.
 void AppendCopyValue(const StoredValue& value, std::string& line) {
     switch (value.type) {
@@ -366,7 +381,9 @@ public:
             const size_t room = DecodeScratchLength(field, options.dateTime);
             if (scratch_.size() < room) scratch_.resize(room);
             StoredValue value;
-            if (HostError error = DecodeStoredValue(record + position, field, options, scratch_.data(), value)) {
+            HostError error = DecodeStoredValue(record + position, field, options, scratch_.data(), value);
+            if (!error) error = RefuseNul(record + position, HostByteLength(field, options.dateTime), field, value, options);
+            if (error) {
                 buffer_.resize(start);
                 return error;
             }

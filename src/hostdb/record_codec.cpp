@@ -181,6 +181,39 @@ HostError RefuseUntranslatable(const uint8_t* in, uint16_t length, const HostFie
                                                std::to_string(options.pcCharacters->ccsid) + ".");
 }
 
+std::string HexCode(uint16_t code, bool pair) {
+    char text[8];
+    std::snprintf(text, sizeof text, pair ? "0x%04X" : "0x%02X", static_cast<unsigned>(code));
+    return text;
+}
+
+// Why a field's bytes are not kept as sent, naming the byte (or pair) by its position from 1.
+std::string HostTextRefusal(const HostTextFault& fault, int ccsid) {
+    const std::string at = " at position " + std::to_string(fault.offset + 1);
+    const std::string of = " of CCSID " + std::to_string(ccsid);
+    const bool pair = fault.code > 0xFF;
+    switch (fault.problem) {
+        case HostTextProblem::None: return {};
+        case HostTextProblem::NotACharacter: return "byte " + HexCode(fault.code, false) + at + " is not a character" + of + ".";
+        case HostTextProblem::NotADoubleByteCharacter:
+            return "the double-byte code " + HexCode(fault.code, true) + at + " is not a character" + of + ".";
+        case HostTextProblem::WrittenOtherwise:
+            return std::string(pair ? "the double-byte code " : "byte ") + HexCode(fault.code, pair) + at +
+                   " is a character that CCSID " + std::to_string(ccsid) + " writes with other bytes: it would not come back as sent.";
+        case HostTextProblem::ShiftInAlone: return "the shift-in 0x0F" + at + " has no shift-out before it.";
+        case HostTextProblem::ShiftOutUnclosed: return "the shift-out 0x0E" + at + " has no shift-in after it in the field.";
+        case HostTextProblem::NestedShiftOut: return "the shift-out 0x0E" + at + " stands inside a double-byte run.";
+        case HostTextProblem::EmptyRun: return "the shift-out 0x0E" + at + " is followed at once by a shift-in (an empty double-byte run).";
+        case HostTextProblem::RunsJoined:
+            return "the shift-out 0x0E" + at + " follows a shift-in at once: join the two double-byte runs into one.";
+        case HostTextProblem::PairCut:
+            return "the double-byte character" + at + " is cut by the end of the field (byte " + HexCode(fault.code, false) + ").";
+        case HostTextProblem::OddByte:
+            return "byte " + HexCode(fault.code, false) + at + " stands alone before the shift-in: a double-byte run holds pairs.";
+    }
+    return {};
+}
+
 std::string CodeText(char32_t character) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
@@ -436,6 +469,9 @@ HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const Rec
                 bool missing = false;
                 for (uint16_t i = 0; i < length; ++i) missing |= options.pcCharacters->hostUntranslatable[in[i]];
                 if (missing) return RefuseUntranslatable(in, length, field, options);
+            } else if (HostTextFault fault; !options.charset->CheckField(in, length, fault)) {
+                // Kept as UTF-8 text, the field must give back its very bytes: never a substitute.
+                return RefuseCharacter(field, options, HostTextRefusal(fault, options.charset->Ccsid()));
             }
             size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
                                                            options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);

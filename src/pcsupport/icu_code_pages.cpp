@@ -109,4 +109,35 @@ std::unordered_map<uint16_t, char32_t> DoubleByteCharacters(int ccsid) {
     return characters;
 }
 
+std::unordered_map<char32_t, HostWriting> HostWritings(int ccsid, const std::vector<char32_t>& characters) {
+    std::unordered_map<char32_t, HostWriting> writings;
+    Converter converter = Open("ibm-" + std::to_string(ccsid));
+    if (!converter) return writings;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    for (char32_t character : characters) {
+        UChar units[2];
+        int32_t count = 1;
+        if (character > 0xFFFF) {
+            units[0] = static_cast<UChar>(0xD7C0 + (character >> 10));
+            units[1] = static_cast<UChar>(0xDC00 | (character & 0x3FF));
+            count = 2;
+        } else {
+            units[0] = static_cast<UChar>(character);
+        }
+        error = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(converter.get());
+        char out[8];
+        int32_t length = ucnv_fromUChars(converter.get(), out, sizeof out, units, count, &error);
+        const auto byte = [&](int k) { return static_cast<uint8_t>(out[k]); };
+        if (U_FAILURE(error)) continue;
+        if (length == 1) {
+            writings.emplace(character, HostWriting{byte(0), false});
+        } else if (length == 4 && byte(0) == kShiftOut && byte(3) == kShiftIn) {
+            writings.emplace(character, HostWriting{static_cast<uint16_t>(byte(1) << 8 | byte(2)), true});
+        }
+    }
+    return writings;
+}
+
 }  // namespace vxfrpcs::codec

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vxfrpcs::codec {
 
@@ -37,5 +38,15 @@ std::optional<uint8_t> PcFallbackByte(int codePage, char32_t character);
 
 // The double-byte codes of a mixed CCSID (first byte high); empty when it is not mixed.
 std::unordered_map<uint16_t, char32_t> DoubleByteCharacters(int ccsid);
+
+// How the CCSID writes a character by its round-trip mapping: one byte, or a double-byte code
+// between shift-out and shift-in. Where several codes read as one character, this is the one
+// that IBM's table writes it with.
+struct HostWriting {
+    uint16_t code = 0;
+    bool doubleByte = false;
+};
+// The writings of the characters that have one; a character written only by a fallback has none.
+std::unordered_map<char32_t, HostWriting> HostWritings(int ccsid, const std::vector<char32_t>& characters);
 
 }  // namespace vxfrpcs::codec

@@ -350,8 +350,10 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         return;
     }
     auto release = [&] { host.MemFree(send.readBuffer); };
+    // The description file may name another PC file type, and a fixed binary record reads its
+    // text in the single-byte page that its receive wrote: the encoding is chosen again for it.
     if (host.FileOpenRead(client.hPcFile) == 0 || BuildReplaceStatement(client) == 0 ||
-        !send.DecimalCommaFits()) {
+        ChoosePcEncoding(client, true) == 0 || !send.DecimalCommaFits()) {
         return release();
     }
     host.ProgressSetTotal(client.hProgress, host.FileGetSize(client.hPcFile), kUnitBytes);

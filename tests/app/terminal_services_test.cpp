@@ -143,6 +143,14 @@ TEST_F(TerminalServicesTest, ProgressLine) {
     dialog.done = 12345;
     EXPECT_EQ(FormatProgressLine(dialog, 0.1, 200), "items.csv -> DEMO/ITEMS  transferring 12.3k bytes");
     EXPECT_EQ(FormatProgressLine(dialog, 0.1, 10).size(), 10u);
+    // Once cancelled or finished there is no time left to show.
+    dialog.unit = 1;
+    dialog.total = 2000;
+    dialog.done = 1200;
+    dialog.status = 2;
+    EXPECT_EQ(FormatProgressLine(dialog, 2.0, 200), "items.csv -> DEMO/ITEMS  cancelled  60% 1200/2000 records  600/s");
+    dialog.status = 1;
+    EXPECT_EQ(FormatProgressLine(dialog, 2.0, 200), "items.csv -> DEMO/ITEMS  finished  60% 1200/2000 records  600/s");
 }
 
 TEST_F(TerminalServicesTest, ProgressIsSilentWithoutATerminalAndIgnoresDialogZero) {

@@ -178,6 +178,8 @@ TEST_F(VxfrEmbeddedHostTest, TheLastLineSaysHowManyRecordsMoved) {
     RunResult received = Run({"--progress", "receive", "DEMO/ITEMS", "i.csv", "--fdf", "i.fdf"});
     EXPECT_EQ(received.status, 0) << received.err;
     EXPECT_EQ(Lines(received.err).back(), "vxfr: 4 records received");
+    // Without a count first the progress line still says how many records came.
+    EXPECT_THAT(received.err, HasSubstr("DEMO/ITEMS -> i.csv  finished 4 records"));
     RunResult sent = Run({"--progress", "send", "i.csv", "DEMO/COPY", "--fdf", "i.fdf", "--create",
                           "file", "--reffile", "DEMO/ITEMS"});
     EXPECT_EQ(sent.status, 0) << sent.err;
@@ -201,6 +203,7 @@ TEST_F(VxfrEmbeddedHostTest, CtrlCShowsTheCancelAndLeavesTheMember) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "vxfr: the transfer was cancelled [4315]");
     EXPECT_THAT(lines[lines.size() - 2], HasSubstr("cancelled"));
+    EXPECT_THAT(lines[lines.size() - 2], Not(HasSubstr("left")));
     EXPECT_THAT(cancelled.err, Not(HasSubstr("finished")));
     ASSERT_EQ(Run({"receive", "DEMO/ITEMS", "after.csv"}).status, 0);
     EXPECT_EQ(folder.Read("after.csv"), folder.Read("i.csv"));

@@ -189,7 +189,7 @@ TEST_F(VxfrEncodingsTest, SubstitutionOnSendIsCountedAndExitsZero) {
     // The host holds its substitute 0x3F, the control character SUB, which no PC text file keeps.
     RunResult back = Run({"receive", File(37), "-", "--pc-encoding", "utf-8"});
     EXPECT_EQ(back.status, 1);
-    EXPECT_THAT(back.err, HasSubstr("record 1, field NAME: \"\\x1A 5 \\x1A\" holds a line end"));
+    EXPECT_THAT(back.err, HasSubstr("record 1, field NAME: \"\\x1A 5 \\x1A\" holds the substitute character"));
 }
 
 TEST_F(VxfrEncodingsTest, ByteOrderMarkIsWrittenOnRequestAndSkippedOnRead) {

@@ -27,6 +27,8 @@ struct Row {
     RowValues values;
     // As the refusal of a text type shows the value (escaped), when the value holds a line end.
     const char* lineEndShown = nullptr;
+    // Why: a line end, or the host's substitute character, which reaches the PC as 0x1A.
+    const char* refusal = "holds a line end";
 };
 
 const Row kRows[] = {
@@ -50,7 +52,7 @@ const Row kRows[] = {
     {"smallest steps", {"step", "-0.01", "-1", "0.01", "-0.01"}},
     {"CR", {"AB\rCD", "1", "2", "3", "4"}, "AB\\rCD"},
     {"LF", {"AB\nCD", "1", "2", "3", "4"}, "AB\\nCD"},
-    {"end mark", {"AB\x1a", "1", "2", "3", "4"}, "AB\\x1A"},
+    {"end mark", {"AB\x1a", "1", "2", "3", "4"}, "AB\\x1A", "holds the substitute character (0x3F on the host)"},
 };
 
 struct PcType {
@@ -124,7 +126,7 @@ TEST_F(RoundTripTableTest, ExactOrRefusedNamingWhere) {
                 if (type.text && row.lineEndShown != nullptr) {
                     EXPECT_EQ(received.status, 1);
                     EXPECT_THAT(received.err, HasSubstr(std::string("record 1, field NAME: \"") + row.lineEndShown +
-                                                        "\" holds a line end"));
+                                                        "\" " + row.refusal));
                     EXPECT_THAT(received.err, HasSubstr("[4418]"));
                     EXPECT_EQ(folder.Read("pc.file"), "precious");
                     continue;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -32,12 +33,13 @@ std::string Shell(const std::string& command) {
 
 class TmuxPane {
 public:
-    explicit TmuxPane(const std::string& command) {
+    explicit TmuxPane(const std::string& command, int columns = 120, int rows = 40) {
         static int count = 0;
         name_ = "vxfr-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
         // A server of its own: tests running side by side never share (or end) one.
         tmux_ = "tmux -L " + name_;
-        Shell(tmux_ + " -u new-session -d -s " + name_ + " -x 120 -y 40 '" + command +
+        Shell(tmux_ + " -u new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " +
+              std::to_string(rows) + " '" + command +
               "; echo EXIT=$?; sleep 600' 2>&1");
     }
     ~TmuxPane() { Shell(tmux_ + " kill-server 2>/dev/null"); }
@@ -70,16 +72,18 @@ protected:
     test::ScratchFolder folder;
 };
 
+// A page is the screen less the heading and the prompt: 15 lines hold 12 rows.
 TEST_F(VxfrTerminalTest, ShowPausesAfterTheFirstPageAndGoesOnWithSpace) {
-    TmuxPane pane(Command("show ANY/FILE --link-mode 3"));
+    TmuxPane pane(Command("show ANY/FILE --link-mode 3"), 120, 15);
     std::string first = pane.WaitFor("-- more");
     EXPECT_THAT(first, HasSubstr("LAST        FIRST"));
-    EXPECT_THAT(first, HasSubstr("OKAFOR"));         // the last row of the first page
-    EXPECT_THAT(first, Not(HasSubstr("PEMBERTON")));  // the first row of the next one
+    EXPECT_THAT(first, HasSubstr("IBARRA"));        // the last row of the first page
+    EXPECT_THAT(first, Not(HasSubstr("JANSSEN")));  // the first row of the next one
     EXPECT_THAT(first, Not(HasSubstr("EXIT=")));
     pane.Keys("Space");
     std::string end = pane.WaitFor("-- end");
-    EXPECT_THAT(end, HasSubstr("PEMBERTON"));
+    EXPECT_THAT(end, HasSubstr("LAST        FIRST"));  // the heading heads every page
+    EXPECT_THAT(end, HasSubstr("JANSSEN"));
     EXPECT_THAT(end, HasSubstr("THORNTON"));
     EXPECT_THAT(end, Not(HasSubstr("EXIT=")));  // the display stays until the user closes it
     pane.Keys("q");
@@ -87,12 +91,12 @@ TEST_F(VxfrTerminalTest, ShowPausesAfterTheFirstPageAndGoesOnWithSpace) {
 }
 
 TEST_F(VxfrTerminalTest, QAtAPauseClosesTheDisplay) {
-    TmuxPane pane(Command("show ANY/FILE --link-mode 3"));
+    TmuxPane pane(Command("show ANY/FILE --link-mode 3"), 120, 15);
     pane.WaitFor("-- more");
     pane.Keys("q");
     std::string screen = pane.WaitFor("EXIT=");
     EXPECT_THAT(screen, HasSubstr("EXIT=0"));
-    EXPECT_THAT(screen, Not(HasSubstr("PEMBERTON")));
+    EXPECT_THAT(screen, Not(HasSubstr("JANSSEN")));
 }
 
 TEST_F(VxfrTerminalTest, ProgressBarIsDrawnInPlace) {
@@ -104,6 +108,56 @@ TEST_F(VxfrTerminalTest, ProgressBarIsDrawnInPlace) {
     EXPECT_THAT(done, HasSubstr("EXIT=0"));
     // One line, redrawn: the earlier states are not left on the screen.
     EXPECT_THAT(done, Not(HasSubstr("starting")));
+}
+
+// Records wider than the screen, more than a page of them: on a 120x30 and an 80x24 terminal
+// every page shows the heading, every record is on some page, and moving right shows the last
+// field of each; nothing is lost or scrolled away unseen.
+TEST_F(VxfrTerminalTest, PagesFitTheScreenAndWideRecordsMoveSideways) {
+    const std::string vxfr = VxfrBinary() + " --host-db " + folder.File("host.db") + " --yes ";
+    std::string fields, csv;
+    for (int f = 1; f <= 15; ++f) fields += (f > 1 ? "," : "") + std::string("FIELD") + (f < 10 ? "0" : "") + std::to_string(f) + ":char(12)";
+    const int records = 70;
+    for (int r = 1; r <= records; ++r) {
+        for (int f = 1; f <= 15; ++f) csv += (f > 1 ? "," : "") + (f == 1 ? "REC" + std::to_string(1000 + r) : f == 15 ? "END" + std::to_string(1000 + r) : "v" + std::to_string(f));
+        csv += "\r\n";
+    }
+    folder.Write("wide.csv", csv);
+    ASSERT_EQ(std::system((vxfr + "host init >/dev/null 2>&1 && " + vxfr + "host create LIB/WIDE --fields '" + fields +
+                           "' >/dev/null && " + vxfr + "send " + folder.File("wide.csv") + " LIB/WIDE >/dev/null").c_str()), 0);
+    for (auto [columns, rows] : {std::pair{120, 30}, std::pair{80, 24}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        TmuxPane pane(Command("--host-db " + folder.File("host.db") + " show LIB/WIDE"), columns, rows);
+        std::set<std::string> seen, ends;
+        for (int page = 0; page < 20; ++page) {
+            std::string screen = pane.WaitFor(" --");
+            std::vector<std::string> lines = Lines(screen);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0].rfind("FIELD01", 0), 0u) << screen;  // the heading first on each page
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), static_cast<size_t>(columns)) << line;  // cut, not wrapped
+                if (line.rfind("REC", 0) == 0) seen.insert(line.substr(0, 7));
+            }
+            // Far enough right the last field shows, for the same records.
+            for (int k = 0; k < 4; ++k) pane.Keys("Right");
+            std::string right = pane.WaitFor("-195/195 <>]");
+            EXPECT_THAT(right, HasSubstr("-195/195 <>]"));
+            for (const std::string& line : Lines(right)) {
+                size_t at = line.find("END");
+                if (at != std::string::npos) ends.insert(line.substr(at, 7));
+            }
+            for (int k = 0; k < 4; ++k) pane.Keys("Left");
+            EXPECT_THAT(pane.WaitFor("[1-"), HasSubstr("[1-"));
+            bool last = screen.find("-- end") != std::string::npos;
+            pane.Keys(last ? "q" : "Space");
+            if (last) break;
+            // The next page replaces this one.
+            for (int i = 0; i < 100 && pane.Capture() == screen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_THAT(pane.WaitFor("EXIT="), HasSubstr("EXIT=0"));
+        EXPECT_EQ(seen.size(), static_cast<size_t>(records));
+        EXPECT_EQ(ends.size(), static_cast<size_t>(records));
+    }
 }
 
 // The terminal column at which byte `offset` of a screen line stands: CJK characters take two.

@@ -376,10 +376,14 @@ TEST_F(HostRecordConversionTest, LineEndInACharacterValueIsRefusedInEveryTextTyp
     struct Case {
         std::string value;  // EBCDIC
         const char* shown;
+        const char* why = "holds a line end (CR, LF or 0x1A), which a PC text file cannot keep";
     } values[] = {
         {Ebcdic("AB") + Bytes({0x0D}) + Ebcdic("CD"), "AB\\\\rCD"},  // EBCDIC CR
         {Ebcdic("AB") + Bytes({0x25}) + Ebcdic("CD"), "AB\\\\nCD"},  // EBCDIC LF
-        {Ebcdic("AB") + Bytes({0x3F}) + Ebcdic("  "), "AB\\\\x1A"},  // EBCDIC SUB, the end mark
+        // EBCDIC SUB, the end mark on the PC, named as the substitute it is on the host
+        {Ebcdic("AB") + Bytes({0x3F}) + Ebcdic("  "), "AB\\\\x1A",
+         "holds the substitute character (0x3F on the host), which a PC text file cannot keep (--substitute writes it "
+         "as the PC's substitute sign)"},
     };
     for (int type : {0, 1, 2, 5}) {
         for (const Case& c : values) {
@@ -395,8 +399,7 @@ TEST_F(HostRecordConversionTest, LineEndInACharacterValueIsRefusedInEveryTextTyp
             EXPECT_EQ(std::string(client->transferBuffer, record.size()), record);
             EXPECT_THAT(host.Messages(),
                         ElementsAre(std::string("MessageByIdText(7, 256, 4418, 48, 1, \"record 3, field NOTE: \\\"") +
-                                    c.shown +
-                                    "\\\" holds a line end (CR, LF or 0x1A), which a PC text file cannot keep\")"));
+                                    c.shown + "\\\" " + c.why + "\")"));
         }
     }
     // The display shows such a value: it is not read back.

@@ -84,5 +84,70 @@ TEST(HostCharsetTest, WhatCannotBeTranslatedIsNamedOrCountedAsSubstituted) {
     EXPECT_EQ(control, "\x0E");
 }
 
+// What a sent field must be before the host keeps it: each fault named with the offset of the
+// byte or pair at fault, so that the refusal can point at it.
+TEST(HostCharsetTest, FieldBytesThatWouldNotComeBackAsSentAreNamedWhereTheyStand) {
+    using hostdb::HostTextFault;
+    using hostdb::HostTextProblem;
+    struct Case {
+        const char* what;
+        int ccsid;
+        std::vector<uint8_t> bytes;
+        HostTextProblem problem;
+        size_t offset;
+        uint16_t code;
+    } cases[] = {
+        {"Japanese text and blanks", 930, {0xC1, 0x0E, 0x45, 0x41, 0x0F, 0x40}, HostTextProblem::None, 0, 0},
+        {"the double-byte blank", 937, {0x0E, 0x40, 0x40, 0x0F}, HostTextProblem::None, 0, 0},
+        {"shift-out without shift-in", 930, {0xC1, 0x0E, 0x45, 0x41}, HostTextProblem::ShiftOutUnclosed, 1, 0x0E},
+        {"shift-in without shift-out", 933, {0xC1, 0x0F, 0x40}, HostTextProblem::ShiftInAlone, 1, 0x0F},
+        {"a pair cut at the field end", 939, {0xC1, 0x0E, 0x45}, HostTextProblem::PairCut, 2, 0x45},
+        {"an odd byte inside a pair", 935, {0x0E, 0x4C, 0xC1, 0xC2, 0x0F}, HostTextProblem::OddByte, 3, 0xC2},
+        {"nested shift-out", 930, {0x0E, 0x0E, 0x45, 0x41, 0x0F}, HostTextProblem::NestedShiftOut, 1, 0x0E},
+        {"pair 0000", 937, {0x0E, 0x00, 0x00, 0x0F}, HostTextProblem::NotADoubleByteCharacter, 1, 0x0000},
+        {"pair FFFF", 930, {0x0E, 0xFF, 0xFF, 0x0F}, HostTextProblem::NotADoubleByteCharacter, 1, 0xFFFF},
+        {"an empty run", 930, {0xC1, 0x0E, 0x0F}, HostTextProblem::EmptyRun, 1, 0x0E},
+        {"two runs that one run writes", 930, {0x0E, 0x45, 0x41, 0x0F, 0x0E, 0x45, 0x41, 0x0F}, HostTextProblem::RunsJoined, 4,
+         0x0E},
+        {"a byte 930 lacks (lower case)", 930, {0xC1, 0xEC, 0xC2}, HostTextProblem::NotACharacter, 1, 0xEC},
+        {"bytes 875 lacks", 875, {0xE1, 0xEC, 0xFC}, HostTextProblem::NotACharacter, 0, 0xE1},
+        {"every byte of 37 is a character", 37, {0x00, 0x0E, 0x3F, 0xFF}, HostTextProblem::None, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostTextFault fault;
+        const bool kept = HostCharset::For(c.ccsid)->CheckField(c.bytes.data(), c.bytes.size(), fault);
+        EXPECT_EQ(kept, c.problem == HostTextProblem::None);
+        EXPECT_EQ(fault.problem, c.problem);
+        EXPECT_EQ(fault.offset, c.offset);
+        EXPECT_EQ(fault.code, c.code);
+    }
+}
+
+// Japanese typed on Windows: five characters the Japanese CCSIDs write one way as IBM's own
+// characters, which a receive gives back.
+TEST(HostCharsetTest, JapaneseWindowsCharactersAreWrittenAsTheCcsidsOwn) {
+    struct Case {
+        const char* typed;
+        uint8_t first, second;
+        const char* received;
+    } cases[] = {
+        {"\uFF5E", 0x43, 0xA1, "\u301C"}, {"\uFF0D", 0x42, 0x60, "\u2212"}, {"\uFFE4", 0x42, 0x6A, "\u00A6"},
+        {"\u2015", 0x44, 0x4A, "\u2014"}, {"\u2225", 0x44, 0x7C, "\u2016"},
+    };
+    for (int ccsid : {930, 939}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(ccsid) + " " + c.typed);
+            EXPECT_THAT(Encoded(ccsid, c.typed, 4, EncodeStatus::Ok), ::testing::ElementsAre(0x0E, c.first, c.second, 0x0F));
+            const uint8_t bytes[] = {0x0E, c.first, c.second, 0x0F};
+            std::string back;
+            ASSERT_TRUE(HostCharset::For(ccsid)->DecodeField(bytes, 4, back, false, nullptr, nullptr));
+            EXPECT_EQ(back, c.received);
+        }
+    }
+    // Elsewhere they stay characters the CCSID lacks.
+    Encoded(937, "\uFF5E", 4, EncodeStatus::Untranslatable);
+}
+
 }  // namespace
 }  // namespace vxfrpcs::test
