@@ -63,7 +63,9 @@ TEST_F(PostgresHostCommandTest, NoHostCommandShowsThePassword) {
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command[1]);
         RunResult run = Run(command, "PW");
-        if (command[1] != "init") EXPECT_EQ(run.status, 0) << run.err;
+        if (command[1] != "init") {
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
         EXPECT_THAT(run.out + run.err, Not(HasSubstr(password)));
         RunResult refused = Run(command, "BAD");
         EXPECT_EQ(refused.status, 1) << refused.err;
