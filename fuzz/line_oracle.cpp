@@ -39,8 +39,10 @@ uint32_t FixedWidth(const FieldDescription& field) {
 }
 
 // A quoted field from its opening quote. Doubled: "" is a quote. Either way a quote followed by
-// blanks up to the separator or the line end closes, and any other quote is data.
-bool ReadQuotedAs(const std::string& line, size_t& at, char separator, std::string& value, bool doubled) {
+// blanks up to the separator or the line end closes, and any other quote is data (`lone`).
+bool ReadQuotedAs(const std::string& line, size_t& at, char separator, std::string& value, bool doubled,
+                  bool& lone) {
+    lone = false;
     ++at;
     while (at < line.size()) {
         char c = line[at];
@@ -55,6 +57,7 @@ bool ReadQuotedAs(const std::string& line, size_t& at, char separator, std::stri
                 at = after == std::string::npos ? line.size() : after;
                 return true;
             }
+            lone = true;
         }
         value += c;
         ++at;
@@ -62,13 +65,15 @@ bool ReadQuotedAs(const std::string& line, size_t& at, char separator, std::stri
     return false;
 }
 
-// Older writers did not double quotes: their reading counts where the doubled one does not close.
+// Older writers did not double quotes: their reading counts where the doubled one does not close
+// or meets a quote a doubling writer would not put.
 bool ReadQuoted(const std::string& line, size_t& at, char separator, std::string& value) {
     const size_t open = at;
-    if (ReadQuotedAs(line, at, separator, value, true)) return true;
+    bool lone = false;
+    if (ReadQuotedAs(line, at, separator, value, true, lone) && !lone) return true;
     at = open;
     value.clear();
-    return ReadQuotedAs(line, at, separator, value, false);
+    return ReadQuotedAs(line, at, separator, value, false, lone);
 }
 
 std::string Normalised(const FieldDescription& field, const std::string& text, bool quoted,

@@ -61,12 +61,13 @@ inline bool Put(char* block, uint16_t length, uint16_t& taken, char c) {
 
 // A quoted field from the quote at `in`. Doubled: "" is one quote of data. Either way a quote
 // before the separator or the line end (blanks between allowed) closes, and any other quote is
-// data. A text too long for the field is read on to see whether this reading closes it; `cut`
-// receives where it overflowed (0: it fits).
+// data; `lone` tells whether there was such a quote. A text too long for the field is read on to
+// see whether this reading closes it; `cut` receives where it overflowed (0: it fits).
 const char* TakeQuotedAs(const Line& line, uint32_t& in, char* block, uint16_t length, bool doubled,
-                         uint32_t& cut) {
+                         uint32_t& cut, bool& lone) {
     uint16_t taken = 0;
     cut = 0;
+    lone = false;
     ++in;
     while (in < line.length) {
         const uint32_t at = in;
@@ -76,6 +77,8 @@ const char* TakeQuotedAs(const Line& line, uint32_t& in, char* block, uint16_t l
         } else if (c == line.quote && line.BlanksToSeparator(in + 1)) {
             ++in;  // the closing quote
             return cut == 0 ? nullptr : kTooLong;
+        } else if (c == line.quote) {
+            lone = true;
         }
         if (!Put(block, length, taken, c) && cut == 0) cut = at;
         ++in;
@@ -83,18 +86,21 @@ const char* TakeQuotedAs(const Line& line, uint32_t& in, char* block, uint16_t l
     return kNoClosingQuote;
 }
 
-// Older writers left quotes inside a value undoubled ("say "hi"",7): a field that does not close
-// under the doubling rule is read their way when that way closes it. When neither closes, the
-// field is refused where the doubling reading first fails.
+// Older writers left quotes inside a value undoubled ("say "hi"",7). A field is read their way,
+// where a quote before the separator or the line end closes it, when the doubling reading does
+// not close it, or meets a quote that is neither doubled nor closing, which no doubling writer
+// puts ("say "hi"","Paris" would otherwise swallow the next field). That way closes whenever the
+// doubling one does. When neither closes, the field is refused where the doubling reading fails.
 const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t length) {
     const uint32_t open = in;
     uint32_t doubledCut = 0;
-    const char* why = TakeQuotedAs(line, in, block, length, true, doubledCut);
-    if (why != kNoClosingQuote) return why;
+    bool lone = false;
+    const char* why = TakeQuotedAs(line, in, block, length, true, doubledCut, lone);
+    if (why != kNoClosingQuote && !lone) return why;
     std::memset(block, ' ', length);
     in = open;
     uint32_t cut = 0;
-    why = TakeQuotedAs(line, in, block, length, false, cut);
+    why = TakeQuotedAs(line, in, block, length, false, cut, lone);
     if (why != kNoClosingQuote) return why;
     if (doubledCut == 0) return kNoClosingQuote;
     in = doubledCut;

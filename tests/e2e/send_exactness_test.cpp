@@ -287,6 +287,14 @@ TEST_F(SendExactnessTest, QuotedTextOfOlderWritersReadsBack) {
         EXPECT_THAT(run.err, HasSubstr("line 2, field NAME: \"\\\"no \\\"\\\" end,2\" has no closing quote [4418]"));
         EXPECT_EQ(Rows("T/Q")[0], (RowValues{"say \"hi\"", "7"}));
     }
+    // Read as doubled, "say "hi"","Paris" would be one value swallowing the next field, which a
+    // short line then leaves blank; the quote before h says an older writer wrote it.
+    CreateFile("P", "NAME:char(20),CITY:char(6)", {{"old", "x"}});
+    ASSERT_EQ(Run({"receive", "T/P", "p.txt", "--type", "quoted-csv", "--fdf", "p.fdf"}).status, 0);
+    folder.Write("p.txt", "\"say \"hi\"\",\"Paris\"\r\n");
+    RunResult run = Run({"--yes", "send", "p.txt", "T/P", "--fdf", "p.fdf"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Rows("T/P"), (std::vector<RowValues>{{"say \"hi\"", "Paris"}}));
 }
 
 // A description file written by hand in the forms its reader takes: a field line holding PCFT, a

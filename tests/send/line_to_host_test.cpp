@@ -389,6 +389,9 @@ TEST_F(LineToHostTest, CharacterFieldsPerTextType) {
         {2, "", "\"a\"\" b,z", refused},        // closes neither way
         {5, "", "\"a \"b\"\"\tz", "a \"b\"z  "},
         {1, "", "\"ab\",\"c\"\"", "ab   c\" "},
+        // A quote neither doubled nor closing is an older writer's: its way keeps the next field.
+        {1, "", "\"a \"b\"\",\"z\"", "a \"b\"z  "},
+        {2, "", "\"a\"\"b\"c\",z", refused},  // a""b"c, one character too long, not a"b"c
         {5, "", "\"x\"\"\ty\"\tz", "x\"\ty z  "},
         {5, "", "a,b\txy", "a,b  xy "},
         {1, "", "\"a\"b\",\"xy\"", "a\"b  xy "},  // a quote not before a comma is data
