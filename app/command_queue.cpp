@@ -19,9 +19,22 @@ void TerminalHost::RunPendingWork() {
         if (!display.closed && (display.waiting || display.ended)) ServeDisplay(display);
 }
 
+void TerminalHost::BeginCommit() {
+    HoldEndingSignals();
+    committing_ = true;
+    errorsBeforeCommit_ = outcome_.ErrorIds().size();
+}
+
+bool TerminalHost::CommitKept() const {
+    return committing_ && !outcome_.cancelled && outcome_.ErrorIds().size() == errorsBeforeCommit_;
+}
+
 void TerminalHost::TakeInterrupts() {
     int seen = InterruptCount();
-    if (seen > interruptsSeen_) {
+    if (seen > interruptsSeen_ && committing_) {
+        interruptsSeen_ = seen;
+        PrintLine("vxfr: the host is committing the records; too late to cancel");
+    } else if (seen > interruptsSeen_) {
         interruptsSeen_ = seen;
         PrintLine("vxfr: cancelling the transfer (Ctrl-C again aborts)");
         if (client_) PCSCANCELTRANSFER(client_);

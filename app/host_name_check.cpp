@@ -27,7 +27,9 @@ bool CheckHostNames(const Invocation& invocation, const Settings& settings, std:
             return Refuse(invocation.pattern, "name pattern of the sample host (at most 34 characters)", error);
         return true;
     }
-    constexpr const char* kNameRule = "(1 to 10 letters, digits or _, the first a letter, each)";
+    constexpr const char* kNameRule =
+        "(each 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _; the library may be *LIBL or *CURLIB, "
+        "the member *FIRST or *LAST)";
     std::string hostFile = settings.Text(kHostFileName);
     if (!vxfrpcs::IsHostFileReference(hostFile, true))
         return Refuse(hostFile, (std::string("file name LIBRARY/FILE(MEMBER) ") + kNameRule).c_str(), error);

@@ -17,6 +17,10 @@ char trackedPaths[kSlots][kPathSize];
 volatile sig_atomic_t slotUsed[kSlots];
 termios savedMode;
 volatile sig_atomic_t restoreFd = -1;
+// While a send commits, an ending signal waits: ending there would leave an exit status that
+// cannot say whether the records were kept.
+volatile sig_atomic_t holding = 0;
+volatile sig_atomic_t heldSignal = 0;
 
 void RemoveTemporaryFiles() {
     for (int i = 0; i < kSlots; ++i)
@@ -27,6 +31,10 @@ void RemoveTemporaryFiles() {
 // Any other signal that ends vxfr: what a receive wrote so far goes, the old PC file stays, and
 // the signal then ends the process as it would have (a send's open transaction rolls back).
 void OnEndingSignal(int signal) {
+    if (holding) {
+        heldSignal = signal;
+        return;
+    }
     RemoveTemporaryFiles();
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -34,7 +42,7 @@ void OnEndingSignal(int signal) {
 
 void OnInterrupt(int) {
     interrupts = interrupts + 1;
-    if (interrupts < 2) return;
+    if (interrupts < 2 || holding) return;
     RemoveTemporaryFiles();
     static const char kLine[] = "\nvxfr: aborted\n";
     ssize_t ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
@@ -57,6 +65,17 @@ void InstallInterruptHandler() {
 }
 
 int InterruptCount() { return interrupts; }
+
+void HoldEndingSignals() { holding = 1; }
+
+bool HoldingEndingSignals() { return holding != 0; }
+
+int HeldSignal() { return heldSignal; }
+
+void ReleaseEndingSignals() {
+    holding = 0;
+    if (int signal = heldSignal; signal != 0) OnEndingSignal(signal);
+}
 
 void TrackTemporaryFile(const char* path) {
     size_t length = std::strlen(path);

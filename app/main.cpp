@@ -1,13 +1,12 @@
 // vxfr: parse the command line, build the settings, run the command, exit with its status.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <exception>
 #include <filesystem>
 #include <unistd.h>
 
 #include "commands.h"
+#include "error_file.h"
+#include "overlapping_files.h"
 #include "host_name_check.h"
 #include "interrupt.h"
 #include "saved_request.h"
@@ -50,6 +49,13 @@ int Run(int argc, const char* const* argv) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitUsage;
     }
+    std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
+                         : !profile.hostDb.empty()  ? profile.hostDb
+                                                    : DefaultHostDatabase();
+    if (!RefuseOverlappingFiles(invocation, settings, hostDb, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
+    }
     if (!invocation.saveFile.empty() && !SaveRequest(invocation.saveFile, invocation, settings, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
@@ -61,9 +67,6 @@ int Run(int argc, const char* const* argv) {
         return kExitUsage;
     }
     SetWorkbookWriter(WriteWorkbook);
-    std::string hostDb = !invocation.hostDb.empty() ? invocation.hostDb
-                         : !profile.hostDb.empty()  ? profile.hostDb
-                                                    : DefaultHostDatabase();
     if (invocation.command == "settings") return RunSettings(settings, profile);
     if (invocation.command == "host") {
         // The host commands manage the database of the system they name.
@@ -85,31 +88,36 @@ int Run(int argc, const char* const* argv) {
     options.forceProgress = invocation.progress;
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
-    std::unique_ptr<FILE, int (*)(FILE*)> refusedLines(nullptr, std::fclose);
+    InstallInterruptHandler();
+    ErrorFile errorFile;
     if (!invocation.errorsFile.empty()) {
-        refusedLines.reset(std::fopen(invocation.errorsFile.c_str(), "w"));
-        if (!refusedLines) {
-            std::fprintf(stderr, "vxfr: cannot write the error file %s: %s\n",
-                         invocation.errorsFile.c_str(), std::strerror(errno));
+        if (!errorFile.Open(invocation.errorsFile, error)) {
+            std::fprintf(stderr, "vxfr: %s\n", error.c_str());
             return kExitError;
         }
-        options.refusedLines = refusedLines.get();
+        options.refusedLines = errorFile.Stream();
     }
-    InstallInterruptHandler();
     Session session(settings, options);
     if (!session.Start(profile, hostDb, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
     }
     if (invocation.command == "list") return RunList(session, invocation);
-    if (!tableSend) return RunTransfer(session, invocation);
     std::string sheetText;
-    if (!PrepareTableSend(invocation, settings, sheetText, error)) {
+    if (tableSend && !PrepareTableSend(invocation, settings, sheetText, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());
         return kExitError;
     }
     int status = RunTransfer(session, invocation);
-    RemoveSheetText(sheetText);
+    if (tableSend) RemoveSheetText(sheetText);
+    if (errorFile.Stream()) {
+        session.Host().WriteLastRefusal();
+        if (!errorFile.Finish(session.Host().LinesBegan(), error)) {
+            std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+            if (status == kExitOk) status = kExitError;
+        }
+    }
+    session.Host().ReportHeldSignal(HeldSignal());
     return status;
 }
 

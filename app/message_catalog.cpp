@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 45> kMessages = {{
+constexpr std::array<Entry, 48> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -53,11 +53,14 @@ constexpr std::array<Entry, 45> kMessages = {{
     {4440, "the header line: {text} is not a field name"},
     {4441, "line {text} was refused and not sent"},
     {4442, "{text}"},
-    {4450, "{text} is not a host name (library, file and member: 1 to 10 letters, digits or _, the first a letter; a system: 1 to 8; a sample-host pattern: at most 34 characters)"},
+    {4450, "{text} is not a host name (library, file and member: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _, or *LIBL or *CURLIB for the library, *FIRST or *LAST for the member; a system: 1 to 8 letters, digits or _, the first a letter; a sample-host pattern: at most 34 characters)"},
     {4460, "{text} (--substitute replaces such characters)"},
     {4461, "the PC encoding {text} is not known to PC Support"},
     {4462, "{text}: a value is refused whole, never cut"},
     {4463, "{text}: characters without an equivalent were replaced by the substitute character"},
+    {4470, "{text} (--max-errors raises the limit)"},
+    {4471, "{text}"},
+    {4472, "{text} (--pc-encoding names the file's encoding)"},
     {4510, "{text} (--strict-fields refuses such lines)"},
 }};
 

@@ -34,5 +34,10 @@ std::span<const uint16_t> CatalogTextIds();
 inline constexpr uint16_t kMessageCancelled = 4315;
 inline constexpr uint16_t kMessageFieldRefused = 4418;
 inline constexpr uint16_t kMessageLineRefused = 4441;
+inline constexpr uint16_t kMessageHostRefused = 4408;
+// The refusals of one field of a line, each naming line and field: a value that cannot be
+// converted, a character without an equivalent, a text that does not fit whole, a PC file
+// that is not in its encoding.
+inline constexpr uint16_t kRefusalsNamingTheLine[] = {4418, 4460, 4462, 4472};
 
 }  // namespace vxfr

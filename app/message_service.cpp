@@ -57,16 +57,7 @@ bool TerminalHost::AskYesNo(const std::string& question) {
 
 uint16_t TerminalHost::ShowMessage(uint16_t messageId, uint16_t style, const MessageArgs& args) {
     std::string line = FormatMessageLine(messageId, args);
-    // A refused line is reported as its field's refusal (which names the line), then as the line
-    // passed over; the error file keeps the refusal.
-    if (options_.refusedLines != nullptr) {
-        if (messageId == kMessageFieldRefused) lastRefusal_ = RenderMessage(messageId, args);
-        if (messageId == kMessageLineRefused) {
-            if (lastRefusal_.empty()) lastRefusal_ = RenderMessage(messageId, args);
-            std::fprintf(options_.refusedLines, "%s\n", lastRefusal_.c_str());
-            lastRefusal_.clear();
-        }
-    }
+    if (options_.refusedLines != nullptr) KeepRefusal(messageId, args);
     if (style == kStyleQuestion) {
         if (AskYesNo(line)) return kAnswerYes;
         ++outcome_.declined;
@@ -74,6 +65,37 @@ uint16_t TerminalHost::ShowMessage(uint16_t messageId, uint16_t style, const Mes
     }
     PrintLine(line);
     return kAnswerOk;
+}
+
+// A refused line is reported as its field's refusal (which names the line) or the host's (which
+// names the record), then as the line passed over; the error file keeps the refusal.
+void TerminalHost::KeepRefusal(uint16_t messageId, const MessageArgs& args) {
+    if (std::find(std::begin(kRefusalsNamingTheLine), std::end(kRefusalsNamingTheLine), messageId) !=
+        std::end(kRefusalsNamingTheLine)) {
+        lastRefusal_ = RenderMessage(messageId, args);
+        refusalNamesLine_ = true;
+    } else if (messageId == kMessageHostRefused) {
+        lastRefusal_ = RenderMessage(messageId, args);
+        refusalNamesLine_ = false;
+    } else if (messageId == kMessageLineRefused) {
+        std::string line = RenderMessage(messageId, args);
+        if (!lastRefusal_.empty()) line = refusalNamesLine_ ? lastRefusal_ : "line " + args.text + ": " + lastRefusal_;
+        std::fprintf(options_.refusedLines, "%s\n", line.c_str());
+        lastRefusal_.clear();
+    }
+}
+
+void TerminalHost::WriteLastRefusal() {
+    if (options_.refusedLines == nullptr || lastRefusal_.empty()) return;
+    std::fprintf(options_.refusedLines, "%s\n", lastRefusal_.c_str());
+    lastRefusal_.clear();
+}
+
+void TerminalHost::ReportHeldSignal(int signal) {
+    if (signal == 0) return;
+    PrintLine("vxfr: signal " + std::to_string(signal) +
+              " came while the host committed the send; the records are kept and the send is "
+              "complete (do not send it again)");
 }
 
 void TerminalHost::ReportTransferEnd(bool clean, bool sent, int64_t records) {

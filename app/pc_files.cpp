@@ -113,7 +113,14 @@ uint16_t TerminalHost::FileOpen(Handle file) {
     // The receive callers stop without a word when the open fails, so the failure is told here.
     f->targetPath = ResolveTarget(f->name);
     struct stat existing {};
-    if (!f->name.empty() && ::stat(f->targetPath.c_str(), &existing) == 0) {
+    bool exists = !f->name.empty() && ::stat(f->targetPath.c_str(), &existing) == 0;
+    // Links that lead back to themselves name no file: replacing the last one would break them.
+    if (!exists && !f->name.empty() && errno == ELOOP) {
+        FileFailed(*f, "cannot write");
+        FileReportError(file);
+        return 0;
+    }
+    if (exists) {
         if (S_ISDIR(existing.st_mode) || (S_ISREG(existing.st_mode) && !MayReplace(existing, f->targetPath))) {
             errno = S_ISDIR(existing.st_mode) ? EISDIR : EACCES;
             FileFailed(*f, "cannot write");

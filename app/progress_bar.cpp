@@ -16,8 +16,10 @@ namespace vxfr {
 namespace {
 
 constexpr uint16_t kStatusWorking = 16;
+constexpr uint16_t kStatusTransferBegins = 0;
 constexpr uint16_t kStatusFinished = 1;
 constexpr uint16_t kStatusCancelled = 2;
+constexpr uint16_t kStatusAllTransferred = 4;
 constexpr uint16_t kDialogReceive = 1;  // host to PC
 constexpr uint16_t kUnitBytes = 2;
 
@@ -151,6 +153,8 @@ void TerminalHost::ShowHostWaiting(bool waiting) {
 
 void TerminalHost::ProgressSetStatus(Handle handle, uint16_t status) {
     if (ProgressDialog* dialog = FindDialog(handle)) {
+        if (status == kStatusTransferBegins) linesBegan_ = true;
+        if (status == kStatusAllTransferred && dialog->direction != kDialogReceive) BeginCommit();
         if (status != kStatusWorking) {
             // The library ends a cancelled transfer as any other; the line says what happened.
             if (status == kStatusFinished && outcome_.cancelled) status = kStatusCancelled;

@@ -8,6 +8,8 @@
 #include <iconv.h>
 #include <sstream>
 
+#include "interrupt.h"
+
 namespace vxfr {
 
 bool ReadTypedDescription(const std::string& path, std::vector<ReceivedField>& fields,
@@ -96,6 +98,11 @@ bool ReceivedRows::ToUtf8(std::string& text) {
 bool ReceivedRows::Next(std::vector<std::string>& values, std::string& error) {
     error.clear();
     values.clear();
+    // A Ctrl-C while the output is written stops it there, as it stops a transfer.
+    if (InterruptCount() > 0) {
+        error = kOutputCancelled;
+        return false;
+    }
     std::string line;
     int c = 0;
     while ((c = std::fgetc(in_)) != EOF && c != '\n') line += static_cast<char>(c);

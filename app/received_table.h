@@ -25,6 +25,9 @@ bool ReadTypedDescription(const std::string& path, std::vector<ReceivedField>& f
 // readers') keeps exactly.
 bool TooManyDigitsForDouble(const std::string& number);
 
+// What Next says when a Ctrl-C stopped the reading.
+inline constexpr const char* kOutputCancelled = "the output was cancelled";
+
 // The lines of the received text, one record each.
 class ReceivedRows {
 public:

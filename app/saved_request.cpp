@@ -39,6 +39,24 @@ bool Text(const toml::table& table, const char* key, std::string& out, const std
     return false;
 }
 
+// The request's host-file and pc-file are its own entries; its settings naming another file would
+// leave it unclear which one the run moves.
+bool RefuseConflictingFiles(const SavedRequest& request, const std::string& where, std::string& error) {
+    for (const auto& [key, text] : request.settings) {
+        bool byNumber = !key.empty() && key.find_first_not_of("0123456789") == std::string::npos && key.size() < 6;
+        const SettingDef* def = byNumber ? FindSetting(static_cast<uint16_t>(std::stoi(key))) : FindSetting(key);
+        if (!def) continue;
+        const std::string* entry = def->number == kHostFileName ? &request.hostFile
+                                   : def->number == kPcFileName ? &request.pcFile
+                                                                : nullptr;
+        if (!entry || *entry == text) continue;
+        error = where + ": settings." + key + " = \"" + text + "\" conflicts with " + def->name +
+                " = \"" + *entry + "\"; keep the one entry " + def->name;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedRequest& request,
@@ -95,7 +113,7 @@ bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedR
         error = where + ": errors is for a send";
         return false;
     }
-    return true;
+    return RefuseConflictingFiles(request, where, error);
 }
 
 bool LoadSavedRequest(const std::string& path, SavedRequest& request, std::string& error) {

@@ -82,6 +82,7 @@ inline constexpr uint16_t kSystemName = 40;
 inline constexpr uint16_t kSendUsesFdf = 117;
 inline constexpr uint16_t kReceiveWritesFdf = 118;
 inline constexpr uint16_t kReceiveToFile = 131;
+inline constexpr uint16_t kSendFdfName = 140;
 inline constexpr uint16_t kReceiveFdfName = 141;
 inline constexpr uint16_t kPcFileName = 147;
 inline constexpr uint16_t kHostFileName = 148;

@@ -148,7 +148,20 @@ public:
     // A change of a setting while the application runs; watched settings call their procedures.
     void ChangeSetting(uint16_t setting, int32_t value);
     void BeginTransfer();
+    // A send's records all went and the host commits them: from here on a signal no longer ends
+    // vxfr before the host answered, and a Ctrl-C cancels nothing.
+    void BeginCommit();
+    // The commit began and no error was reported after it: the host kept the records.
+    bool CommitKept() const;
+    // The send began on its lines: its error file replaces the old one.
+    bool LinesBegan() const { return linesBegan_; }
+    // A refusal that no refused line took (a record the host refused): into the error file.
+    void WriteLastRefusal();
+    // An ending signal (non-zero) that came while the host committed and found the send kept.
+    void ReportHeldSignal(int signal);
     const TransferOutcome& Outcome() const { return outcome_; }
+    // A Ctrl-C heard after the transfer, while vxfr wrote its own output.
+    void MarkCancelled() { outcome_.cancelled = true; }
     // After a transfer: rename the written files into place, or remove them.
     void FinishPcFiles(bool keep);
     // The temporary file a receive wrote for `finalPath` and that waits for FinishPcFiles.
@@ -266,11 +279,17 @@ private:
     TerminalOptions options_;
     VxfrClient client_ = nullptr;
     TransferOutcome outcome_;
-    std::string lastRefusal_;  // the field refusal of the line being reported
+    // Refusals go to the error file; the last one waits for the refused line that names it.
+    void KeepRefusal(uint16_t messageId, const MessageArgs& args);
+    std::string lastRefusal_;
+    bool refusalNamesLine_ = false;  // a field's refusal names its line; the host's does not
     // State
     std::vector<StateWatch> watches_;
     // Command queue
     int interruptsSeen_ = 0;
+    bool committing_ = false;
+    bool linesBegan_ = false;
+    size_t errorsBeforeCommit_ = 0;
     // PC files
     std::map<Handle, PcFile> files_;
     Handle nextFile_ = 1;

@@ -1,6 +1,7 @@
 // vxfr receive, show and send: one PCSTRANSFERFILE each. The PC files a receive wrote are put in
 // place only when the transfer ended without an error report, was not cancelled and did run.
 #include "commands.h"
+#include "interrupt.h"
 #include "record_count.h"
 #include "table_output.h"
 
@@ -17,6 +18,8 @@ int RunTransfer(Session& session, const Invocation& invocation) {
     ResetRecordCount();
     // Always with a dialog: the terminal decides whether it is drawn.
     uint16_t ran = PCSTRANSFERFILE(session.Client(), "", direction, 1, TerminalHost::kFrameWindow);
+    // A commit that failed rolled the send back: a signal that came meanwhile may end vxfr now.
+    if (HoldingEndingSignals() && !host.CommitKept()) ReleaseEndingSignals();
     int status = session.ExitStatus();
     if (ran == 0 && status == kExitOk) status = kExitError;  // the link did not start
     if (!invocation.outputType.empty() && direction == kDirectionReceive) {
@@ -26,8 +29,10 @@ int RunTransfer(Session& session, const Invocation& invocation) {
             !WriteTableOutput(invocation, session.TransferSettings(),
                               host.PendingTemporary(ReceivedTextName(invocation)),
                               host.PendingTemporary(ReceivedDescriptionName(invocation)), error)) {
-            host.ReportFailure(error);
-            status = kExitError;
+            bool cancelled = error == kOutputCancelled;
+            if (cancelled) host.MarkCancelled();
+            else host.ReportFailure(error);
+            status = cancelled ? kExitCancelled : kExitError;
         }
         host.FinishPcFiles(false);
     }

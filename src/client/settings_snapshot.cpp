@@ -61,6 +61,8 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.leadingLines = 0;
     client.sentLines = 0;
     client.filledLines = 0;
+    client.stopLine = 0;
+    client.stopReason = nullptr;
     Text(client, 132, client.fileText);
     Text(client, 133, client.memberText);
     Text(client, 134, client.selectColumns);

@@ -83,6 +83,8 @@ struct TransferClient {
     uint32_t leadingLines;    // lines a send read before its data: skipped and the header
     uint32_t sentLines;
     uint32_t filledLines;     // sent lines whose missing trailing fields were filled
+    uint32_t stopLine;        // the line that stopped the running send, and why (null: none)
+    const char* stopReason;
     // PC encodings beyond the ASCII and ANSI pages: the name of setting 213 (empty: setting 197
     // decides), the byte-order mark of setting 214 and the substitution of setting 215; the
     // encoding's number and widest character as our PC Support gave them (0: none chosen).

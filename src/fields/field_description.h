@@ -31,4 +31,12 @@ struct FieldDescription {
 
 inline uint8_t FieldType(const FieldDescription& field) { return field.description[0]; }
 
+// A graphic field of the host: a hex field of its UTF-16 bytes whose description carries CCSID
+// 13488 in bytes 33-34, little-endian.
+inline constexpr uint16_t kGraphicFieldCcsid = 13488;
+inline bool IsGraphicField(const FieldDescription& field) {
+    return FieldType(field) == kFieldHex &&
+           (field.description[33] | field.description[34] << 8) == kGraphicFieldCcsid;
+}
+
 }  // namespace vxfrpcs

@@ -31,6 +31,39 @@ void CharacterText(uint32_t fault, char (&text)[16]) {
     }
 }
 
+// Where a text stops being well-formed UTF-8: the offset of its first bad byte, or its length.
+uint32_t FirstNonUtf8Byte(const char* text, uint32_t length) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (uint32_t i = 0; i < length;) {
+        uint8_t first = bytes[i];
+        uint32_t extra = first < 0x80 ? 0 : first >= 0xC2 && first <= 0xDF ? 1 : first >= 0xE0 && first <= 0xEF ? 2
+                         : first >= 0xF0 && first <= 0xF4 ? 3 : 4;
+        if (extra == 4 || i + extra >= length) return i;  // not a first byte, or cut short
+        // The second byte's range keeps out overlong forms, surrogates and code points past U+10FFFF.
+        uint8_t low = first == 0xE0 ? 0xA0 : first == 0xF0 ? 0x90 : 0x80;
+        uint8_t high = first == 0xED ? 0x9F : first == 0xF4 ? 0x8F : 0xBF;
+        for (uint32_t k = 1; k <= extra; ++k) {
+            uint8_t next = bytes[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return i;
+        }
+        i += extra + 1;
+    }
+    return length;
+}
+
+// "line 3, field NAME: byte X'E9' (byte 2 of the field) is not UTF-8" (4472): a PC file that is
+// not in the encoding it was sent as.
+void ReportNotUtf8(TransferClient& client, const FieldDescription& field, const ValuePlace& place,
+                   const char* source, uint16_t length) {
+    uint32_t offset = FirstNonUtf8Byte(source, length);
+    unsigned byte = offset < length ? static_cast<uint8_t>(source[offset]) : 0;
+    char detail[160];
+    std::snprintf(detail, sizeof detail,
+                  ": byte X'%02X' (byte %u of the field) is not UTF-8: the PC file is not in the PC encoding %s",
+                  byte, offset + 1, client.pcEncodingName);
+    ReportMessageText(client, kMessageNotUtf8, client.hwndFrame, (PlaceText(place, FieldName(field)) + detail).c_str());
+}
+
 // "line 3, field NAME: character U+20AC has no equivalent in the host's CCSID" (4460), or that
 // the text does not fit whole (4462).
 void ReportRefusal(TransferClient& client, bool send, const FieldDescription& field, const ValuePlace& place,
@@ -143,6 +176,10 @@ uint16_t FieldTextToHost(TransferClient& client, const FieldDescription& field, 
     client.substitutedCount += substituted;
     if (result != 0) {
         while (length > 0 && source[length - 1] == ' ') --length;  // the text, not its padding
+        if (result != kTranslateTooLong && (fault & kFaultHostCode) != 0 && IsMultiByteEncoding(client)) {
+            ReportNotUtf8(client, field, place, source, length);
+            return 0;
+        }
         ReportRefusal(client, true, field, place, result, fault, length, hostLength);
         return 0;
     }

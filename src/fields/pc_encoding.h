@@ -15,6 +15,7 @@ inline constexpr uint16_t kMessageUntranslatable = 4460;    // line, field and c
 inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 213 names no encoding
 inline constexpr uint16_t kMessageNotWhole = 4462;          // a text that does not fit whole
 inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the end
+inline constexpr uint16_t kMessageNotUtf8 = 4472;           // a sent text that is not UTF-8
 
 // Takes setting 213 for this transfer; fixed binary records (type 3), whose character fields
 // have byte lengths, take the single-byte page of setting 197 when it names a multi-byte one.

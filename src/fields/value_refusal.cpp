@@ -57,6 +57,7 @@ std::string FieldTypeText(const FieldDescription& field) {
     std::string places = "," + std::to_string(decimals) + ")";
     switch (FieldType(field)) {
     case kFieldHex:
+        if (IsGraphicField(field)) return "graphic(" + std::to_string(length / 2) + ")";
         return "hex(" + std::to_string(length) + ")";
     case kFieldBinary:
         return "binary(" + std::to_string(BinaryDigits(length)) + places;

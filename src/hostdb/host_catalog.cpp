@@ -209,11 +209,12 @@ HostError FindFile(sqlite3* db, const FileReference& reference, FileInfo& info, 
     if (HostError error = LoadFile(db, fileId, info, countRecords)) return error;
     if (memberId) {
         *memberId = 0;
-        Statement member(db, reference.member.empty()
-                                 ? "SELECT id FROM hostdb_members WHERE file_id = ? ORDER BY id LIMIT 1"
-                                 : "SELECT id FROM hostdb_members WHERE file_id = ? AND name = ?");
+        const bool named = !reference.member.empty() && reference.member != kLastMember;
+        Statement member(db, named ? "SELECT id FROM hostdb_members WHERE file_id = ? AND name = ?"
+                                   : reference.member.empty() ? "SELECT id FROM hostdb_members WHERE file_id = ? ORDER BY id LIMIT 1"
+                                                              : "SELECT id FROM hostdb_members WHERE file_id = ? ORDER BY id DESC LIMIT 1");
         member.Bind(1, fileId);
-        if (!reference.member.empty()) member.Bind(2, reference.member);
+        if (named) member.Bind(2, reference.member);
         int rc = member.Step();
         if (rc == SQLITE_ROW) *memberId = member.Int(0);
         else if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");

@@ -56,12 +56,14 @@ HostError HostConversation::UseSystem(const EngineConfig& config) {
     }
     config_ = config;
     if (QueryGuard* guard = engine_->Guard()) guard->SetLimits(limits_);
+    engine_->UseQueryLimits(limits_);
     return {};
 }
 
 void HostConversation::SetQueryLimits(const QueryLimits& limits) {
     limits_ = limits;
     if (QueryGuard* guard = Guard()) guard->SetLimits(limits_);
+    if (engine_) engine_->UseQueryLimits(limits_);
 }
 
 void HostConversation::Close() {
@@ -232,7 +234,8 @@ HostError HostConversation::StartExtract(const std::string& text) {
         size_t slash = pattern.find('/');
         listing.libraryPattern = pattern.substr(0, slash);
         std::string rest = slash == std::string::npos ? std::string() : pattern.substr(slash + 1);
-        if (listing.libraryPattern.empty()) listing.libraryPattern = "*";
+        // *LIBL lists what a name without library finds: every library's.
+        if (listing.libraryPattern.empty() || listing.libraryPattern == "*LIBL") listing.libraryPattern = "*";
         if (size_t open = rest.find('('); open != std::string::npos) {
             if (rest.back() != ')') return Refuse(kHostMalformed, "The member pattern needs a ')'.");
             listing.members = true;
@@ -248,7 +251,9 @@ HostError HostConversation::StartExtract(const std::string& text) {
         }
         if (listing.members && !IsGeneric(listing.filePattern)) {
             FileReference reference;
-            if (HostError error = ParseFileReference(listing.libraryPattern + "/" + listing.filePattern, reference)) return error;
+            const std::string named = IsGeneric(listing.libraryPattern) ? listing.filePattern
+                                                                        : listing.libraryPattern + "/" + listing.filePattern;
+            if (HostError error = ParseFileReference(named, reference)) return error;
             FileInfo file;
             if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
         }
@@ -283,14 +288,17 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     };
     // Arithmetic on decimal fields is made exact first; that needs the fields of the files named.
     std::vector<FileInfo> named;
-    auto collect = [this, &named](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
+    std::vector<FileReference> references;
+    auto collect = [&](const FileReference& reference, std::string& replacement, std::string& table) -> HostError {
         FileInfo file;
         if (HostError error = engine_->FindFile(reference, file, nullptr)) return error;
-        table = replacement = "T" + std::to_string(named.size());
+        table = replacement = FileReferencePlaceholder(references.size());
         named.push_back(std::move(file));
+        references.push_back(reference);
         return {};
     };
-    if (HostError error = RewriteSelect(text, collect, sql, tables)) return error;
+    std::string marked;
+    if (HostError error = RewriteSelect(text, collect, marked, tables)) return error;
     auto lookup = [&named](std::string_view qualifier, std::string_view name) -> const HostField* {
         const HostField* any = nullptr;
         for (const FileInfo& file : named) {
@@ -304,10 +312,8 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     };
     std::string exact;
     std::vector<TypedColumn> typed;
-    if (HostError error = RewriteDecimalArithmetic(text, lookup, engine_->Arithmetic(), exact, typed)) return error;
-    sql.clear();
-    tables.clear();
-    if (HostError error = RewriteSelect(exact, resolve, sql, tables)) return error;
+    if (HostError error = RewriteDecimalArithmetic(marked, lookup, engine_->Arithmetic(), exact, typed)) return error;
+    if (HostError error = ReplacePlaceholders(exact, references, resolve, sql, tables)) return error;
     std::vector<ResultColumn> results;
     if (HostError error = engine_->OpenSelect(sql, tables, selectFiles_, typed, results, select_)) return error;
     for (size_t i = 0; i < results.size(); ++i) {
@@ -371,8 +377,9 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
             }
             FileInfo created;
             if (HostError error = engine_->FindFile({target.library, target.file, ""}, created, nullptr)) return error;
-            if (HostError error = engine_->CreateMember(created, target.member.empty() ? target.file : target.member,
-                                                        request.memberText, memberId)) {
+            // *LAST of a new file is its first member, named as the file, as *FIRST's is.
+            const bool named = !target.member.empty() && target.member != kLastMember;
+            if (HostError error = engine_->CreateMember(created, named ? target.member : target.file, request.memberText, memberId)) {
                 return error;
             }
             if (HostError error = engine_->FindFile(target, state.file, &state.memberId)) return error;
@@ -382,8 +389,10 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
         // The creator owns what it created and keeps full authority over it; the public authority
         // governs everyone else, later conversations included.
         if (existed && (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None)) {
-            return Refuse(kHostNotAuthorized, "Not authorized to replace the records of file " + FileName(state.file) +
-                                                  " (public authority " + AuthorityName(state.file.authority) + ").");
+            return Refuse(kHostNotAuthorized, std::string(request.add ? "Not authorized to add records to file "
+                                                                      : "Not authorized to replace the records of file ") +
+                                                  FileName(state.file) + " (public authority " +
+                                                  AuthorityName(state.file.authority) + ").");
         }
         if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
         memberExisted = state.memberId != 0;
@@ -393,7 +402,8 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
                                                  ? "File " + FileName(state.file) + " has no member."
                                                  : "Member " + target.member + " of file " + FileName(state.file) + " not found.");
             }
-            const std::string name = target.member.empty() ? state.file.name : target.member;
+            const bool named = !target.member.empty() && target.member != kLastMember;
+            const std::string name = named ? target.member : state.file.name;
             if (HostError error = engine_->CreateMember(state.file, name, request.memberText, state.memberId)) return error;
         }
         // The fields each record carries.

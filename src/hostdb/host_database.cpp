@@ -11,7 +11,7 @@ namespace {
 
 HostError NeedName(std::string_view name, const char* what, std::string& upper) {
     if (!NormalizeName(name, upper)) {
-        return Refuse(kHostMalformed, "\"" + std::string(name) + "\" is not a " + what + " name.");
+        return Refuse(kHostMalformed, "\"" + std::string(name) + "\" is not a " + what + " name (" + kNameRule + ").");
     }
     return {};
 }
@@ -135,7 +135,9 @@ HostError HostDatabase::CreateSourceFile(std::string_view library, std::string_v
 HostError HostDatabase::CreateMember(std::string_view fileReference, std::string_view text) {
     FileReference reference;
     if (HostError error = ParseFileReference(fileReference, reference)) return error;
-    if (reference.member.empty()) return Refuse(kHostMalformed, "Name the member: LIB/FILE(MEMBER).");
+    if (reference.member.empty() || reference.member == kLastMember) {
+        return Refuse(kHostMalformed, "Name the member: LIB/FILE(MEMBER).");
+    }
     FileInfo info;
     if (HostError error = engine_->FindFile(reference, info, nullptr)) return error;
     int64_t memberId = 0;

@@ -74,6 +74,10 @@ public:
     // The guard that bounds this engine's selects (query_limits.h); null where the server
     // bounds them itself (PostgreSQL: the select's statement_timeout).
     virtual QueryGuard* Guard() { return nullptr; }
+    // The host system's limits, for an engine whose server bounds its selects itself: the
+    // memory a select may take, how long a request waits for a member that another transfer
+    // holds, and whom it tells of the wait. An engine with a guard (SQLite) takes them from it.
+    virtual void UseQueryLimits(const QueryLimits&) {}
 
     // One transaction at a time; a transaction that is not committed rolls back.
     virtual HostError Begin() = 0;

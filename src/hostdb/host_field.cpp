@@ -120,11 +120,12 @@ HostError ParseOneSpec(std::string_view item, HostField& field) {
 
 bool NormalizeName(std::string_view name, std::string& upper) {
     if (name.empty() || name.size() > kMaxNameLength) return false;
-    if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    auto special = [](char c) { return c == '$' || c == '#' || c == '@'; };
+    if (!std::isalpha(static_cast<unsigned char>(name[0])) && !special(name[0])) return false;
     upper.clear();
     for (char c : name) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || !(std::isalnum(u) || c == '_')) return false;
+        if (u >= 0x80 || !(std::isalnum(u) || c == '_' || special(c))) return false;
         upper.push_back(static_cast<char>(std::toupper(u)));
     }
     return true;
@@ -224,6 +225,16 @@ HostError SourceFileFields(int recordLength, std::vector<HostField>& fields) {
     return {};
 }
 
+namespace {
+
+std::string UpperText(std::string_view text) {
+    std::string upper;
+    for (char c : text) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return upper;
+}
+
+}  // namespace
+
 HostError ParseFileReference(std::string_view text, FileReference& reference) {
     reference = {};
     text = Trim(text);
@@ -237,18 +248,26 @@ HostError ParseFileReference(std::string_view text, FileReference& reference) {
     if (size_t slash = text.find('/'); slash != std::string_view::npos) {
         library = text.substr(0, slash);
         text = text.substr(slash + 1);
-        if (!NormalizeName(library, reference.library)) {
-            return Refuse(kHostMalformed, "\"" + std::string(library) + "\" is not a library name.");
+        const std::string special = UpperText(library);
+        if (special == "*CURLIB") {
+            return Refuse(kHostNoLibrary, "The host system has no current library (*CURLIB): name the library, or *LIBL "
+                                          "to search every library.");
+        }
+        if (special != "*LIBL" && !NormalizeName(library, reference.library)) {
+            return Refuse(kHostMalformed, "\"" + std::string(library) + "\" is not a library name (" + kNameRule +
+                                              ", or *LIBL).");
         }
     }
     if (!NormalizeName(text, reference.file)) {
-        return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a file name.");
+        return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a file name (" + kNameRule + ").");
     }
     if (!member.empty()) {
-        std::string upper;
-        for (char c : member) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        if (upper != "*FIRST" && !NormalizeName(member, reference.member)) {
-            return Refuse(kHostMalformed, "\"" + std::string(member) + "\" is not a member name.");
+        const std::string special = UpperText(member);
+        if (special == kLastMember) {
+            reference.member = kLastMember;
+        } else if (special != "*FIRST" && !NormalizeName(member, reference.member)) {
+            return Refuse(kHostMalformed, "\"" + std::string(member) + "\" is not a member name (" + kNameRule +
+                                              ", *FIRST or *LAST).");
         }
     }
     return {};

@@ -40,8 +40,13 @@ inline constexpr size_t kMaxNameLength = 10;
 inline constexpr uint16_t kMaxCharacterLength = 4096;
 inline constexpr uint16_t kMaxGraphicLength = 2048;  // characters: 4096 bytes
 
-// An object name: 1..10 letters, digits or '_', the first a letter; folded to upper case.
+// An object name as IBM i takes it: 1..10 of A-Z, 0-9, $ # @ _, the first not a digit or '_';
+// folded to upper case.
 bool NormalizeName(std::string_view name, std::string& upper);
+// The rule NormalizeName holds, for messages.
+inline constexpr const char* kNameRule = "1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _";
+// The member a reference names as *LAST (the member added last); *FIRST is the empty member.
+inline constexpr const char* kLastMember = "*LAST";
 
 // Parses "NAME:type[(len[,dec])]" items separated by commas. Types: char, graphic, hex, binary,
 // zoned, packed, date, time, timestamp. Zoned and packed lengths are digits; binary takes optional
@@ -54,8 +59,10 @@ HostError ValidateField(const HostField& field);
 // rest of the record). The record length must leave SRCDTA at least one byte.
 HostError SourceFileFields(int recordLength, std::vector<HostField>& fields);
 
-// "LIB/FILE", "LIB/FILE(MBR)", "FILE" or "FILE(MBR)": the library may be empty, the member is
-// empty when not given or given as *FIRST.
+// "LIB/FILE", "LIB/FILE(MBR)", "FILE" or "FILE(MBR)": the library may be empty (not given, or
+// *LIBL: every library is searched, as the host has no library list of its own); the member is
+// empty when not given or given as *FIRST, kLastMember for *LAST. *CURLIB is refused: the host
+// has no current library.
 struct FileReference {
     std::string library;
     std::string file;

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include <poll.h>
 
@@ -24,6 +27,11 @@ constexpr const char* kMemberColumn = "hostdb_member";
 constexpr const char* kRecordColumn = "hostdb_rrn";
 constexpr const char* kStatementTimeout = "300s";
 constexpr int kFetchRows = 4096;
+// work_mem is per sort or hash of a plan: a select's take a share of the query memory limit.
+constexpr int64_t kWorkMemoryShare = 16;
+constexpr int64_t kMinimumWorkMemory = 64;  // kB, PostgreSQL's least
+// How often a replace asks again for a member that another transfer holds.
+constexpr std::chrono::milliseconds kLockRetry{100};
 // What a send hands libpq at once: below the socket's buffer, so that the server parses one
 // chunk while the next is made (256 KiB chunks measured 2 s slower at 1M rows: the two took turns).
 constexpr size_t kCopyChunk = 64 * 1024;
@@ -240,6 +248,10 @@ PGresult* Exec(PGconn* connection, const char* sql) {
 HostError Failure(const Result& result, std::string_view what) {
     if (result.state() == "57014" && CancelRequested()) return Refuse(kHostSystemError, "The transfer was cancelled.");
     if (result.state() == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + std::string(what) + "): " + result.message() + ".");
+    if (result.state() == "55P03") {
+        return Refuse(kHostQueryStopped, "The host file is in use by another session (" + std::string(what) +
+                                             "): it stayed locked longer than the host system's lock-wait limit.");
+    }
     return Refuse(kHostSystemError, "The host database failed (" + std::string(what) + "): " + result.message() + ".");
 }
 
@@ -474,7 +486,8 @@ public:
     // Starts the COPY of the select's rows and waits for the first, so that a failure or cancel
     // of the query while it starts is the select's.
     HostError Start(const std::string& sql) {
-        Result started(Exec(connection_, ("COPY (" + sql + ") TO STDOUT").c_str()));
+        // The line end ends a comment that closes the select, which would swallow the parenthesis.
+        Result started(Exec(connection_, ("COPY (" + sql + "\n) TO STDOUT").c_str()));
         if (started.status() != PGRES_COPY_OUT) return QueryFailure(started);
         copying_ = true;
         return Read();
@@ -602,9 +615,43 @@ private:
     std::string bytes_;  // a hex value's bytes
 };
 
-// The relations a plan reads, as "schema.name" (EXPLAIN's JSON form).
-std::set<std::string> PlannedRelations(const std::string& plan) {
-    std::set<std::string> relations;
+// The select's rows as the pass that types its expressions reads them: a value that no host
+// field could hold is cut to the first length past what one holds (the pass refuses it as it
+// would the whole), so the host never takes in a value of unbounded size, however large the
+// query made it on the server. The server's own work is bounded by the select's work_mem.
+std::string MeasuredValues(const std::string& sql, const PGresult* described, const std::vector<int>& expressions) {
+    const int count = PQnfields(described);
+    std::string columns, names;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "c" + std::to_string(i + 1);
+        names += (i ? ", " : "") + name;
+        const Oid type = PQftype(described, i);
+        const bool expression = std::find(expressions.begin(), expressions.end(), i) != expressions.end();
+        std::string column = "q." + name;
+        if (expression && LengthFromValues(type, PQfmod(described, i))) {
+            column = "substr(" + column + ", 1, " + std::to_string(kMaxCharacterLength + 1) + ")";
+        } else if (expression && type == kPgNumeric) {
+            // 32 places or 32 whole digits are past the 31 digits of a packed field.
+            column = "CASE WHEN abs(" + column + ") >= 1e32 THEN 1e32 WHEN scale(" + column + ") > 32 THEN trunc(" + column +
+                     ", 32) ELSE " + column + " END";
+        }
+        columns += (i ? ", " : "") + column;
+    }
+    return "SELECT " + columns + " FROM (" + sql + "\n) AS q(" + names + ")";
+}
+
+// The alias under which a member's subquery reads its file's table. A statement cannot spell it
+// (the select's tokenizer refuses names that begin with hostdb_), so a scan of a file's table
+// under any other alias is one the statement wrote itself: it would read every member.
+constexpr const char* kMemberScanAlias = "hostdb_member_scan";
+
+// A table that a plan reads, as "schema.name", and the alias of that scan (EXPLAIN's JSON form;
+// VERBOSE puts "Schema" and "Alias" right after "Relation Name" in the same node).
+struct PlannedScan {
+    std::string relation, alias;
+};
+std::vector<PlannedScan> PlannedScans(const std::string& plan) {
+    std::vector<PlannedScan> scans;
     auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
         size_t at = plan.find(key, from);
         if (at == std::string::npos) return {};
@@ -618,13 +665,13 @@ std::set<std::string> PlannedRelations(const std::string& plan) {
     while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
         size_t end = at;
         std::string name = value(at, "\"Relation Name\":", end);
-        size_t schemaEnd = at;
-        // VERBOSE puts "Schema" right after "Relation Name" in the same node.
+        size_t schemaEnd = end, aliasEnd = end;
         std::string schema = value(end, "\"Schema\":", schemaEnd);
-        relations.insert(schema + "." + name);
+        std::string alias = value(schemaEnd, "\"Alias\":", aliasEnd);
+        scans.push_back({schema + "." + name, alias});
         at = end + 1;
     }
-    return relations;
+    return scans;
 }
 
 }  // namespace
@@ -697,7 +744,10 @@ PostgresEngine::~PostgresEngine() {
 HostError PostgresEngine::Begin() {
     if (HostError error = Execute(connection_, "BEGIN", "transaction")) return error;
     inTransaction_ = true;
-    return {};
+    // Any other lock a transfer waits for (a table another session locked) waits no longer than
+    // the host system's limit either.
+    const long milliseconds = std::lround(lockWait_.lockWaitSeconds * 1000);
+    return Execute(connection_, "SET LOCAL lock_timeout = " + std::to_string(milliseconds), "transaction");
 }
 
 HostError PostgresEngine::Commit() {
@@ -778,13 +828,14 @@ HostError PostgresEngine::FindFile(const FileReference& reference, FileInfo& inf
         *memberId = 0;
         const Table& table = tables_[info.id];
         if (!table.created) {
-            if (reference.member.empty() || reference.member == info.name) *memberId = kOnlyMember;
+            if (reference.member.empty() || reference.member == kLastMember || reference.member == info.name) *memberId = kOnlyMember;
         } else {
-            Result member = reference.member.empty()
-                                ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id LIMIT 1",
-                                      {std::to_string(oid)})
-                                : Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
-                                      {std::to_string(oid), reference.member});
+            const bool named = !reference.member.empty() && reference.member != kLastMember;
+            Result member = named ? Run(connection_, "SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 AND name = $2",
+                                        {std::to_string(oid), reference.member})
+                                  : Run(connection_, std::string("SELECT id FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id") +
+                                                         (reference.member.empty() ? "" : " DESC") + " LIMIT 1",
+                                        {std::to_string(oid)});
             if (!member.ok()) return Failure(member, "catalog");
             if (member.rows() > 0) *memberId = member.number(0, 0);
         }
@@ -870,7 +921,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
             const std::string column = columns.text(k, 0);
             if (!NormalizeName(column, field.name) || !names.insert(field.name).second) {
                 return Refuse(kHostNoField, "Column \"" + column + "\" of table " + found.schema + "." + found.name +
-                                                " has no host field name (1 to 10 letters, digits or _, a letter first).");
+                                                " has no host field name (" + kNameRule + ").");
             }
             const auto type = static_cast<uint32_t>(columns.number(k, 2));
             const auto typmod = static_cast<int32_t>(columns.number(k, 3));
@@ -982,8 +1033,12 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
     sql += std::string(", PRIMARY KEY(") + kMemberColumn + ", " + kRecordColumn + "))";
+    // Two transfers creating one new file: the second waits for the first to end and then finds
+    // the file there, instead of meeting the server's half-made type of the same name.
+    Result serial = Run(connection_, "SELECT pg_advisory_xact_lock(hashtext($1))", {QualifiedName(table)});
+    if (!serial.ok()) return Failure(serial, "create file");
     Result made(Exec(connection_, sql.c_str()));
-    if (made.state() == "42P07") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
+    if (made.state() == "42P07" || made.state() == "23505") return Refuse(kHostAlreadyExists, "File " + file + " already exists.");
     if (!made.ok()) return Failure(made, "create file");
     Result oid = Run(connection_, "SELECT $1::regclass::oid", {QualifiedName(table)});
     if (!oid.ok()) return Failure(oid, "create file");
@@ -1047,12 +1102,20 @@ HostError PostgresEngine::Drop(std::string_view text) {
     auto run = [&]() -> HostError {
         if (text.find('/') == std::string_view::npos && text.find('(') == std::string_view::npos) {
             std::string library;
-            if (!NormalizeName(text, library)) return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name.");
+            if (!NormalizeName(text, library)) {
+                return Refuse(kHostMalformed, "\"" + std::string(text) + "\" is not a library name (" + kNameRule + ").");
+            }
             if (HostError error = FindLibrary(library)) return error;
             Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
                                 {library});
             if (!schema.ok() || schema.rows() == 0) return Failure(schema, "drop");
             const std::string name = schema.text(0, 0);
+            Result owner = Run(connection_, "SELECT pg_has_role(n.nspowner, 'USAGE')::integer FROM pg_namespace n WHERE n.nspname = $1",
+                               {name});
+            if (!owner.ok()) return Failure(owner, "drop");
+            if (owner.number(0, 0) != 1) {
+                return Refuse(kHostNotAuthorized, "Not authorized to drop library " + library + ": only its owner may drop it.");
+            }
             Result removed = Run(connection_,
                                  "SELECT hostdb_catalog.unregister_file(f.table_oid) FROM hostdb_catalog.files f "
                                  "JOIN pg_class c ON c.oid = f.table_oid WHERE c.relnamespace = $1::regnamespace",
@@ -1073,6 +1136,14 @@ HostError PostgresEngine::Drop(std::string_view text) {
             if (HostError error = ClearMember(info, memberId)) return error;
             Result removed = Run(connection_, "SELECT hostdb_catalog.drop_member($1)", {std::to_string(memberId)});
             return removed.ok() ? HostError{} : Failure(removed, "drop");
+        }
+        // Only the table's owner may drop it: anyone else is told so before any catalog entry
+        // is touched.
+        Result owner = Run(connection_, "SELECT pg_has_role(c.relowner, 'USAGE')::integer FROM pg_class c WHERE c.oid = $1", {id});
+        if (!owner.ok()) return Failure(owner, "drop");
+        if (owner.number(0, 0) != 1) {
+            return Refuse(kHostNotAuthorized, "Not authorized to drop file " + info.library + "/" + info.name +
+                                                  ": only its owner may drop it.");
         }
         if (table.created) {
             if (fileCcsids_) {
@@ -1102,10 +1173,35 @@ HostError PostgresEngine::CountRecords(const FileInfo& file, int64_t memberId, i
 }
 
 HostError PostgresEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
-    // One replace of a member at a time: the next waits here until this one ends.
-    Result locked = Run(connection_, "SELECT pg_advisory_xact_lock($1::oid::integer, $2::integer)",
-                        {std::to_string(file.id), std::to_string(memberId)});
-    return locked.ok() ? HostError{} : Failure(locked, "replace");
+    // One replace of a member at a time: the next waits here until this one ends, as long as
+    // the host system's lock-wait limit lets it, and says what it waits for meanwhile.
+    const auto started = std::chrono::steady_clock::now();
+    bool waiting = false;
+    auto endWait = [&] {
+        if (waiting && lockWait_.waiting) lockWait_.waiting(false);
+    };
+    for (;;) {
+        Result locked = Run(connection_, "SELECT pg_try_advisory_xact_lock($1::oid::integer, $2::integer)::integer",
+                            {std::to_string(file.id), std::to_string(memberId)});
+        if (!locked.ok() || locked.number(0, 0) == 1) {
+            endWait();
+            return locked.ok() ? HostError{} : Failure(locked, "replace");
+        }
+        if (!waiting && lockWait_.waiting) lockWait_.waiting(true);
+        waiting = true;
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (CancelRequested() || waited > lockWait_.lockWaitSeconds) {
+            endWait();
+            if (CancelRequested()) return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
+            std::string member;
+            if (MemberName(file, memberId, member)) member.clear();
+            return Refuse(kHostQueryStopped, "The member " + file.library + "/" + file.name + "(" + member +
+                                                 ") is in use by another transfer: it stayed locked longer than the "
+                                                 "host system's limit of " + std::to_string(std::lround(lockWait_.lockWaitSeconds)) +
+                                                 " seconds.");
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
 }
 
 HostError PostgresEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
@@ -1183,7 +1279,7 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
     for (size_t i = 0; i < file.fields.size(); ++i) {
         sql += (i ? ", " : "") + Quote(table.columns[i]) + " AS " + Quote(Lower(file.fields[i].name));
     }
-    sql += " FROM " + QualifiedName(table);
+    sql += " FROM " + QualifiedName(table) + " AS " + kMemberScanAlias;
     if (table.created) {
         sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     }
@@ -1205,6 +1301,11 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
         return error;
     };
     if (HostError error = Execute(connection_, std::string("SET LOCAL statement_timeout = '") + kStatementTimeout + "'", "select")) {
+        return fail(error);
+    }
+    // Sorts and hashes of the select spill to disk past their share of the query memory limit.
+    const int64_t workKilobytes = std::max<int64_t>(kMinimumWorkMemory, memoryBytes_ / kWorkMemoryShare / 1024);
+    if (HostError error = Execute(connection_, "SET LOCAL work_mem = '" + std::to_string(workKilobytes) + "kB'", "select")) {
         return fail(error);
     }
     // The extended protocol takes one statement only; this says so before a syntax error would.
@@ -1235,17 +1336,18 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     std::string planText;
     for (int i = 0; i < plan.rows(); ++i) planText += plan.text(i, 0);
     // A view that is a host file reads what its owner made it read.
-    std::set<std::string> readable;
-    for (const auto& [name, file] : tables) readable.insert(name);
+    std::set<std::string> viewReads;
     for (const auto& [name, file] : files) {
         if (!tables_[file.id].view) continue;
         Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
         if (!read.ok()) return fail(Failure(read, "select"));
-        for (int i = 0; i < read.rows(); ++i) readable.insert(read.text(i, 0));
+        for (int i = 0; i < read.rows(); ++i) viewReads.insert(read.text(i, 0));
     }
-    for (const std::string& relation : PlannedRelations(planText)) {
-        if (!readable.count(relation)) {
-            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + relation + " is not allowed."));
+    // A file's table is read through its members' subqueries only; a view reads what it reads.
+    for (const PlannedScan& scan : PlannedScans(planText)) {
+        const bool member = tables.count(scan.relation) && scan.alias.rfind(kMemberScanAlias, 0) == 0;
+        if (!member && !viewReads.count(scan.relation)) {
+            return fail(Refuse(kHostNotAllowed, "The query may read host files only: reading " + scan.relation + " is not allowed."));
         }
     }
     if (planText.find("\"Function Name\":") != std::string::npos) {
@@ -1299,7 +1401,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     for (size_t k = 0; k < expressions.size(); ++k) pass = pass || needsValues(k);
     if (pass) {
         // Through the extended protocol again, which takes one statement only.
-        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + sql);
+        Result declared = Run(connection_, "DECLARE hostdb_select NO SCROLL CURSOR FOR " + MeasuredValues(sql, described.result, expressions));
         if (!declared.ok()) return fail(PostgresCursor::QueryFailure(declared));
         while (true) {
             Result batch(Exec(connection_, ("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM hostdb_select").c_str()));

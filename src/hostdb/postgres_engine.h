@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hostdb/host_engine.h"
+#include "hostdb/query_limits.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -30,6 +31,10 @@ public:
     HostError Commit() override;
     void Rollback() override;
     HostError UseSortSequence(SortSequence sequence) override;
+    void UseQueryLimits(const QueryLimits& limits) override {
+        memoryBytes_ = limits.memoryBytes;
+        lockWait_ = limits;
+    }
     HostError FindLibrary(std::string_view library) override;
     HostError FindFile(const FileReference& reference, FileInfo& info, int64_t* memberId,
                        bool countRecords = false) override;
@@ -76,9 +81,11 @@ private:
                            const WriteTarget* target, std::unique_ptr<RecordWriter>& writer);
 
     PGconn* connection_;
+    QueryLimits lockWait_;  // its lock-wait limit and waiting notice
     bool inTransaction_ = false;
     std::map<int64_t, Table> tables_;  // by table oid, the file id
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
+    int64_t memoryBytes_ = QueryLimits{}.memoryBytes;
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -7,11 +7,15 @@
 #include <climits>
 #include <string>
 
+#include "hostdb/lock_holder.h"
+
 namespace vxfrpcs::hostdb {
 namespace {
 
 constexpr int kStepsBetweenChecks = 10000;
 constexpr double kCancelCheckSeconds = 0.1;
+// What SQLite may take in the process beyond a query's limit: its page caches and statements.
+constexpr int64_t kSqliteWorkingRoom = int64_t{16} << 20;
 
 std::string Seconds(double seconds) {
     std::string text = std::to_string(seconds);
@@ -62,7 +66,8 @@ void QueryGuard::BoundedPrintf(sqlite3_context* context, int count, sqlite3_valu
     }
     for (int i = 0; i < count; ++i) sqlite3_bind_value(statement, i + 1, values[i]);
     if (sqlite3_step(statement) != SQLITE_ROW) {
-        sqlite3_result_error(context, sqlite3_errmsg(guard.formatter_), -1);
+        if ((sqlite3_errcode(guard.formatter_) & 0xFF) == SQLITE_NOMEM) sqlite3_result_error_nomem(context);
+        else sqlite3_result_error(context, sqlite3_errmsg(guard.formatter_), -1);
     } else if (sqlite3_column_type(statement, 0) == SQLITE_NULL && count > 0 &&
                sqlite3_value_type(values[0]) != SQLITE_NULL) {
         sqlite3_result_error_toobig(context);  // SQLite's printf gave up at the length limit
@@ -78,6 +83,11 @@ void QueryGuard::SetLimits(const QueryLimits& limits) {
     int length = static_cast<int>(std::clamp<int64_t>(limits.memoryBytes, 1, INT_MAX));
     if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length);
     if (formatter_) sqlite3_limit(formatter_, SQLITE_LIMIT_LENGTH, length);
+    // One value may take the limit, but a query copies values (printf's result into the
+    // statement, a concatenation's operands into its result): all of SQLite's memory in the
+    // process is held to the limit too, so no copy passes it. The bound is the process's; the
+    // host system in use sets it.
+    sqlite3_hard_heap_limit64(limits.memoryBytes + kSqliteWorkingRoom);
 }
 
 void QueryGuard::StartQuery() {
@@ -160,15 +170,24 @@ HostError QueryGuard::Stopped() const {
         case Reason::Time:
             return Refuse(kHostQueryStopped, "The query ran longer than the host system's limit of " +
                                                  Seconds(limits_.timeSeconds) + " seconds.");
-        case Reason::LockWait:
-            return Refuse(kHostQueryStopped, "The host file is in use by another transfer: it stayed locked longer than "
-                                             "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.");
+        case Reason::LockWait: {
+            // SQLite locks the whole database: the file that holds it is named, not the one asked for.
+            const std::string holder = LockHolder(db_);
+            const std::string limit = "the host system's limit of " + Seconds(limits_.lockWaitSeconds) + " seconds.";
+            const std::string holds = holder.empty() ? std::string() : ", which holds " + holder;
+            return Refuse(kHostQueryStopped, "The host file is in use by another transfer" + holds +
+                                                 ": it stayed locked longer than " + limit);
+        }
         case Reason::WaitCancelled: return Refuse(kHostQueryStopped, "The wait for the host file was cancelled.");
         case Reason::None: break;
     }
     if (db_ && (sqlite3_errcode(db_) & 0xFF) == SQLITE_TOOBIG) {
         return Refuse(kHostQueryStopped, "The query needs more than the host system's limit of " +
                                              std::to_string(limits_.memoryBytes >> 20) + " MB for one value.");
+    }
+    if (db_ && (sqlite3_errcode(db_) & 0xFF) == SQLITE_NOMEM) {
+        return Refuse(kHostQueryStopped, "The query needs more memory than the host system's limit of " +
+                                             std::to_string(limits_.memoryBytes >> 20) + " MB.");
     }
     return {};
 }

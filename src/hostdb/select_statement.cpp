@@ -4,6 +4,7 @@
 #include "hostdb/select_statement.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -14,8 +15,12 @@ namespace {
 using TokenKind = SqlTokenKind;
 using Token = SqlToken;
 
-bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+// A name may also begin with $ # @ and a letter ($AMT); $1 and $$ stay what they are.
+bool WordStart(unsigned char c, unsigned char next) {
+    return std::isalpha(c) || c == '_' || c >= 0x80 || ((c == '$' || c == '#' || c == '@') && std::isalpha(next));
+}
+// IBM i's names hold # and @ as well (QTY#, F@1): a word here, quoted before an engine sees it.
+bool WordPart(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80; }
 
 HostError Tokenize(std::string_view text, std::vector<Token>& tokens) {
     size_t i = 0;
@@ -50,7 +55,7 @@ HostError Tokenize(std::string_view text, std::vector<Token>& tokens) {
                 ++i;
             }
             kind = c == '\'' ? TokenKind::String : TokenKind::Quoted;
-        } else if (WordStart(c)) {
+        } else if (WordStart(c, i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0)) {
             while (i < text.size() && WordPart(static_cast<unsigned char>(text[i]))) ++i;
             kind = TokenKind::Word;
         } else if (std::isdigit(c)) {
@@ -81,6 +86,9 @@ const std::set<std::string> kNotAlias = {"WHERE", "GROUP", "HAVING", "ORDER", "L
                                          "EXCEPT", "INTERSECT", "WINDOW", "ON", "USING", "JOIN",
                                          "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL",
                                          "OUTER"};
+
+// Functions whose arguments hold FROM as a keyword of their own.
+const std::set<std::string> kFromArgumentFunctions = {"EXTRACT", "SUBSTRING", "TRIM", "OVERLAY"};
 
 // The name an identifier token stands for: quotes taken off, doubled quotes made single.
 std::string IdentifierName(const Token& token) {
@@ -143,6 +151,122 @@ int Authorize(void* data, int action, const char* first, const char* second, con
     }
 }
 
+bool IsPunct(const Token& token, const char* text) { return token.kind == TokenKind::Punct && token.text == text; }
+
+// The characters of a host name as a from list writes it; '*' opens a special value (*LIBL).
+bool HostNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '#' || c == '@' || c == '_';
+}
+size_t HostNameEnd(std::string_view text, size_t at) {
+    if (at < text.size() && text[at] == '*') ++at;
+    while (at < text.size() && HostNameCharacter(text[at])) ++at;
+    return at;
+}
+
+// What stands at a table position: a file reference [LIB/]FILE[(MEMBER)], written without
+// blanks; a schema-qualified table (never a host file); or something else (a table function).
+enum class FromItem { File, Qualified, Other };
+FromItem ReadFromItem(std::string_view text, size_t start, size_t& end) {
+    end = HostNameEnd(text, start);
+    if (end == start) return FromItem::Other;
+    if (end < text.size() && text[end] == '.') {
+        end = HostNameEnd(text, end + 1);
+        return FromItem::Qualified;
+    }
+    const bool library = end < text.size() && text[end] == '/';
+    if (library) end = HostNameEnd(text, end + 1);
+    if (end < text.size() && text[end] == '(') {
+        size_t member = HostNameEnd(text, end + 1);
+        if (member > end + 1 && member < text.size() && text[member] == ')') {
+            end = member + 1;
+        } else if (!library) {
+            return FromItem::Other;  // a call: name(arguments)
+        } else {
+            size_t close = text.find(')', end);  // ParseFileReference says what is wrong in it
+            end = close == std::string_view::npos ? text.size() : close + 1;
+        }
+    }
+    return FromItem::File;
+}
+
+// The alias a reference without one gets: the file's name, quoted ($ # @ are no SQL name) in
+// lower case, as a name the statement writes reaches it on either engine (PostgreSQL folds
+// unquoted names to lower case, SQLite ignores case).
+std::string QuotedAlias(std::string_view reference) {
+    FileReference parsed;
+    ParseFileReference(reference, parsed);
+    std::string alias = "\"";
+    for (char c : parsed.file) alias += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return alias + "\"";
+}
+
+HostError AppendFileReference(std::string_view text, const FileResolver& resolve, std::string& sql,
+                              std::map<std::string, std::string>& tables) {
+    FileReference reference;
+    if (HostError error = ParseFileReference(text, reference)) return error;
+    std::string replacement, table;
+    if (HostError error = resolve(reference, replacement, table)) return error;
+    tables[table] = reference.file;
+    sql += replacement;
+    return {};
+}
+
+// The names a statement gives to common table expressions and windows ("NAME [(...)] AS ("):
+// a from item of that name reads the expression, not a host file. Spelling a table's name so
+// gains nothing: only the members' subqueries can name a record table (see NamesInternalObject).
+std::set<std::string> NamedExpressions(const std::vector<Token>& tokens) {
+    std::set<std::string> names;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != TokenKind::Word && tokens[i].kind != TokenKind::Quoted) continue;
+        size_t next = NextSignificant(tokens, i + 1);
+        if (next < tokens.size() && IsPunct(tokens[next], "(")) {
+            size_t depth = 0;
+            for (; next < tokens.size(); ++next) {
+                if (IsPunct(tokens[next], "(")) ++depth;
+                if (IsPunct(tokens[next], ")") && --depth == 0) break;
+            }
+            next = NextSignificant(tokens, next + 1);
+        }
+        if (next >= tokens.size() || !IsWord(tokens[next], "AS")) continue;
+        next = NextSignificant(tokens, next + 1);
+        if (next < tokens.size() && IsPunct(tokens[next], "(")) names.insert(Upper(IdentifierName(tokens[i])));
+    }
+    return names;
+}
+
+// A file reference at table position `i` goes into `sql` as its member's subquery, with the
+// file's name as alias where it has none; `replaced` false: what stands there is no reference.
+HostError RewriteFileReference(std::string_view text, const std::vector<Token>& tokens, size_t i,
+                               const std::set<std::string>& expressions, const FileResolver& resolve, std::string& sql,
+                               std::map<std::string, std::string>& tables, size_t& last, bool& replaced) {
+    replaced = false;
+    auto offset = [&](const Token& token) { return static_cast<size_t>(token.text.data() - text.data()); };
+    const size_t start = offset(tokens[i]);
+    size_t end = start;
+    FromItem item = tokens[i].kind == TokenKind::Quoted ? (end += tokens[i].text.size(), FromItem::File)
+                                                        : ReadFromItem(text, start, end);
+    const std::string_view reference = text.substr(start, end - start);
+    if (item == FromItem::File && expressions.count(Upper(reference))) item = FromItem::Other;
+    if (item == FromItem::Qualified) {
+        return Refuse(kHostNotAllowed, "The query may read host files only: reading " + std::string(reference) + " is not allowed.");
+    }
+    if (item == FromItem::Other) return {};
+    size_t after = i;
+    while (after < tokens.size() && offset(tokens[after]) < end) ++after;
+    last = after - 1;
+    if (offset(tokens[last]) + tokens[last].text.size() != end) {
+        return Refuse(kHostMalformed, "\"" + std::string(reference) + "\" is not a file name.");
+    }
+    if (HostError error = AppendFileReference(reference, resolve, sql, tables)) return error;
+    const size_t next = NextSignificant(tokens, after);
+    const bool hasAlias = next < tokens.size() &&
+                          ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
+                           tokens[next].kind == TokenKind::Quoted);
+    if (!hasAlias) sql += " AS " + QuotedAlias(reference);
+    replaced = true;
+    return {};
+}
+
 }  // namespace
 
 HostError TokenizeSql(std::string_view text, std::vector<SqlToken>& tokens) { return Tokenize(text, tokens); }
@@ -157,7 +281,13 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
     }
     sql.clear();
     tables.clear();
+    // Per parenthesis depth: whether a from list is being read there. A parenthesis that opens at
+    // a table position holds a from item of its own (joins, or a subquery that its SELECT starts),
+    // so references however deeply nested are all found.
     std::vector<bool> inFromList(1, false);
+    // Per depth: the arguments of a function whose FROM is a keyword of its own (EXTRACT(YEAR FROM D)).
+    std::vector<bool> inArguments(1, false);
+    const std::set<std::string> expressions = NamedExpressions(tokens);
     const Token* previous = nullptr;  // last significant token
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
@@ -166,55 +296,100 @@ HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std:
             sql += token.text;
             continue;
         }
-        bool tablePosition = inFromList[depth] && previous &&
-                             (IsWord(*previous, "FROM") || IsWord(*previous, "JOIN") ||
-                              (previous->kind == TokenKind::Punct && previous->text == ","));
-        if (tablePosition && (token.kind == TokenKind::Word || token.kind == TokenKind::Quoted)) {
-            // A file reference: NAME[/NAME][(MEMBER)], written without blanks.
-            size_t end = i + 1;
-            if (end + 1 < tokens.size() && tokens[end].text == "/" && tokens[end + 1].kind == TokenKind::Word) end += 2;
-            if (end < tokens.size() && tokens[end].text == "(") {
-                size_t close = end + 1;
-                while (close < tokens.size() && tokens[close].text != ")" && close - end < 4) ++close;
-                if (close >= tokens.size() || tokens[close].text != ")") {
-                    return Refuse(kHostMalformed, "A member name must stand in parentheses after the file name.");
-                }
-                end = close + 1;
-            }
-            std::string referenceText;
-            for (size_t k = i; k < end; ++k) referenceText += tokens[k].text;
-            FileReference reference;
-            if (HostError error = ParseFileReference(referenceText, reference)) return error;
-            std::string replacement, table;
-            if (HostError error = resolve(reference, replacement, table)) return error;
-            tables[table] = reference.file;
-            sql += replacement;
-            size_t next = NextSignificant(tokens, end);
-            bool hasAlias = next < tokens.size() &&
-                            ((tokens[next].kind == TokenKind::Word && !kNotAlias.count(Upper(tokens[next].text))) ||
-                             tokens[next].kind == TokenKind::Quoted);
-            if (!hasAlias) sql += " AS \"" + reference.file + "\"";
-            previous = &tokens[end - 1];
-            i = end - 1;
-            continue;
-        }
+        const bool tablePosition = inFromList[depth] && previous &&
+                                   (IsWord(*previous, "FROM") || IsWord(*previous, "JOIN") ||
+                                    (previous->kind == TokenKind::Punct && previous->text == ","));
         if (NamesInternalObject(token)) {
             return Refuse(kHostNotAllowed, "The query may read host files only: reading " + IdentifierName(token) +
                                                " is not allowed.");
         }
-        if (token.kind == TokenKind::Punct && token.text == "(") {
+        if (tablePosition && IsPunct(token, "(")) {
+            inFromList.push_back(true);
+            inArguments.push_back(false);
+            sql += token.text;
+            continue;  // the item inside stands at a table position too
+        }
+        if (tablePosition && (IsWord(token, "LATERAL") || IsWord(token, "ONLY"))) {
+            sql += token.text;
+            continue;
+        }
+        if (tablePosition && (IsWord(token, "SELECT") || IsWord(token, "VALUES") || IsWord(token, "WITH") ||
+                              IsWord(token, "TABLE"))) {
+            inFromList[depth] = false;  // a subquery: its own FROM starts its from list
+        } else if (tablePosition) {
+            size_t last = i;  // the reference's last token
+            bool replaced = false;
+            if (HostError error = RewriteFileReference(text, tokens, i, expressions, resolve, sql, tables, last, replaced)) {
+                return error;
+            }
+            if (replaced) {
+                previous = &tokens[last];
+                i = last;
+                continue;
+            }
+        }
+        if (IsPunct(token, "(")) {
             inFromList.push_back(false);
-        } else if (token.kind == TokenKind::Punct && token.text == ")") {
+            inArguments.push_back(previous && previous->kind == TokenKind::Word &&
+                                  kFromArgumentFunctions.count(Upper(previous->text)));
+        } else if (IsPunct(token, ")")) {
             if (inFromList.size() > 1) inFromList.pop_back();
-        } else if (token.kind == TokenKind::Punct && token.text == ";") {
+            if (inArguments.size() > 1) inArguments.pop_back();
+        } else if (IsPunct(token, ";")) {
             inFromList.assign(1, false);
-        } else if (IsWord(token, "FROM")) {
+            inArguments.assign(1, false);
+        } else if (IsWord(token, "FROM") && !inArguments[depth]) {
             inFromList[depth] = true;
         } else if (token.kind == TokenKind::Word && kFromListEnd.count(Upper(token.text))) {
             inFromList[depth] = false;
         }
         sql += token.text;
         previous = &token;
+    }
+    return {};
+}
+
+namespace {
+
+constexpr std::string_view kPlaceholderPrefix = "hostdb_file_reference_";
+
+// The reference a placeholder token stands for, or null.
+const FileReference* Placeholder(const Token& token, const std::vector<FileReference>& references) {
+    if (token.kind != TokenKind::Word || token.text.substr(0, kPlaceholderPrefix.size()) != kPlaceholderPrefix) return nullptr;
+    const std::string_view digits = token.text.substr(kPlaceholderPrefix.size());
+    size_t index = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (ec != std::errc() || end != digits.data() + digits.size() || index >= references.size()) return nullptr;
+    return &references[index];
+}
+
+}  // namespace
+
+std::string FileReferencePlaceholder(size_t index) { return std::string(kPlaceholderPrefix) + std::to_string(index); }
+
+HostError ReplacePlaceholders(std::string_view text, const std::vector<FileReference>& references,
+                              const FileResolver& resolve, std::string& sql,
+                              std::map<std::string, std::string>& tables) {
+    std::vector<Token> tokens;
+    if (HostError error = Tokenize(text, tokens)) return error;
+    sql.clear();
+    tables.clear();
+    for (const Token& token : tokens) {
+        if (const FileReference* reference = Placeholder(token, references)) {
+            std::string replacement, table;
+            if (HostError error = resolve(*reference, replacement, table)) return error;
+            tables[table] = reference->file;
+            sql += replacement;
+        } else if (token.kind == TokenKind::Word && token.text.find_first_of("$#@") != std::string_view::npos) {
+            // A name that the engines would read otherwise ($ opens PostgreSQL's quotes and
+            // SQLite's parameters, # and @ are operators or parameters): quoted, in lower case,
+            // as the member subqueries spell their columns.
+            sql += "\"";
+            for (char c : token.text) sql += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            sql += "\"";
+        } else {
+            sql += token.text;
+        }
     }
     return {};
 }
@@ -330,8 +505,6 @@ bool EndsInLetter(const Token& token, char letter) {
 }
 
 bool IsName(const Token& token) { return token.kind == TokenKind::Word || token.kind == TokenKind::Quoted; }
-bool IsPunct(const Token& token, const char* text) { return token.kind == TokenKind::Punct && token.text == text; }
-
 }  // namespace
 
 HostError CheckPostgresSelect(std::string_view sql) {

@@ -37,6 +37,15 @@ using FileResolver = std::function<HostError(const FileReference& reference, std
 HostError RewriteSelect(std::string_view text, const FileResolver& resolve, std::string& sql,
                         std::map<std::string, std::string>& tables);
 
+// A select is rewritten in two steps so that the decimal rewrite between them never reads a file
+// reference as arithmetic ("LIB/PRICE" is no division): RewriteSelect with a resolver that
+// answers FileReferencePlaceholder(n) for the n-th reference, then ReplacePlaceholders with the
+// references in that order and the resolver that gives their SQL.
+std::string FileReferencePlaceholder(size_t index);
+HostError ReplacePlaceholders(std::string_view text, const std::vector<FileReference>& references,
+                              const FileResolver& resolve, std::string& sql,
+                              std::map<std::string, std::string>& tables);
+
 // Whether a ';' outside strings, quoted names and comments is followed by more than blanks.
 bool HoldsSecondStatement(std::string_view sql);
 

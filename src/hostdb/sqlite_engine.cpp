@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "hostdb/host_catalog.h"
+#include "hostdb/lock_holder.h"
 #include "hostdb/select_statement.h"
 #include "hostdb/sqlite_statement.h"
 
@@ -219,11 +220,13 @@ HostError SqliteEngine::Begin() {
 HostError SqliteEngine::Commit() {
     if (HostError error = Execute(db_, "COMMIT")) return error;
     inTransaction_ = false;
+    ClearLockHolder(db_);
     return {};
 }
 
 void SqliteEngine::Rollback() {
     if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (inTransaction_) ClearLockHolder(db_);
     inTransaction_ = false;
 }
 
@@ -352,11 +355,17 @@ HostError SqliteEngine::CountRecords(const FileInfo& file, int64_t memberId, int
 
 HostError SqliteEngine::ClearMember(const FileInfo& file, int64_t memberId) {
     // BEGIN IMMEDIATE already holds the database's write lock.
+    if (HostError error = ReserveMember(file, memberId)) return error;
     return DeleteRecords(db_, file.id, memberId);
 }
 
-HostError SqliteEngine::ReserveMember(const FileInfo&, int64_t) {
-    return {};  // BEGIN IMMEDIATE already holds the database's write lock
+HostError SqliteEngine::ReserveMember(const FileInfo& file, int64_t memberId) {
+    // BEGIN IMMEDIATE already holds the database's write lock: a transfer that waits for it
+    // learns for which member.
+    std::string member;
+    if (MemberName(file, memberId, member)) member.clear();
+    NoteLockHolder(db_, file.library + "/" + file.name + "(" + member + ")");
+    return {};
 }
 
 HostError SqliteEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {

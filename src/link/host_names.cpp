@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/host.h"
 #include "link/report.h"
@@ -14,8 +15,22 @@ constexpr size_t kObjectNameLength = 10;
 constexpr size_t kSystemNameLength = 8;
 constexpr uint16_t kSettingSystemName = 40;
 
-bool IsName(std::string_view name, size_t maxLength) {
-    if (name.empty() || name.size() > maxLength) return false;
+bool IsSpecial(char c) { return c == '$' || c == '#' || c == '@'; }
+
+// IBM i's object names: A-Z, 0-9, $ # @ _, the first not a digit or '_' (either case here).
+bool IsObjectName(std::string_view name) {
+    if (name.empty() || name.size() > kObjectNameLength) return false;
+    if (!std::isalpha(static_cast<unsigned char>(name[0])) && !IsSpecial(name[0])) return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || !(std::isalnum(u) || c == '_' || IsSpecial(c))) return false;
+    }
+    return true;
+}
+
+// A system name in the SYSTEM clause: letters, digits and '_', the first a letter.
+bool IsSystemName(std::string_view name) {
+    if (name.empty() || name.size() > kSystemNameLength) return false;
     if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
     for (char c : name) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -24,28 +39,30 @@ bool IsName(std::string_view name, size_t maxLength) {
     return true;
 }
 
-bool IsFirstMember(std::string_view member) {
-    constexpr std::string_view kFirst = "*FIRST";
-    if (member.size() != kFirst.size()) return false;
-    for (size_t i = 0; i < member.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(member[i])) != kFirst[i]) return false;
+bool IsSpecialValue(std::string_view text, std::initializer_list<std::string_view> values) {
+    for (std::string_view value : values) {
+        if (text.size() != value.size()) continue;
+        size_t i = 0;
+        while (i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) == value[i]) ++i;
+        if (i == text.size()) return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
 
-bool IsHostObjectName(std::string_view name) { return IsName(name, kObjectNameLength); }
+bool IsHostObjectName(std::string_view name) { return IsObjectName(name); }
 
 bool IsHostFileReference(std::string_view text, bool memberAllowed) {
     if (size_t open = text.find('('); open != std::string_view::npos) {
         if (!memberAllowed || text.back() != ')') return false;
         std::string_view member = text.substr(open + 1, text.size() - open - 2);
-        if (!IsHostObjectName(member) && !IsFirstMember(member)) return false;
+        if (!IsHostObjectName(member) && !IsSpecialValue(member, {"*FIRST", "*LAST"})) return false;
         text = text.substr(0, open);
     }
     if (size_t slash = text.find('/'); slash != std::string_view::npos) {
-        if (!IsHostObjectName(text.substr(0, slash))) return false;
+        std::string_view library = text.substr(0, slash);
+        if (!IsHostObjectName(library) && !IsSpecialValue(library, {"*LIBL", "*CURLIB"})) return false;
         text = text.substr(slash + 1);
     }
     return IsHostObjectName(text);
@@ -53,7 +70,7 @@ bool IsHostFileReference(std::string_view text, bool memberAllowed) {
 
 bool IsHostSystemName(std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return IsName(name, kSystemNameLength);
+    return IsSystemName(name);
 }
 
 uint16_t CheckSystemName(TransferClient& client) {

@@ -11,9 +11,10 @@ namespace vxfrpcs {
 
 inline constexpr uint16_t kMessageNotHostName = 4450;
 
-// An object name: 1 to 10 letters, digits or '_', the first a letter (either case).
+// An object name: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or '_' (either case).
 bool IsHostObjectName(std::string_view name);
-// [LIBRARY/]FILE[(MEMBER)], the member a name or *FIRST; a reference file takes no member.
+// [LIBRARY/]FILE[(MEMBER)], the library a name, *LIBL or *CURLIB, the member a name, *FIRST or
+// *LAST; a reference file takes no member.
 bool IsHostFileReference(std::string_view text, bool memberAllowed);
 // A host system name: 1 to 8 letters, digits or '_', the first a letter; blanks after it are
 // the clause's padding.

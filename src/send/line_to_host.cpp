@@ -4,6 +4,7 @@
 // none or does not fit, fields left over. Trailing fields a delimited line leaves out are blank.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/host.h"
 #include "core/link_modes.h"
@@ -49,6 +50,18 @@ struct Line {
         return index >= length || text[index] == separator;
     }
 };
+
+// The hex digits of a delimited graphic value with its trailing blanks (U+0020, "0020") made up,
+// as a receive leaves them out when it trims; empty when nothing is missing or the digits are no
+// whole characters, so that the value goes as it stands.
+std::string PaddedGraphicDigits(const char* text, uint32_t count, uint16_t byteLength, bool quoted) {
+    uint32_t first = quoted && count >= 2 && text[0] == '"' && text[count - 1] == '"' ? 1 : 0;
+    uint32_t digits = count - 2 * first;
+    if (digits >= 2u * byteLength || digits % 4 != 0 || (quoted && first == 0)) return {};
+    std::string padded(text + first, digits);
+    while (padded.size() < 2u * byteLength) padded += "0020";
+    return quoted ? "\"" + padded + "\"" : padded;
+}
 
 // Copies `c` into the field block; a character past the field's length may only be a blank.
 inline bool Put(char* block, uint16_t length, uint16_t& taken, char c) {
@@ -248,9 +261,17 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
             if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
                 decimalChar = SendDecimalChar(client);
             }
-            uint16_t n = ConvertNumberToHost(client, decimalChar, *field, line + begin,
-                                             static_cast<uint16_t>(lineLength - begin),
-                                             record + out, consumed);
+            std::string graphic;
+            if (delimited && IsGraphicField(*field)) {
+                graphic = PaddedGraphicDigits(line + begin, text.FieldEnd(begin) - begin, length,
+                                              client.sendFileType == 1);
+            }
+            uint16_t n = graphic.empty()
+                             ? ConvertNumberToHost(client, decimalChar, *field, line + begin,
+                                                   static_cast<uint16_t>(lineLength - begin), record + out, consumed)
+                             : ConvertNumberToHost(client, decimalChar, *field, graphic.data(),
+                                                   static_cast<uint16_t>(graphic.size()), record + out, consumed);
+            if (!graphic.empty()) consumed = static_cast<uint16_t>(text.FieldEnd(begin) - begin);
             // A fixed column that the line end cuts: the part that is there is not the value.
             if (!delimited && begin + consumed > lineLength &&
                 text.SkipBlanks(begin) < lineLength) {

@@ -34,6 +34,21 @@ inline constexpr uint16_t kReadBufferSize = kLongestLine + 2;
 inline constexpr uint16_t kContextRecord = 354;
 inline constexpr char kEndOfFileMark = 0x1A;
 
+constexpr const char* kPastTheLimit = "more lines were refused than the error limit allows";
+
+void RefuseLine(TransferClient& client, uint32_t lineNumber) {
+    ++client.refusedLines;
+    char where[16];
+    std::snprintf(where, sizeof where, "%lu", static_cast<unsigned long>(lineNumber));
+    ReportMessageText(client, kMessageLineRefused, client.hwndFrame, where);
+}
+
+uint16_t StopAtLine(TransferClient& client, uint32_t lineNumber, const char* reason) {
+    client.stopLine = lineNumber;
+    client.stopReason = reason;
+    return 0;
+}
+
 struct Send {
     TransferClient& client;
     HostServices& host;
@@ -41,7 +56,6 @@ struct Send {
     FieldDescription* fieldList = nullptr;
     uint16_t recordLength = 0;
     bool completed = false;
-    bool committed = false;  // the host took the records at the end request
 
     void Status(uint16_t status) { host.ProgressSetStatus(client.hProgress, status); }
     void ShowDone() { host.ProgressSetDone(client.hProgress, host.FileTell(client.hPcFile)); }
@@ -258,7 +272,10 @@ void Send::Close(bool complete) {
         // The host commits the records at the end request, and may insert them behind the record
         // requests: a failed commit or a refused record fails the send there.
         EndStfRequests(client);
-        committed = CheckStfReply(client, stfReply, kContextRecord) != 0;
+        if (CheckStfReply(client, stfReply, kContextRecord) == 0) {
+            completed = false;
+            StopAtLine(client, 0, "the host refused a record (named above) and kept none");
+        }
     } else {
         AbandonStfRequests(client);
     }
@@ -285,13 +302,29 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
     return answer == kAnswerYes ? 1 : 0;
 }
 
-void ShowSendSummary(TransferClient& client) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lu lines sent, %lu refused",
-                  static_cast<unsigned long>(client.sentLines),
-                  static_cast<unsigned long>(client.refusedLines));
-    Host().MessageByIdText(client.hConnection, client.hwndFrame, kMessageSendSummary, kMessageStyle,
-                           1, text);
+void ShowSendSummary(TransferClient& client, bool completed) {
+    char text[200];
+    auto refused = static_cast<unsigned long>(client.refusedLines);
+    if (completed) {
+        std::snprintf(text, sizeof text, "%lu lines sent, %lu refused",
+                      static_cast<unsigned long>(client.sentLines), refused);
+    } else if (client.stopReason != nullptr && client.stopLine == 0) {
+        std::snprintf(text, sizeof text, "the send stopped: %s; the member is as it was (%lu lines refused before)",
+                      client.stopReason, refused);
+    } else if (client.stopReason != nullptr) {
+        std::snprintf(text, sizeof text,
+                      "the send stopped at line %lu (%lu lines refused): %s; the member is as it was",
+                      static_cast<unsigned long>(client.stopLine), refused, client.stopReason);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "the send stopped before the end of the PC file (%lu lines refused); the member "
+                      "is as it was",
+                      refused);
+    }
+    uint16_t id = completed ? kMessageSendSummary
+                  : client.stopReason == kPastTheLimit ? kMessageStoppedByLimit
+                                                       : kMessageSendStopped;
+    Host().MessageByIdText(client.hConnection, client.hwndFrame, id, kMessageStyle, 1, text);
 }
 
 void ShowFilledLines(TransferClient& client) {
@@ -313,15 +346,16 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
     bool filled = false;
     if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, &filled) == 0) {
         // Within the error limit a refused line is named and passed over; the rest is sent.
-        if (client.errorLimit == 0 || ++client.refusedLines > client.errorLimit) return 0;
-        char where[16];
-        std::snprintf(where, sizeof where, "%lu", static_cast<unsigned long>(lineNumber));
-        ReportMessageText(client, kMessageLineRefused, client.hwndFrame, where);
-        return 1;
+        if (client.errorLimit == 0) return 0;
+        RefuseLine(client, lineNumber);
+        return client.refusedLines > client.errorLimit ? StopAtLine(client, lineNumber, kPastTheLimit) : 1;
     }
     uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
-    if (CheckStfReply(client, stfReply, kContextLine) == 0) return 0;
+    if (CheckStfReply(client, stfReply, kContextLine) == 0) {
+        if (client.errorLimit != 0) RefuseLine(client, lineNumber);
+        return StopAtLine(client, lineNumber, "the host refused it");
+    }
     ++client.sentLines;
     if (filled) ++client.filledLines;
     return 1;
@@ -379,8 +413,8 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         send.Close();
     } else if (IsTextType(client.sendFileType)) {
         send.SendText();
-        if (send.completed && client.errorLimit != 0) ShowSendSummary(client);
-        if (send.committed) ShowFilledLines(client);
+        if (client.errorLimit != 0) ShowSendSummary(client, send.completed);
+        if (send.completed) ShowFilledLines(client);
     } else {
         send.SendRecords();
     }

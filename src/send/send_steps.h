@@ -20,17 +20,22 @@ inline constexpr uint16_t kContextLine = 88;
 inline constexpr uint16_t kMessageLineRefused = 4441;  // a line passed over within the error limit
 inline constexpr uint16_t kMessageSendSummary = 4442;  // lines sent and refused, with an error limit
 inline constexpr uint16_t kMessageFilledLines = 4510;  // lines whose missing trailing fields were filled
+inline constexpr uint16_t kMessageStoppedByLimit = 4470;  // more refused lines than the error limit
+inline constexpr uint16_t kMessageSendStopped = 4471;     // a send with an error limit stopped otherwise
 
 // Converts the line (not zero-terminated; at most the transfer buffer's size) into a host record
 // and sends it. Nonzero when the line was sent or skipped as empty, or refused (4441 with its
 // line number) within the error limit; 0 when the send must stop (reported, a refused value
-// naming `lineNumber`, 0 for none).
+// naming `lineNumber`, 0 for none). With an error limit, the line that stops the send is
+// reported as refused too, and the client keeps where and why it stopped.
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList,
                       uint32_t lineNumber = 0);
 
-// Shows how many lines were sent and how many refused (4442, not an error report).
-void ShowSendSummary(TransferClient& client);
+// Shows how many lines were sent and how many refused (4442, not an error report); of a send
+// that stopped, where and why, and that the member is as it was (4470 past the error limit,
+// else 4471).
+void ShowSendSummary(TransferClient& client, bool completed = true);
 
 // Shows how many sent lines lacked trailing fields that were filled (4510, not an error report);
 // nothing when none did.

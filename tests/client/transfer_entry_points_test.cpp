@@ -239,6 +239,11 @@ TEST_F(TransferEntryPointsTest, NamesThatAreNotHostNamesStopBeforeAnyRequest) {
         {kReceive, 148, "DEMO/CUSTOMERSXX"},
         {kReceive, 148, "DEMO/CUSTOMERS(A B)"},
         {kReceive, 148, "1DEMO/CUSTOMERS"},
+        {kReceive, 148, "DEMO/_ORD"},
+        {kReceive, 148, "DEMO/ORD%HIST"},
+        {kReceive, 148, "DEMO/ITEMS(*NEXT)"},
+        {kReceive, 148, "*ALL/ITEMS"},
+        {kSend, 151, "*LIBL/ITEMS(*LAST)"},
         {kReceive, 148, ""},
         {kReceive, 40, "PRODUCTION9"},
         {kReceive, 40, "AS1) X"},
@@ -261,8 +266,10 @@ TEST_F(TransferEntryPointsTest, NamesThatAreNotHostNamesStopBeforeAnyRequest) {
     EXPECT_EQ(PCSGETFIRSTHOSTFILENAME(handle, "", &record), 3);
     EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4450, 48, 1, \"AS1) X\")"));
     EXPECT_THAT(stf.log, IsEmpty());
-    // Names of the host's syntax, in either case and with a member or *FIRST, pass.
-    for (const char* name : {"demo/customers", "CUSTOMERS", "DEMO/CUSTOMERS(*first)", "L_1/F2(M_3)"}) {
+    // IBM i's names, in either case, with a member or a special value, pass.
+    for (const char* name : {"demo/customers", "CUSTOMERS", "DEMO/CUSTOMERS(*first)", "L_1/F2(M_3)", "DEMO/ORD#HIST",
+                             "QGPL/$DATA", "LIB/F@1", "LIB/F(M#1)", "*LIBL/ITEMS", "*curlib/ITEMS", "LIB/FILE(*LAST)",
+                             "@/#($1_)"}) {
         host.Set(148, std::string(name));
         host.Set(40, std::string("as1"));
         host.ClearCalls();

@@ -140,7 +140,9 @@ TEST_F(VxfrPcFileFormsTest, ErrorFileNamesEachRefusedLineAndTheGoodOnesAreSent) 
     std::string before = HostBytes("DEMO/TEXTS");
     RunResult stopped = Run({"--yes", "send", "mixed.csv", "DEMO/TEXTS", "--header", "--errors", "r2.txt", "--max-errors", "1"});
     EXPECT_EQ(stopped.status, 1);
-    EXPECT_THAT(Lines(folder.Read("r2.txt")), ElementsAre(testing::StartsWith("line 3, field AMOUNT: ")));
+    EXPECT_THAT(Lines(folder.Read("r2.txt")), ElementsAre(testing::StartsWith("line 3, field AMOUNT: "),
+                                                          testing::StartsWith("line 5, field QTY: ")));
+    EXPECT_THAT(stopped.err, HasSubstr("the send stopped at line 5 (2 lines refused): more lines were refused than the error limit allows"));
     EXPECT_EQ(HostBytes("DEMO/TEXTS"), before);
 }
 

@@ -56,6 +56,10 @@ TEST_F(PostgresAuthorityTest, PublicAuthorityIsWhatASecondRoleMayDo) {
         {{"receive", "LIB/HIDDEN", "-"}, 1, "Not authorized to file LIB/HIDDEN (public authority NONE)."},
         {{"--yes", "send", "new.csv", "LIB/HIDDEN", "--fdf", "ref.fdf"}, 1,
          "Not authorized to replace the records of file LIB/HIDDEN (public authority NONE)."},
+        {{"send", "new.csv", "LIB/READER", "--fdf", "ref.fdf", "--append"}, 1,
+         "Not authorized to add records to file LIB/READER (public authority READ)."},
+        {{"host", "drop", "LIB/SHARED"}, 1, "Not authorized to drop file LIB/SHARED: only its owner may drop it."},
+        {{"host", "drop", "LIB"}, 1, "Not authorized to drop library LIB: only its owner may drop it."},
         {{"--yes", "send", "new.csv", "LIB/SHARED", "--fdf", "ref.fdf"}, 0, ""},
         {{"send", "new.csv", "LIB/SHARED(EXTRA)", "--fdf", "ref.fdf", "--create", "member"}, 0, ""},
         // Creating a file in a library wants the right to create tables in its schema.

@@ -3,6 +3,8 @@
 // receive sees a member half-sent; a send killed halfway leaves the member as it was.
 #include <gmock/gmock.h>
 
+#include <libpq-fe.h>
+
 #include <csignal>
 #include <map>
 #include <set>
@@ -124,6 +126,84 @@ TEST_F(PostgresConcurrencyTest, ASendKilledHalfwayLeavesTheMemberAsItWas) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(Member("M4"), (std::map<std::string, int>{{"AGAIN", 10}}));
     EXPECT_EQ(Member("M1"), (std::map<std::string, int>{{"OLD", kOld}}));
+}
+
+// A replace waits for a member that another transfer holds as long as the host system's
+// lock-wait limit says, and the progress line says what it waits for.
+TEST_F(PostgresConcurrencyTest, AWaitForAHeldMemberKeepsTheLockWaitLimit) {
+    folder.Write("profile.toml", folder.Read("profile.toml") + "lock-wait-limit = 1\n");
+    PGconn* holder = PQconnectdb(scratch.conninfo().c_str());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK) << PQerrorMessage(holder);
+    PGresult* held = PQexec(holder,
+                            "SELECT pg_advisory_lock('lib.ord'::regclass::oid::integer, (SELECT m.id FROM hostdb_catalog.members m "
+                            "WHERE m.table_oid = 'lib.ord'::regclass AND m.name = 'M1')::integer)");
+    EXPECT_EQ(PQresultStatus(held), PGRES_TUPLES_OK) << PQerrorMessage(holder);
+    PQclear(held);
+    Started send = Start({"--yes", "--progress", "send", Lines("NEW", 5), "LIB/ORD(M1)", "--fdf", "ord.fdf"}, "waiting");
+    // The member is let go once the send gave up, or after half a minute: a send that waited
+    // past its limit then ends as a send that was never refused.
+    for (int i = 0; i < 300 && folder.Read("waiting.err").find("in use") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    PQfinish(holder);
+    RunResult waited = Wait(send);
+    EXPECT_EQ(waited.status, 1);
+    EXPECT_THAT(waited.err, testing::HasSubstr("waiting for the host file"));
+    EXPECT_THAT(waited.err, testing::HasSubstr("The member LIB/ORD(M1) is in use by another transfer: it stayed locked "
+                                               "longer than the host system's limit of 1 seconds."));
+    EXPECT_EQ(Member("M1"), (std::map<std::string, int>{{"OLD", kOld}}));
+    RunResult free = Run({"--yes", "send", Lines("NEW", 5), "LIB/ORD(M1)", "--fdf", "ord.fdf"});
+    EXPECT_EQ(free.status, 0) << free.err;
+
+    // A table another session locked is waited for as long, too.
+    PGconn* locker = PQconnectdb(scratch.conninfo().c_str());
+    ASSERT_EQ(PQstatus(locker), CONNECTION_OK) << PQerrorMessage(locker);
+    PQclear(PQexec(locker, "BEGIN"));
+    PGresult* locked = PQexec(locker, "LOCK TABLE lib.ord IN EXCLUSIVE MODE");
+    EXPECT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(locker);
+    PQclear(locked);
+    Started blocked = Start({"--yes", "send", Lines("LOCKED", 5), "LIB/ORD(M2)", "--fdf", "ord.fdf"}, "blocked");
+    for (int i = 0; i < 300 && folder.Read("blocked.err").find("in use") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    PQfinish(locker);
+    RunResult table = Wait(blocked);
+    EXPECT_EQ(table.status, 1);
+    EXPECT_THAT(table.err, testing::HasSubstr("is in use by another session"));
+    EXPECT_THAT(table.err, testing::HasSubstr("it stayed locked longer than the host system's lock-wait limit."));
+    EXPECT_EQ(Member("M2"), (std::map<std::string, int>{{"OLD", kOld}}));
+}
+
+// Sixteen sends that each create the same new file: one creates it, every other finds it there.
+TEST_F(PostgresConcurrencyTest, ConcurrentCreatesOfOneNewFileGiveTheFileExistsAnswer) {
+    const std::string file = Lines("NEW", 50);
+    std::vector<Started> sends;
+    for (int i = 0; i < 16; ++i) {
+        sends.push_back(Start({"--yes", "send", file, "LIB/FRESH", "--fdf", "ord.fdf", "--create", "file", "--reffile",
+                               "LIB/ORD"},
+                              "create" + std::to_string(i)));
+    }
+    int created = 0;
+    for (const Started& started : sends) {
+        RunResult run = Wait(started);
+        EXPECT_THAT(run.err, testing::Not(testing::HasSubstr("pg_type"))) << run.err;
+        if (run.status == 0) {
+            ++created;
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_THAT(run.err, testing::HasSubstr("File FRESH already exists."));
+        }
+    }
+    EXPECT_GE(created, 1);
+    RunResult fresh = Run({"receive", "LIB/FRESH", "-"});
+    EXPECT_EQ(Tags(fresh.out), (std::map<std::string, int>{{"NEW", 50}})) << fresh.err;
+}
+
+// A comment at the end of the statement, as the where clause ends it.
+TEST_F(PostgresConcurrencyTest, ASelectThatEndsInACommentRuns) {
+    RunResult run = Run({"receive", "LIB/ORD(M1)", "-", "--select", "TAG", "--where", "ID = 3 -- the third"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "OLD\r\n\x1A");
 }
 
 }  // namespace

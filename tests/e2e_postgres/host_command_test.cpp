@@ -80,5 +80,71 @@ TEST_F(PostgresHostCommandTest, NoHostCommandShowsThePassword) {
     EXPECT_TRUE(Sql("REVOKE CREATE ON DATABASE " + database + " FROM " + role, reason)) << reason;
 }
 
+// Names with $ # @ become quoted PostgreSQL names in every statement the host makes: create,
+// send (COPY), the member's subquery, a select's own spelling of them, describe and drop.
+TEST_F(PostgresHostCommandTest, IbmINamesWithSpecialCharactersWork) {
+    ASSERT_EQ(Run({"host", "init"}).status, 0);
+    for (const char* file : {"DEMO/ORD#HIST", "QGPL/$DATA", "LIB/F@1"}) {
+        RunResult create = Run({"host", "create", file, "--fields", "NAME:char(8),QTY#:packed(5,0),$A@:char(2)"});
+        ASSERT_EQ(create.status, 0) << file << ": " << create.err;
+    }
+    EXPECT_EQ(Value("SELECT count(*) FROM pg_attribute WHERE attrelid = 'demo.\"ord#hist\"'::regclass AND attname = 'qty#'"), "1");
+    ASSERT_EQ(Run({"receive", "DEMO/ORD#HIST", "o.csv", "--fdf", "o.fdf"}).status, 0);
+    folder.Write("old.csv", "OLD,1,A\r\n");
+    folder.Write("new.csv", "NEW,2,B\r\nNEWER,3,C\r\n");
+    ASSERT_EQ(Run({"--yes", "send", "old.csv", "DEMO/ORD#HIST", "--fdf", "o.fdf"}).status, 0);
+    RunResult member = Run({"--yes", "send", "new.csv", "*LIBL/ORD#HIST(M#1)", "--fdf", "o.fdf", "--create", "member"});
+    ASSERT_EQ(member.status, 0) << member.err;
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"receive", "DEMO/ORD#HIST(M#1)", "-"}, "NEW,2,B\r\nNEWER,3,C\r\n\x1A"},
+        {{"receive", "*LIBL/ORD#HIST(*LAST)", "-", "--select", "QTY# * 2, ord#hist.$A@", "--where", "QTY# > 2"}, "6,C\r\n\x1A"},
+        {{"receive", "DEMO/ORD#HIST(*FIRST)", "-", "--where", "QTY# = 1 AND $A@ = 'A'"}, "OLD,1,A\r\n\x1A"},
+        {{"receive", "QGPL/$DATA", "-"}, "\x1A"},
+        {{"receive", "LIB/F@1", "-", "--select", "count(NAME)"}, "0\r\n\x1A"},
+        {{"list", "*LIBL/ORD*(*)"}, "DEMO/ORD#HIST(ORD#HIST)\nDEMO/ORD#HIST(M#1)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    RunResult described = Run({"host", "describe", "DEMO/ORD#HIST"});
+    EXPECT_THAT(Lines(described.out), ElementsAre("DEMO/ORD#HIST  data file  authority ALL", "  NAME:char(8)", "  QTY#:packed(5,0)",
+                                                  "  $A@:char(2)", "  member ORD#HIST  1 records", "  member M#1  2 records"));
+    EXPECT_EQ(Run({"host", "drop", "QGPL/$DATA"}).status, 0);
+    EXPECT_EQ(Run({"host", "drop", "QGPL"}).status, 0);
+    EXPECT_EQ(Value("SELECT count(*) FROM pg_namespace WHERE nspname = 'qgpl'"), "0");
+}
+
+// A file named like its field: no spelling of its reference is read as arithmetic.
+TEST_F(PostgresHostCommandTest, AFileNamedLikeItsFieldIsReceived) {
+    ASSERT_EQ(Run({"host", "init"}).status, 0);
+    ASSERT_EQ(Run({"host", "create", "LIB/PRICE", "--fields", "PRICE:packed(5,2)"}).status, 0);
+    ASSERT_EQ(Run({"receive", "LIB/PRICE", "p.csv", "--fdf", "p.fdf"}).status, 0);
+    folder.Write("p.csv", "1.25\r\n-3.5\r\n");
+    ASSERT_EQ(Run({"--yes", "send", "p.csv", "LIB/PRICE", "--fdf", "p.fdf"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"receive", "LIB/PRICE", "-"}, "1.25\r\n-3.5\r\n\x1A"},
+        {{"receive", "LIB/PRICE(PRICE)", "-", "--select", "PRICE"}, "1.25\r\n-3.5\r\n\x1A"},
+        {{"receive", "LIB/PRICE", "-", "--select", "PRICE / 2", "--where", "PRICE > 0"}, ".625\r\n\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + std::to_string(c.args.size()));
+        RunResult run = Run(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    RunResult shown = Run({"show", "LIB/PRICE(PRICE)", "--select", "PRICE"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("-3.50"));
+}
+
 }  // namespace
 }  // namespace vxfr::e2e

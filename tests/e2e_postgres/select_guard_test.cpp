@@ -1,7 +1,8 @@
 // A select on a PostgreSQL host reads host files only: functions that run SQL of their own or
 // reach the server's files and settings, schema-named functions and types, and spellings that
 // the host's tokenizer would read otherwise than PostgreSQL are refused; the functions of
-// ordinary queries still work, and a view reads what it was made to read.
+// ordinary queries still work, and a view reads what it was made to read. A file's table is read
+// only through the members the statement names.
 #include <gmock/gmock.h>
 
 #include "postgres_vxfr.h"
@@ -77,6 +78,56 @@ TEST_F(PostgresSelectGuardTest, EscapesAreRefused) {
     }
 }
 
+// DEMO/INBOX's table holds both members; the select names M1 and must never see M2's SECRETM2,
+// however it nests the table it names (a parenthesised join, a subquery, a set operation).
+TEST_F(PostgresSelectGuardTest, OnlyTheNamedMemberIsRead) {
+    std::vector<vxfrpcs::hostdb::HostField> fields;
+    ASSERT_FALSE(vxfrpcs::hostdb::ParseFieldSpecs("NAME:char(10)", fields));
+    ASSERT_FALSE(Host().CreateLibrary("DEMO"));
+    ASSERT_FALSE(Host().CreateDataFile("DEMO", "INBOX", fields, {vxfrpcs::hostdb::PublicAuthority::All, "", "M1", ""}));
+    ASSERT_FALSE(Host().CreateMember("DEMO/INBOX(M2)"));
+    ASSERT_FALSE(Host().InsertRows("DEMO/INBOX(M1)", {{"PUBLIC"}}));
+    ASSERT_FALSE(Host().InsertRows("DEMO/INBOX(M2)", {{"SECRETM2"}}));
+    const std::string refused = "The query may read host files only: reading demo.inbox is not allowed.";
+    struct Case {
+        const char* select;
+        const char* where;
+        std::string out;  // or the refusal
+    } cases[] = {
+        {"DISTINCT a.name, 1 FROM (demo.inbox a CROSS JOIN demo.inbox b) WHERE a.name IN (SELECT a.name UNION SELECT name",
+         "1=1)", refused},
+        {"NAME", "NAME IN (SELECT name FROM (demo.inbox))", refused},
+        {"NAME", "NAME IN (SELECT x.name FROM ((SELECT name FROM ONLY demo.inbox)) x)", refused},
+        {"NAME", "NAME IN (SELECT NAME FROM DEMO/INBOX(M1) UNION (SELECT name FROM demo.inbox))", refused},
+        {"NAME", "EXISTS (SELECT 1 FROM (DEMO/INBOX(M1) a JOIN demo.inbox b ON b.name LIKE 'SECRET%'))", refused},
+        // Reached by no from list of the statement: the plan shows the whole table read.
+        {"NAME", "NAME IN (SELECT name FROM (TABLE demo.inbox) t)", refused},
+        {"NAME", "EXISTS (SELECT 1 FROM (TABLE demo.inbox) t WHERE t.name LIKE 'SECRET%')", refused},
+        {"NAME", "NAME IN (WITH w AS (SELECT name FROM (TABLE demo.inbox) t) SELECT name FROM w)", refused},
+        // Host file references nested as deeply read the member they name, the first by default.
+        {"NAME", "NAME IN (SELECT b.NAME FROM (DEMO/INBOX(M2) a CROSS JOIN DEMO/INBOX b))", "PUBLIC\r\n\x1A"},
+        {"NAME", "NAME NOT IN (SELECT x.NAME FROM ((SELECT NAME FROM DEMO/INBOX(M2)) x JOIN "
+                 "(DEMO/INBOX(M2) y CROSS JOIN DEMO/INBOX(M1) z) ON x.NAME = y.NAME))", "PUBLIC\r\n\x1A"},
+        {"NAME", "NAME IN (SELECT NAME FROM DEMO/INBOX(M1) UNION SELECT a.NAME FROM (DEMO/INBOX(M2) a JOIN DEMO/INBOX b "
+                 "ON a.NAME = b.NAME))", "PUBLIC\r\n\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.select) + " / " + c.where);
+        std::vector<std::string> args = {"receive", "DEMO/INBOX(M1)", "-", "--select", c.select};
+        if (*c.where) args.insert(args.end(), {"--where", c.where});
+        RunResult run = Run(args);
+        if (c.out == refused) {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_THAT(run.err, HasSubstr("return code 0x2010 (the request is not allowed): " + refused + " [4408]"));
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, c.out);
+        }
+        EXPECT_THAT(run.out + run.err, Not(HasSubstr("SECRETM2")));
+    }
+}
+
 TEST_F(PostgresSelectGuardTest, OrdinaryQueriesAndViewsStillRun) {
     RunResult run = Run({"receive", "SHOP/T", "-", "--select",
                          "K, upper(NAME), substr(NAME, 1, 2), coalesce(K, 0) * 2, round(K * 1.25, 1), "
@@ -87,6 +138,16 @@ TEST_F(PostgresSelectGuardTest, OrdinaryQueriesAndViewsStillRun) {
     RunResult view = Run({"receive", "SHOP/V", "-", "--order-by", "K"});
     EXPECT_EQ(view.status, 0) << view.err;
     EXPECT_EQ(view.out, "1,ONE\r\n2,TWO\r\n\x1A");
+}
+
+// FROM inside EXTRACT, SUBSTRING, TRIM and OVERLAY is their keyword, not a from list.
+TEST_F(PostgresSelectGuardTest, FromAsAnArgumentKeywordStartsNoFromList) {
+    RunResult run = Run({"receive", "SHOP/T", "-", "--select",
+                         "substring(NAME FROM 2 FOR 2), extract(YEAR FROM CAST('2024-02-29' AS date)), "
+                         "trim(LEADING 'o' FROM NAME), overlay(NAME PLACING 'x' FROM 1 FOR 1)",
+                         "--where", "K IN (SELECT K FROM SHOP/T WHERE substring(NAME FROM 1 FOR 1) = 'o')"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ne,2024,ne,xne\r\n\x1A");
 }
 
 }  // namespace

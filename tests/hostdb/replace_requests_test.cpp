@@ -231,6 +231,7 @@ TEST_F(ReplaceTest, StatementRefusals) {
         {"REPLACE * into LIB/NEW CRTFILE(YES) FILETYPE(DATA) PUBAUT(ALL) CRTMBR(YES) ", 0x2011,
          "A data file can be created only from a reference file (REFFILE)."},
         {"REPLACE A into LIB/FIXED ", 0x2009, "Not authorized to replace the records of file LIB/FIXED (public authority READ)."},
+        {"REPLACE A into LIB/FIXED MBROPT(*ADD) ", 0x2009, "Not authorized to add records to file LIB/FIXED (public authority READ)."},
         {"REPLACE * into LIB/ITEMS PUBAUT(SOME) ", 0x2013, "PUBAUT(SOME) is not supported by this host."},
         {"REPLACE * LIB/ITEMS ", 0x2001, "REPLACE: \" into \" is missing."},
         {"REPLACE * into LIB/ITEMS CRTMBR(YES", 0x2001, "REPLACE: Clause CRTMBR has no ')'."},

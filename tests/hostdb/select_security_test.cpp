@@ -31,7 +31,7 @@ TEST_F(SelectSecurityTest, EscapesAreRefused) {
         {"select * from LIB/A; attach database '/tmp/x.db' as x", 0x2010, "The query must be one statement."},
         {"attach database '/tmp/x.db' as x", 0x2001, "The host does not know the request \"attach database '/tmp/x.db' as x\"."},
         {"pragma table_info(hostdb_files)", 0x2001, "The host does not know the request \"pragma table_info(hostdb_files)\"."},
-        {"select * from sqlite_master", 0x2001, "\"sqlite_master\" is not a file name."},
+        {"select * from sqlite_master", 0x2010, "The query may read host files only: reading sqlite_master is not allowed."},
         {"select * from (sqlite_master)", 0x2010, "The query may read host files only: reading sqlite_master is not allowed."},
         {"select * from LIB/A where K in (select id from (hostdb_files))", 0x2010,
          "The query may read host files only: reading hostdb_files is not allowed."},
@@ -86,6 +86,23 @@ TEST_F(SelectSecurityTest, InternalTablesAreRefusedHoweverSpelled) {
     EXPECT_EQ(DataUntilEnd().size(), 1u);
     answer = Text("select hostdb_key from LIB/A");
     EXPECT_EQ(answer.code, 0x2010) << answer.data;
+    // However a reference to LIB/A nests, it reads the member it names: SECRET's record would
+    // add to each count.
+    struct Nested {
+        const char* query;
+        size_t rows;
+    } nested[] = {
+        {"select distinct a.NAME from (LIB/A a cross join LIB/A b) where a.NAME in (select a.NAME union select NAME from LIB/A)", 2},
+        {"select a.NAME from ((LIB/A a join LIB/B b on a.K = b.K)) union select NAME from (LIB/A)", 2},
+        {"select x.NAME from (select NAME from (LIB/A(*FIRST))) x, ((LIB/A y))", 4},
+        {"select * from (with w as (select K, NAME from (LIB/A)) select * from w)", 2},
+        {"select s.NAME from (LIB/A s join LIB/A(SECRET) t on 1 = 1)", 2},
+    };
+    for (const Nested& c : nested) {
+        answer = Text(c.query);
+        ASSERT_EQ(answer.code, 0) << c.query << ": " << answer.data;
+        EXPECT_EQ(DataUntilEnd().size(), c.rows) << c.query;
+    }
 }
 
 TEST_F(SelectSecurityTest, QueryRefusalsNameTheirCause) {
