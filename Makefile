@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test sanitize fuzz deps configure build install deb clean
+.PHONY: run test sanitize tsan fuzz deps configure build install deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +35,16 @@ deb: build
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS=-DVXFRPCS_SANITIZE=ON
 
+# The transfers that run on several threads at once, under ThreadSanitizer (build-tsan).
+TSAN_TESTS ?= TwoConversations|DefaultHost
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVXFRPCS_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@echo "building the threaded tests in build-tsan (log: build-tsan/build.log)" >&2
+	@cmake --build build-tsan -j $(JOBS) --target test_e2e_host >build-tsan/build.log 2>&1 \
+	  || { cat build-tsan/build.log >&2; exit 1; }
+	@cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 # The fuzz targets under libFuzzer (clang, build-fuzz), each run for FUZZ_SECONDS on a copy of its
 # seed corpus; scripts/fuzz.sh SECONDS runs them for longer.
 FUZZ_SECONDS ?= 10
@@ -47,4 +57,4 @@ fuzz: deps
 	@scripts/fuzz.sh $(FUZZ_SECONDS) build-fuzz
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

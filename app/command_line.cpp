@@ -17,8 +17,8 @@ constexpr std::initializer_list<uint16_t> kReceiveSettings = {
 constexpr std::initializer_list<uint16_t> kSendSettings = {
     117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
 // The text form of PC files (settings beyond the seed's), by direction.
-constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209};
-constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211, 229};
+constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209, 232, 233};
+constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211, 229, 232, 233, 234};
 
 bool IsYesNo(const SettingDef& def) {
     return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&
@@ -206,6 +206,9 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("N")
         ->check(CLI::Range(1, 65535))
         ->needs("--errors");
+    send->add_option("--segment", invocation.segments,
+                     "with --type host: records whose FIELD holds VALUE go to LIB/FILE (repeatable); a record no rule takes is refused")
+        ->type_name("FIELD=VALUE:LIB/FILE");
     AddSaveOption(*send, invocation);
     AddSetOption(*send, invocation);
 
@@ -228,6 +231,22 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     create->add_option("--ccsid", invocation.fileCcsid, "the file's own CCSID (37, 273, 277, 1140-1149, 930, 937, ...)")
         ->type_name("CCSID")
         ->check(CLI::Range(1, 65535));
+    create->add_option("--copybook", invocation.copybook, "describe the fields from a COBOL copybook")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile)
+        ->excludes("--fields")
+        ->excludes("--source");
+    create->add_option("--record", invocation.copybookRecord, "with --copybook: the 01 record to take (default: the first)")
+        ->type_name("NAME")
+        ->needs("--copybook");
+    create->add_option("--redefine", invocation.copybookRedefines, "with --copybook: a REDEFINES item to take instead of the item it redefines (repeatable)")
+        ->type_name("NAME")
+        ->needs("--copybook");
+    create->add_option("--mapping", invocation.copybookMapping, "with --copybook: the file of host names (default: COPYBOOK.map; written when missing)")
+        ->type_name("FILE")
+        ->needs("--copybook");
+    create->add_flag("--free-form", invocation.copybookFreeForm, "with --copybook: the copybook is free-form COBOL (no sequence area, no column 72)")
+        ->needs("--copybook");
     CLI::App* describe = host->add_subcommand("describe", "list libraries and files, or describe one file");
     describe->add_option("REFERENCE", invocation.reference, "LIB or LIB/FILE");
     CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");

@@ -35,8 +35,14 @@ struct Invocation {
     bool sourceFile = false;
     int recordLength = 92;
     int fileCcsid = 0;      // host create --ccsid (0: the host system's)
+    std::string copybook;          // host create --copybook
+    std::string copybookRecord;    // --record: its 01 item
+    std::vector<std::string> copybookRedefines;  // --redefine: the REDEFINES forms to take
+    std::string copybookMapping;   // --mapping: the host names' file (default: COPYBOOK.map)
+    bool copybookFreeForm = false; // --free-form
     std::string errorsFile;  // send --errors
     int maxErrors = 65535;   // send --max-errors
+    std::vector<std::string> segments;  // send --segment FIELD=VALUE:LIB/FILE
     std::string saveFile;    // receive and send --save
     std::string job;         // run JOB
     std::string outputType;  // a type vxfr writes (receive: xlsx, jsonl) or reads (send: xlsx) itself

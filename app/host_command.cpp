@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "commands.h"
+#include "copybook_fields.h"
 #include "demo_host.h"
 
 #include "hostdb/host_database.h"
@@ -30,6 +31,14 @@ int Open(const std::string& path, std::unique_ptr<HostDatabase>& database) {
     return kExitOk;
 }
 
+// A copybook's field shows its positive sign and the COBOL item it holds.
+std::string DescribedField(const HostField& field) {
+    std::string line = FormatFieldSpec(field);
+    if (field.positiveSign != kPreferredPositiveSign) line += "  signed (positive sign C)";
+    if (!field.text.empty()) line += "  " + field.text;
+    return line;
+}
+
 const char* KindName(FileType type) { return type == FileType::Source ? "source" : "data"; }
 
 int Describe(HostDatabase& database, const std::string& reference) {
@@ -41,7 +50,7 @@ int Describe(HostDatabase& database, const std::string& reference) {
         std::printf("%s/%s  %s file  authority %s%s%s%s\n", info.library.c_str(), info.name.c_str(),
                     KindName(info.type), AuthorityName(info.authority), ccsid.c_str(),
                     info.text.empty() ? "" : "  ", info.text.c_str());
-        for (const HostField& field : info.fields) std::printf("  %s\n", FormatFieldSpec(field).c_str());
+        for (const HostField& field : info.fields) std::printf("  %s\n", DescribedField(field).c_str());
         for (const MemberInfo& member : info.members)
             std::printf("  member %s  %lld records%s%s\n", member.name.c_str(),
                         static_cast<long long>(member.records), member.text.empty() ? "" : "  ",
@@ -80,12 +89,15 @@ int Create(HostDatabase& database, const Invocation& invocation) {
             return Fail("create", error);
         return kExitOk;
     }
-    if (invocation.fieldList.empty()) {
-        std::fprintf(stderr, "vxfr: host create of a data file wants --fields LIST\n");
-        return kExitUsage;
-    }
     std::vector<HostField> fields;
-    if (HostError error = ParseFieldSpecs(invocation.fieldList, fields)) return Fail("create", error);
+    if (!invocation.copybook.empty()) {
+        if (int status = CopybookHostFields(invocation, fields)) return status;
+    } else if (invocation.fieldList.empty()) {
+        std::fprintf(stderr, "vxfr: host create of a data file wants --fields LIST or --copybook FILE\n");
+        return kExitUsage;
+    } else if (HostError error = ParseFieldSpecs(invocation.fieldList, fields)) {
+        return Fail("create", error);
+    }
     if (HostError error = database.CreateDataFile(reference.library, reference.file, fields, options))
         return Fail("create", error);
     return kExitOk;

@@ -9,6 +9,7 @@
 #include "overlapping_files.h"
 #include "host_name_check.h"
 #include "interrupt.h"
+#include "raw_records.h"
 #include "saved_request.h"
 #include "table_input.h"
 #include "table_output.h"
@@ -68,12 +69,14 @@ int Run(int argc, const char* const* argv) {
     }
     SetWorkbookWriter(WriteWorkbook);
     if (invocation.command == "settings") return RunSettings(settings, profile);
-    if (invocation.command == "host") {
-        // The host commands manage the database of the system they name.
-        HostSystemEntry system;
-        system.database = hostDb;
-        if (auto it = profile.systems.find(invocation.systemName); it != profile.systems.end()) system = it->second;
-        return RunHost(invocation, system);
+    // The host commands manage the database of the system they name.
+    HostSystemEntry system;
+    system.database = hostDb;
+    if (auto it = profile.systems.find(invocation.systemName); it != profile.systems.end()) system = it->second;
+    if (invocation.command == "host") return RunHost(invocation, system);
+    if (!CheckRawFraming(invocation, settings, error)) {
+        std::fprintf(stderr, "vxfr: %s\n", error.c_str());
+        return kExitUsage;
     }
 
     std::error_code ec;
@@ -103,6 +106,7 @@ int Run(int argc, const char* const* argv) {
         return kExitError;
     }
     if (invocation.command == "list") return RunList(session, invocation);
+    if (invocation.command == "send" && UsesRawFraming(invocation, settings)) return RunRawSend(session, invocation, settings, system);
     std::string sheetText;
     if (tableSend && !PrepareTableSend(invocation, settings, sheetText, error)) {
         std::fprintf(stderr, "vxfr: %s\n", error.c_str());

@@ -49,8 +49,4 @@ void* TerminalHost::MemAlloc(uint16_t size, uint16_t flag) {
 
 void TerminalHost::MemFree(void* block) { freeBlocks_.Give(block); }
 
-void* TerminalHost::MemRealloc(void* block, uint16_t newSize) {
-    return std::realloc(block, newSize == 0 ? 1 : newSize);
-}
-
 }  // namespace vxfr

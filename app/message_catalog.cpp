@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 48> kMessages = {{
+constexpr std::array<Entry, 54> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received"},
     {4001, "not enough memory or resources for the transfer"},
@@ -62,6 +62,12 @@ constexpr std::array<Entry, 48> kMessages = {{
     {4471, "{text}"},
     {4472, "{text} (--pc-encoding names the file's encoding)"},
     {4510, "{text} (--strict-fields refuses such lines)"},
+    {4520, "{text}; nothing was sent"},
+    {4521, "{text}; nothing was sent"},
+    {4522, "{text}; nothing was sent"},
+    {4523, "{text} blank zoned or packed fields were taken as zero"},
+    {4524, "{text}"},
+    {4560, "{text}"},
 }};
 
 constexpr std::array<Entry, 57> kTexts = {{

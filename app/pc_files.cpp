@@ -94,12 +94,6 @@ void TerminalHost::FileSetName(Handle file, const char* name) {
     if (PcFile* f = FindFile(file)) f->name = name ? name : "";
 }
 
-// Files are read and written byte for byte: the library converts the data itself, so the
-// translate flag, the mode and the option change nothing here.
-void TerminalHost::FileSetTranslate(Handle, uint16_t) {}
-void TerminalHost::FileSetMode(Handle, uint16_t) {}
-void TerminalHost::FileSetOption(Handle, uint16_t) {}
-
 uint16_t TerminalHost::FileOpen(Handle file) {
     PcFile* f = FindFile(file);
     if (!f || f->stream) return 0;
@@ -330,17 +324,5 @@ std::string TerminalHost::PendingTemporary(const std::string& finalPath) const {
 }
 
 Handle TerminalHost::FileServiceOpen(uint16_t, Handle) { return 1; }
-
-void TerminalHost::FileNameDirectory(Handle, const char* fileName, char* output, uint16_t size) {
-    CopyOut(DirectoryOf(fileName ? fileName : ""), output, size);
-}
-
-void TerminalHost::FileNameBase(Handle, const char* fileName, char* output, uint16_t size) {
-    std::string name = fileName ? fileName : "";
-    name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
-    CopyOut(name, output, size);
-}
 
 }  // namespace vxfr

@@ -41,6 +41,7 @@ struct SavedRequest {
     std::string hostDb;     // --host-db
     std::string errorsFile; // send --errors
     int maxErrors = 65535;  // send --max-errors
+    std::vector<std::string> segments;  // send --segment
     std::vector<SettingAssignment> settings;  // by name, every one that differs from its default
 };
 

@@ -87,10 +87,21 @@ bool ReadSavedRequest(const toml::table& table, const std::string& where, SavedR
                 return false;
             }
             request.maxErrors = static_cast<int>(*number);
+        } else if (name == "segments") {
+            // Without its rules a routed send would put every record into one file.
+            const toml::array* rules = node.as_array();
+            for (size_t i = 0; rules && i < rules->size(); ++i) {
+                if (auto rule = (*rules)[i].value<std::string>()) request.segments.push_back(*rule);
+                else rules = nullptr;
+            }
+            if (!rules) {
+                error = where + ": segments must be a list of texts FIELD=VALUE:LIB/FILE";
+                return false;
+            }
         } else if (name != "direction" && name != "host-file" && name != "pc-file" && name != "system" &&
                    name != "host-db" && name != "errors") {
             error = where + ": unknown entry '" + name +
-                    "' (expected direction, host-file, pc-file, system, host-db, errors, max-errors, [settings])";
+                    "' (expected direction, host-file, pc-file, system, host-db, errors, max-errors, segments, [settings])";
             return false;
         }
     }
@@ -140,6 +151,11 @@ bool SaveRequest(const std::string& path, const Invocation& invocation, const Se
         root.insert("errors", invocation.errorsFile);
         root.insert("max-errors", static_cast<int64_t>(invocation.maxErrors));
     }
+    if (!invocation.segments.empty()) {
+        toml::array rules;
+        for (const std::string& rule : invocation.segments) rules.push_back(rule);
+        root.insert("segments", rules);
+    }
     const Settings defaults;
     toml::table changed;
     for (const SettingDef& def : SettingTable()) {
@@ -180,6 +196,7 @@ bool ResolveJob(const std::string& job, const Profile& profile, Invocation& invo
     if (invocation.hostDb.empty()) invocation.hostDb = request.hostDb;
     invocation.errorsFile = request.errorsFile;
     invocation.maxErrors = request.maxErrors;
+    invocation.segments = request.segments;
     // The request's settings stand where its options stood; run's --set still comes after them.
     invocation.options.insert(invocation.options.begin(), request.settings.begin(), request.settings.end());
     return true;

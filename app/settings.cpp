@@ -44,13 +44,16 @@ constexpr std::array<SettingChoice, 2> kNumberForms = {{{"short", 0}, {"full", 1
 constexpr std::array<SettingChoice, 2> kLineEnds = {{{"crlf", 0}, {"lf", 1}}};
 constexpr std::array<SettingChoice, 2> kEndOfFileMarks = {{{"mark", 0}, {"none", 1}}};
 constexpr std::array<SettingChoice, 2> kSendFields = {{{"description", 0}, {"host", 1}}};
+constexpr std::array<SettingChoice, 4> kRecordFormats = {{{"none", 0}, {"fixed", 1}, {"v", 2}, {"vb", 3}}};
+constexpr std::array<SettingChoice, 2> kRdwOrders = {{{"big", 0}, {"little", 1}}};
+constexpr std::array<SettingChoice, 2> kBlankNumbers = {{{"refuse", 0}, {"zero", 1}}};
 
 constexpr SettingKind N = SettingKind::Number;
 constexpr SettingKind S = SettingKind::Text;
 constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 52> kTable = {{
+const std::array<SettingDef, 55> kTable = {{
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -103,6 +106,9 @@ const std::array<SettingDef, 52> kTable = {{
     {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
     {216, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
     {229, "strict-fields", N, 0, 0, "", kYesNo, "a delimited line with fewer fields than the file is refused, not filled with blanks, zeros and null dates"},
+    {232, "record-format", N, 0, 0, "", kRecordFormats, "framing of host-record files (--type host): fixed, v (RDW), vb (BDW blocks); none: the library's own reading"},
+    {233, "rdw-order", N, 0, 0, "", kRdwOrders, "byte order of RDW and BDW lengths: big (the mainframe's) or little"},
+    {234, "blank-numbers", N, 0, 0, "", kBlankNumbers, "a zoned or packed field of blanks in a host-record send: refuse, or zero (counted)"},
 }};
 
 std::optional<int32_t> ParseNumber(std::string_view text) {

@@ -89,6 +89,9 @@ inline constexpr uint16_t kHostFileName = 148;
 inline constexpr uint16_t kTranslation = 197;
 inline constexpr uint16_t kErrorLimit = 212;
 inline constexpr uint16_t kPcEncoding = 213;
+inline constexpr uint16_t kRecordFormat = 232;
+inline constexpr uint16_t kRdwOrder = 233;
+inline constexpr uint16_t kBlankNumbers = 234;
 inline constexpr int32_t kLinkModeSample = 3;
 
 }  // namespace vxfr

@@ -53,8 +53,6 @@ void TerminalHost::StateGetString(Handle, uint16_t setting, char* buffer, uint16
 }
 
 // Status items (the library marks each transfer's start in item 15) mean nothing to a terminal.
-void TerminalHost::StateSetValue(Handle, uint16_t, int32_t) {}
-
 void TerminalHost::StateAddWatch(Handle, uint16_t setting, vxfrpcs::StateChangeProc proc) {
     watches_.push_back({setting, proc});
 }

@@ -1,7 +1,9 @@
 // TerminalHost: the host application's services for a Linux terminal. Each service group lives
 // in a file of its own (state_service.cpp, message_service.cpp, command_queue.cpp, pc_files.cpp,
 // progress_bar.cpp, text_display.cpp, memory_service.cpp, windows.cpp); this header holds the
-// class and the small records each group keeps.
+// class and the small records each group keeps. What a terminal does no differently (status
+// items, the file object's translate flag, mode and option, file name parts, reallocation, the
+// pop-up of a window) is the library's default services'.
 #pragma once
 
 #include <chrono>
@@ -122,7 +124,7 @@ struct FreeBlocks {
     void Give(void* block);
 };
 
-class TerminalHost : public vxfrpcs::HostServices {
+class TerminalHost : public vxfrpcs::HostServicesForwarder {
 public:
     static constexpr Handle kConnection = 1;
     static constexpr Handle kState = 1;
@@ -177,7 +179,6 @@ public:
     Handle StateGetWindow(Handle state) override;
     int32_t StateGetNumber(Handle state, uint16_t setting) override;
     void StateGetString(Handle state, uint16_t setting, char* buffer, uint16_t size) override;
-    void StateSetValue(Handle state, uint16_t item, int32_t value) override;
     void StateAddWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
     void StateRemoveWatch(Handle state, uint16_t setting, vxfrpcs::StateChangeProc proc) override;
     uint16_t StateReportError(Handle state, uint16_t messageId) override;
@@ -205,9 +206,6 @@ public:
     // --- PC files ---
     Handle FileCreate(Handle connection) override;
     void FileSetName(Handle file, const char* name) override;
-    void FileSetTranslate(Handle file, uint16_t flag) override;
-    void FileSetMode(Handle file, uint16_t mode) override;
-    void FileSetOption(Handle file, uint16_t option) override;
     uint16_t FileOpen(Handle file) override;
     uint16_t FileOpenRead(Handle file) override;
     int16_t FileRead(Handle file, void* buffer, int32_t count) override;
@@ -221,9 +219,6 @@ public:
     void FileClose(Handle file) override;
     void FileDestroy(Handle file) override;
     Handle FileServiceOpen(uint16_t zero, Handle connection) override;
-    void FileNameDirectory(Handle context, const char* fileName, char* output,
-                           uint16_t size) override;
-    void FileNameBase(Handle context, const char* fileName, char* output, uint16_t size) override;
 
     // --- Progress dialog ---
     Handle ProgressCreate(Handle connection, uint16_t direction, uint16_t countsWanted,
@@ -248,11 +243,9 @@ public:
     // --- Memory ---
     void* MemAlloc(uint16_t size, uint16_t flag) override;
     void MemFree(void* block) override;
-    void* MemRealloc(void* block, uint16_t newSize) override;
 
     // --- Windows ---
     bool IsWindow(Handle window) override;
-    Handle GetLastActivePopup(Handle window) override;
     int16_t MessageBox(Handle owner, const char* text, const char* caption,
                        uint16_t style) override;
 

@@ -2,6 +2,8 @@
 // place only when the transfer ended without an error report, was not cancelled and did run.
 #include "commands.h"
 #include "interrupt.h"
+#include "message_catalog.h"
+#include "raw_records.h"
 #include "record_count.h"
 #include "table_output.h"
 
@@ -9,6 +11,7 @@ namespace vxfr {
 namespace {
 constexpr uint16_t kDirectionReceive = 0;
 constexpr uint16_t kDirectionSend = 1;
+constexpr uint16_t kMessageBlanksZeroed = 4523;
 }  // namespace
 
 int RunTransfer(Session& session, const Invocation& invocation) {
@@ -36,6 +39,13 @@ int RunTransfer(Session& session, const Invocation& invocation) {
         }
         host.FinishPcFiles(false);
     }
+    if (status == kExitOk && direction == kDirectionReceive && UsesRawFraming(invocation, session.TransferSettings())) {
+        std::string error;
+        if (!FrameReceivedRecords(host.PendingTemporary(invocation.pcFile), session.TransferSettings(), RecordsReceived(), error)) {
+            host.ReportFailure(error);
+            status = kExitError;
+        }
+    }
     host.FinishPcFiles(status == kExitOk);
     // Putting a file in place can fail too.
     if (status == kExitOk) status = session.ExitStatus();
@@ -44,6 +54,30 @@ int RunTransfer(Session& session, const Invocation& invocation) {
     bool sent = direction == kDirectionSend;
     host.ReportTransferEnd(status == kExitOk && counted, sent,
                            sent ? RecordsSent() : RecordsReceived());
+    return status;
+}
+
+}  // namespace vxfr
+
+namespace vxfr {
+
+int RunRawSend(Session& session, const Invocation& invocation, Settings& settings, const HostSystemEntry& system) {
+    RawSendPlan plan;
+    if (int status = PlanRawSend(invocation, settings, system, plan)) return status;
+    int status = kExitOk;
+    // Each host file's records in one send of their own; the checks above left nothing to refuse
+    // but what the host itself refuses.
+    for (const RawSendPart& part : plan.parts) {
+        if (part.records == 0) continue;
+        settings.SetText(kPcFileName, part.pcFile, SettingSource::Command);
+        settings.SetText(kHostFileName, part.hostFile, SettingSource::Command);
+        status = RunTransfer(session, invocation);
+        if (status != kExitOk) break;
+    }
+    RemoveRawSendParts(plan);
+    if (status == kExitOk && plan.blanksTakenAsZero != 0) {
+        std::fprintf(stderr, "%s\n", FormatMessageLine(kMessageBlanksZeroed, MessageArgs{std::to_string(plan.blanksTakenAsZero), 0, {}, {}, {}}).c_str());
+    }
     return status;
 }
 

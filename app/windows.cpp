@@ -10,7 +10,6 @@ constexpr int16_t kIdOk = 1;
 
 bool TerminalHost::IsWindow(Handle window) { return window == kFrameWindow; }
 
-Handle TerminalHost::GetLastActivePopup(Handle window) { return window; }
 
 int16_t TerminalHost::MessageBox(Handle, const char* text, const char*, uint16_t) {
     // The caption names the program, which every vxfr line already does.

@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix: libvxfrpcs shared (with its soname) and static,
 # the public headers, a CMake package (find_package(vxfrpcs) -> vxfrpcs::vxfrpcs), a pkg-config
-# file, vxfr and its man page. Every path is relative to the prefix, so --prefix moves it all.
+# file, our PC Support with the hosts as loadable modules, vxfr and its man page. Every path is relative to the prefix, so --prefix moves it all.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -11,6 +11,13 @@ install(TARGETS vxfrpcs vxfrpcs_static EXPORT vxfrpcsTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/vxfrpcs DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 install(TARGETS vxfr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Our PC Support and the hosts, where the shared library looks for its modules: the one shared
+# object under the four module names.
+install(TARGETS vxfrpcs_runtime LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vxfrpcs)
+foreach(module ehnappc ehntfw ehndtw nsdtw)
+  install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} -E create_symlink libvxfrpcs-pcsupport.so
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/vxfrpcs/${module}.so\")")
+endforeach()
 
 set(VXFRPCS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vxfrpcs)
 install(EXPORT vxfrpcsTargets NAMESPACE vxfrpcs:: DESTINATION ${VXFRPCS_CMAKE_DIR})
@@ -26,7 +33,8 @@ install(FILES ${PROJECT_BINARY_DIR}/vxfrpcsConfig.cmake ${PROJECT_BINARY_DIR}/vx
 # The pkg-config file finds the prefix from where it lies.
 file(RELATIVE_PATH VXFRPCS_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" VXFRPCS_PC_PREFIX "${VXFRPCS_PC_PREFIX}")
-set(VXFRPCS_PC_PRIVATE_LIBS)
+# A static link from C needs the C++ runtime and the maths library that the library's objects use.
+set(VXFRPCS_PC_PRIVATE_LIBS " -lstdc++ -lm")
 foreach(library ${CMAKE_DL_LIBS})
   string(APPEND VXFRPCS_PC_PRIVATE_LIBS " -l${library}")
 endforeach()

@@ -119,7 +119,8 @@ VXFRPCS_EXPORT bool RegisterModule(const char* fileName, ModuleLookup lookup);
 VXFRPCS_EXPORT void UnregisterModule(const char* fileName);
 // A folder where modules not built in are found as shared objects: "EHNAPPC.DLL" is looked for
 // as <folder>/ehnappc.so and must export "LookupProcedure" with the ModuleLookup signature.
-// Null or empty: only built-in modules.
+// Null or empty: each absolute folder of $VXFRPCS_MODULE_PATH (colon-separated), then the
+// vxfrpcs folder beside the shared libvxfrpcs, where `make install` puts our PC Support.
 VXFRPCS_EXPORT void SetModuleFolder(const char* folder);
 
 }  // namespace vxfrpcs

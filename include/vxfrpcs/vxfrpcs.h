@@ -38,8 +38,14 @@ VXFRPCS_EXPORT VxfrClient GETVXFRPCSCLIENT(uint16_t connection);
 VXFRPCS_EXPORT uint16_t STATECHANGEPROC(uint16_t connection, uint16_t setting, int32_t newValue,
                                         int32_t previousValue);
 
-/* Transfers. direction 0 = receive from the host, nonzero = send. Returns 0 when the link did not
- * start, 1 once the transfer ran (its outcome is reported to the user). */
+/* What PCSTRANSFERFILE returns. */
+#define VXFR_TRANSFER_NOT_STARTED 0 /* no client, or the link did not start (reported) */
+#define VXFR_TRANSFER_DONE 1        /* the transfer ran to its end */
+#define VXFR_TRANSFER_FAILED 2      /* it stopped on a failure, reported to the user */
+#define VXFR_TRANSFER_CANCELLED 3   /* PCSCANCELTRANSFER stopped it */
+
+/* Transfers. direction 0 = receive from the host, nonzero = send. Returns one of the values
+ * above; whatever it returns, the outcome has been reported to the user. */
 VXFRPCS_EXPORT uint16_t PCSTRANSFERFILE(VxfrClient client, const char* commandText,
                                         uint16_t direction, uint16_t showProgress,
                                         uint16_t ownerWindow);

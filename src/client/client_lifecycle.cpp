@@ -50,7 +50,10 @@ void DestroyClient(TransferClient* client) {
         client->conversationHandle = 0;
     }
     FreeTransferBuffer(*client);
-    if (client->linkUp == 1 && bindingCount > 0) --bindingCount;
+    if (client->linkUp == 1) {
+        std::lock_guard<std::mutex> hold(BindingLock());
+        if (bindingCount > 0) --bindingCount;
+    }
     ReleaseModule(client->hRouterDll);
     ReleaseModule(client->hTransferDll);
     ReleaseModule(client->hTransformDll);

@@ -87,6 +87,8 @@ void RunTransfer(TransferClient& client, const char* commandText, bool send,
     host.StateGetString(client.hState, kSettingHostFileName, client.hostFileName,
                         sizeof client.hostFileName);
     client.cancelRequested = 0;
+    client.transferCompleted = 0;
+    client.movedRecords = 0;
     TakeSettingsSnapshot(client);
     if (client.receiveToFile == 0) client.receiveFileType = 0;
     // Names go into the request texts as given: one that is not a host name stops the transfer
@@ -114,14 +116,16 @@ extern "C" uint16_t PCSTRANSFERFILE(VxfrClient handle, const char* commandText,
                                     uint16_t direction, uint16_t showProgress,
                                     uint16_t ownerWindow) {
     TransferClient* client = ClientOf(handle);
-    if (!client) return 0;
+    if (!client) return VXFR_TRANSFER_NOT_STARTED;
     try {
-        if (StartLink(*client) == 0) return 0;
+        if (StartLink(*client) == 0) return VXFR_TRANSFER_NOT_STARTED;
         RunTransfer(*client, commandText, direction != 0, showProgress, ownerWindow);
     } catch (const std::exception&) {
+        client->transferCompleted = 0;
         CleanUpTransfer(*client);
     }
-    return 1;
+    if (client->cancelRequested != 0) return VXFR_TRANSFER_CANCELLED;
+    return client->transferCompleted != 0 ? VXFR_TRANSFER_DONE : VXFR_TRANSFER_FAILED;
 }
 
 extern "C" uint16_t PCSGETFIRSTHOSTFILENAME(VxfrClient handle, const char* pattern,

@@ -94,6 +94,10 @@ struct TransferClient {
     uint16_t pcEncoding;
     uint16_t pcEncodingMaxBytes;
     uint32_t substitutedCount;  // characters substituted in this transfer
+    // The outcome of the last transfer: whether it ran to its end, and the records it moved
+    // (received into the PC file or the display, or lines sent).
+    uint16_t transferCompleted;
+    uint32_t movedRecords;
     // Sample host listing.
     uint16_t sampleListPosition;
     char sampleNamePattern[35];

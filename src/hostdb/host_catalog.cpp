@@ -28,6 +28,61 @@ CREATE TABLE hostdb_members(id INTEGER PRIMARY KEY, file_id INTEGER NOT NULL, na
 CREATE TABLE hostdb_file_ccsids(file_id INTEGER PRIMARY KEY, ccsid INTEGER NOT NULL);
 )sql";
 
+// A field's positive sign and description text, kept only for fields that have other than the
+// defaults (a file described from a copybook); host systems made before them lack the table.
+constexpr const char* kFieldDetailsTable =
+    "CREATE TABLE IF NOT EXISTS hostdb_field_details(file_id INTEGER NOT NULL, position INTEGER NOT NULL, "
+    "positive_sign INTEGER NOT NULL, text TEXT NOT NULL, PRIMARY KEY(file_id, position))";
+
+bool HasDetails(const HostField& field) {
+    return field.positiveSign != kPreferredPositiveSign || !field.text.empty();
+}
+
+// A statement on a table that older host systems lack: null when it is absent; false after a
+// failure other than its absence (a read error must not pass for the table's absence).
+bool PrepareOnOptionalTable(sqlite3* db, const char* sql, Statement& statement) {
+    statement = Statement(db, sql);
+    return statement || sqlite3_errcode(db) == SQLITE_ERROR;
+}
+
+HostError LoadFieldDetails(sqlite3* db, int64_t fileId, std::vector<HostField>& fields) {
+    Statement details;
+    if (!PrepareOnOptionalTable(db, "SELECT position, positive_sign, text FROM hostdb_field_details WHERE file_id = ?",
+                                details)) {
+        return SqliteFailure(db, "catalog");
+    }
+    if (!details) return {};
+    details.Bind(1, fileId);
+    int rc;
+    while ((rc = details.Step()) == SQLITE_ROW) {
+        int64_t position = details.Int(0);
+        if (position < 1 || position > static_cast<int64_t>(fields.size())) return SqliteFailure(db, "catalog");
+        HostField& field = fields[static_cast<size_t>(position - 1)];
+        field.positiveSign = static_cast<uint8_t>(details.Int(1));
+        field.text = details.Text(2);
+    }
+    return rc == SQLITE_DONE ? HostError{} : SqliteFailure(db, "catalog");
+}
+
+HostError InsertFieldDetails(sqlite3* db, int64_t fileId, const std::vector<HostField>& fields) {
+    bool any = false;
+    for (const HostField& field : fields) any = any || HasDetails(field);
+    if (!any) return {};
+    if (HostError error = Execute(db, kFieldDetailsTable)) return error;
+    int64_t position = 0;
+    for (const HostField& field : fields) {
+        ++position;
+        if (!HasDetails(field)) continue;
+        Statement insert(db, "INSERT INTO hostdb_field_details(file_id, position, positive_sign, text) VALUES (?, ?, ?, ?)");
+        insert.Bind(1, fileId);
+        insert.Bind(2, position);
+        insert.Bind(3, static_cast<int64_t>(field.positiveSign));
+        insert.Bind(4, field.text);
+        if (insert.Step() != SQLITE_DONE) return SqliteFailure(db, "create file");
+    }
+    return {};
+}
+
 // Host systems made before files had a CCSID of their own lack the table until a file is given
 // one; their files take the system's CCSID.
 constexpr const char* kCcsidTable =
@@ -58,6 +113,7 @@ HostError LoadFile(sqlite3* db, int64_t fileId, FileInfo& info, bool countRecord
                                static_cast<uint16_t>(fields.Int(2)), static_cast<uint8_t>(fields.Int(3))});
     }
     if (rc != SQLITE_DONE) return SqliteFailure(db, "catalog");
+    if (HostError error = LoadFieldDetails(db, fileId, info.fields)) return error;
     info.members.clear();
     Statement members(db, "SELECT id, name, text FROM hostdb_members WHERE file_id = ? ORDER BY id");
     members.Bind(1, fileId);
@@ -259,24 +315,14 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
         if (column.Step() != SQLITE_DONE) return SqliteFailure(db, "create file");
         table += ", " + QuoteIdentifier(field.name) + " " + ColumnDeclaration(field);
     }
+    if (HostError error = InsertFieldDetails(db, fileId, fields)) return error;
     return Execute(db, table + ")");
 }
-
-namespace {
-
-// A statement on the table of file CCSIDs, or null when the host system has none yet; false
-// after a failure other than its absence (a read error must not pass for a file without one).
-bool PrepareOnCcsids(sqlite3* db, const char* sql, Statement& statement) {
-    statement = Statement(db, sql);
-    return statement || sqlite3_errcode(db) == SQLITE_ERROR;
-}
-
-}  // namespace
 
 HostError ReadFileCcsid(sqlite3* db, int64_t fileId, uint16_t& ccsid) {
     ccsid = 0;
     Statement select;
-    if (!PrepareOnCcsids(db, "SELECT ccsid FROM hostdb_file_ccsids WHERE file_id = ?", select)) {
+    if (!PrepareOnOptionalTable(db, "SELECT ccsid FROM hostdb_file_ccsids WHERE file_id = ?", select)) {
         return SqliteFailure(db, "catalog");
     }
     if (!select) return {};
@@ -288,7 +334,17 @@ HostError ReadFileCcsid(sqlite3* db, int64_t fileId, uint16_t& ccsid) {
 
 HostError DeleteFileCcsid(sqlite3* db, int64_t fileId) {
     Statement remove;
-    if (!PrepareOnCcsids(db, "DELETE FROM hostdb_file_ccsids WHERE file_id = ?", remove)) return SqliteFailure(db, "drop");
+    if (!PrepareOnOptionalTable(db, "DELETE FROM hostdb_file_ccsids WHERE file_id = ?", remove)) return SqliteFailure(db, "drop");
+    if (!remove) return {};
+    remove.Bind(1, fileId);
+    return remove.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "drop");
+}
+
+HostError DeleteFieldDetails(sqlite3* db, int64_t fileId) {
+    Statement remove;
+    if (!PrepareOnOptionalTable(db, "DELETE FROM hostdb_field_details WHERE file_id = ?", remove)) {
+        return SqliteFailure(db, "drop");
+    }
     if (!remove) return {};
     remove.Bind(1, fileId);
     return remove.Step() == SQLITE_DONE ? HostError{} : SqliteFailure(db, "drop");

@@ -55,6 +55,8 @@ HostError InsertFile(sqlite3* db, int64_t libraryId, const std::string& file, Fi
 HostError SetFileCcsid(sqlite3* db, int64_t fileId, uint16_t ccsid);
 HostError ReadFileCcsid(sqlite3* db, int64_t fileId, uint16_t& ccsid);
 HostError DeleteFileCcsid(sqlite3* db, int64_t fileId);
+// The positive signs and texts of a dropped file's fields (a new file may take its id).
+HostError DeleteFieldDetails(sqlite3* db, int64_t fileId);
 
 HostError InsertMember(sqlite3* db, int64_t fileId, const std::string& member,
                        std::string_view text, int64_t& memberId);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hostdb/host_error.h"
@@ -26,7 +27,17 @@ enum class FieldKind : uint8_t {
     Graphic = 14,
 };
 
+inline constexpr uint8_t kPreferredPositiveSign = 0xF;
+inline constexpr uint8_t kSignedPositiveSign = 0xC;
+
 struct HostField {
+    HostField() = default;
+    // Most fields say no more than these; the rest keep their defaults.
+    HostField(std::string fieldName, FieldKind fieldKind, uint16_t fieldLength, uint8_t fieldDecimals,
+              uint8_t fieldPositiveSign = kPreferredPositiveSign, std::string fieldText = {})
+        : name(std::move(fieldName)), kind(fieldKind), length(fieldLength), decimals(fieldDecimals),
+          positiveSign(fieldPositiveSign), text(std::move(fieldText)) {}
+
     std::string name;  // upper case, at most 10 characters
     FieldKind kind = FieldKind::Character;
     // Character and hex: bytes. Graphic: characters (2 bytes each, 1..2048). Zoned and packed: digits (1..31). Binary: digits of the value
@@ -34,6 +45,10 @@ struct HostField {
     // options decide).
     uint16_t length = 0;
     uint8_t decimals = 0;  // zoned, packed, binary only
+    // The sign nibble of a positive zoned or packed value: IBM i's preferred 0xF, or 0xC for a
+    // field described from a COBOL copybook as signed, so its records come back as they were sent.
+    uint8_t positiveSign = kPreferredPositiveSign;
+    std::string text;  // the field's description (a copybook field: the COBOL item it holds)
 };
 
 inline constexpr size_t kMaxNameLength = 10;

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "hostdb/query_cancel.h"
+
 namespace vxfrpcs::hostdb {
 namespace {
 
@@ -16,7 +18,11 @@ std::thread StartWithoutSignals(Work work) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    std::thread thread(std::move(work));
+    // The worker sees what its conversation's thread found of a cancel.
+    std::thread thread([cancel = ThreadCancelState(), work = std::move(work)]() mutable {
+        AdoptCancelState(std::move(cancel));
+        work();
+    });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return thread;
 }

@@ -152,6 +152,41 @@ END
 $f$;
 )sql";
 
+// A field's positive sign and description text (a file described from a copybook), part of
+// every new catalog; an older catalog gains them as it gained file CCSIDs.
+constexpr const char* kFieldDetails = R"sql(
+CREATE TABLE IF NOT EXISTS hostdb_catalog.field_details(table_oid oid NOT NULL, position integer NOT NULL,
+                                                        positive_sign integer NOT NULL, text text NOT NULL,
+                                                        PRIMARY KEY(table_oid, position));
+GRANT SELECT ON hostdb_catalog.field_details TO PUBLIC;
+-- Empty arrays: the defaults for every field.
+CREATE OR REPLACE FUNCTION hostdb_catalog.set_field_details(t oid, signs integer[], texts text[]) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF NOT hostdb_catalog.owns(t) THEN
+    RAISE EXCEPTION 'only the owner of table % may describe its fields', t::regclass USING ERRCODE = '42501';
+  END IF;
+  DELETE FROM hostdb_catalog.field_details WHERE table_oid = t;
+  INSERT INTO hostdb_catalog.field_details(table_oid, position, positive_sign, text)
+    SELECT t, i, signs[i], texts[i] FROM generate_subscripts(signs, 1) AS i;
+END
+$f$;
+)sql";
+
+// A PostgreSQL array literal of texts: every element quoted.
+std::string TextArray(const std::vector<std::string>& texts) {
+    std::string array = "{";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        array += i ? ",\"" : "\"";
+        for (char c : texts[i]) {
+            if (c == '"' || c == '\\') array += '\\';
+            array += c;
+        }
+        array += '"';
+    }
+    return array + "}";
+}
+
 // Schemas that are never libraries.
 constexpr const char* kLibrarySchemas =
     "n.nspname !~ '^pg_' AND n.nspname NOT IN ('information_schema', 'hostdb_catalog')";
@@ -713,12 +748,15 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
         return error;
     }
     Result catalog = Run(connection, "SELECT to_regnamespace('hostdb_catalog') IS NOT NULL, "
-                                     "to_regclass('hostdb_catalog.file_ccsids') IS NOT NULL");
+                                     "to_regclass('hostdb_catalog.file_ccsids') IS NOT NULL, "
+                                     "to_regclass('hostdb_catalog.field_details') IS NOT NULL");
     if (!catalog.ok()) return Failure(catalog, "catalog");
     opened->fileCcsids_ = catalog.text(0, 1) == "t";
+    opened->fieldDetails_ = catalog.text(0, 2) == "t";
     if (catalog.text(0, 0) != "t") {
-        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + kFileCcsids + "COMMIT;").c_str()));
+        Result made(Exec(connection, (std::string("BEGIN;") + kCatalog + kFileCcsids + kFieldDetails + "COMMIT;").c_str()));
         opened->fileCcsids_ = made.ok();
+        opened->fieldDetails_ = made.ok();
         if (!made.ok()) {
             Result(Exec(connection, "ROLLBACK"));
             return Refuse(kHostSystemError, std::string("The database has no host catalog") +
@@ -731,6 +769,11 @@ HostError PostgresEngine::Open(const std::string& conninfo, bool create, std::un
         Result added(Exec(connection, (std::string("BEGIN;") + kFileCcsids + "COMMIT;").c_str()));
         if (!added.ok()) Result(Exec(connection, "ROLLBACK"));
         opened->fileCcsids_ = added.ok();
+    }
+    if (!opened->fieldDetails_) {
+        Result added(Exec(connection, (std::string("BEGIN;") + kFieldDetails + "COMMIT;").c_str()));
+        if (!added.ok()) Result(Exec(connection, "ROLLBACK"));
+        opened->fieldDetails_ = added.ok();
     }
     engine = std::move(opened);
     return {};
@@ -890,6 +933,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
             found.attributes.push_back(attribute);
             info.fields.push_back(field);
         }
+        if (HostError error = LoadFieldDetails(id, info.fields)) return error;
         Result members = Run(connection_, "SELECT id, name, text FROM hostdb_catalog.members WHERE table_oid = $1 ORDER BY id", {id});
         if (!members.ok()) return Failure(members, "catalog");
         for (int i = 0; i < members.rows(); ++i) info.members.push_back({members.text(i, 1), members.text(i, 2), 0});
@@ -1071,6 +1115,7 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
         Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, $2)", {id, std::to_string(ccsid)});
         if (!kept.ok()) return Failure(kept, "create file");
     }
+    if (HostError error = SetFieldDetails(id, fields)) return error;
     // The file's public authority becomes the grants to PUBLIC.
     const char* grant = authority == PublicAuthority::Read ? "SELECT"
                         : authority == PublicAuthority::None ? nullptr
@@ -1081,6 +1126,39 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
         }
     }
     return Comment("TABLE " + QualifiedName(table), text);
+}
+
+// Also for a file with the defaults only: a dropped table of the same oid may have left details.
+HostError PostgresEngine::SetFieldDetails(const std::string& id, const std::vector<HostField>& fields) {
+    bool any = false;
+    for (const HostField& field : fields) any = any || field.positiveSign != kPreferredPositiveSign || !field.text.empty();
+    if (!fieldDetails_) {
+        if (!any) return {};
+        return Refuse(kHostCannotCreate, "The host catalog of this PostgreSQL system keeps no field signs yet (its owner's "
+                                         "next connection adds them).");
+    }
+    std::string signs = "{";
+    std::vector<std::string> texts;
+    for (size_t i = 0; any && i < fields.size(); ++i) {
+        signs += (i ? "," : "") + std::to_string(fields[i].positiveSign);
+        texts.push_back(fields[i].text);
+    }
+    Result kept = Run(connection_, "SELECT hostdb_catalog.set_field_details($1, $2, $3)", {id, signs + "}", TextArray(texts)});
+    return kept.ok() ? HostError{} : Failure(kept, "field details");
+}
+
+HostError PostgresEngine::LoadFieldDetails(const std::string& id, std::vector<HostField>& fields) {
+    if (!fieldDetails_) return {};
+    Result details = Run(connection_, "SELECT position, positive_sign, text FROM hostdb_catalog.field_details WHERE table_oid = $1",
+                         {id});
+    if (!details.ok()) return Failure(details, "catalog");
+    for (int i = 0; i < details.rows(); ++i) {
+        int64_t position = details.number(i, 0);
+        if (position < 1 || position > static_cast<int64_t>(fields.size())) continue;
+        fields[static_cast<size_t>(position - 1)].positiveSign = static_cast<uint8_t>(details.number(i, 1));
+        fields[static_cast<size_t>(position - 1)].text = details.text(i, 2);
+    }
+    return {};
 }
 
 HostError PostgresEngine::CreateMember(const FileInfo& file, const std::string& member, std::string_view text, int64_t& memberId) {
@@ -1150,6 +1228,7 @@ HostError PostgresEngine::Drop(std::string_view text) {
                 Result kept = Run(connection_, "SELECT hostdb_catalog.set_file_ccsid($1, 0)", {id});
                 if (!kept.ok()) return Failure(kept, "drop");
             }
+            if (HostError error = SetFieldDetails(id, {})) return error;
             Result removed = Run(connection_, "SELECT hostdb_catalog.unregister_file($1)", {id});
             if (!removed.ok()) return Failure(removed, "drop");
         }

@@ -84,7 +84,11 @@ private:
     QueryLimits lockWait_;  // its lock-wait limit and waiting notice
     bool inTransaction_ = false;
     std::map<int64_t, Table> tables_;  // by table oid, the file id
+    // The signs and texts of a created table's fields; `id` is its oid.
+    HostError SetFieldDetails(const std::string& id, const std::vector<HostField>& fields);
+    HostError LoadFieldDetails(const std::string& id, std::vector<HostField>& fields);
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
+    bool fieldDetails_ = false;        // the catalog has its table of field signs and texts
     int64_t memoryBytes_ = QueryLimits{}.memoryBytes;
 };
 

@@ -233,6 +233,17 @@ std::string GraphicRefusal(GraphicStatus status, const TextFault& fault, const H
     return {};
 }
 
+// The codec writes IBM i's preferred positive sign; a field may ask for another one.
+void ApplyPositiveSign(const HostField& field, uint8_t* out, uint16_t length) {
+    if (field.positiveSign == kPreferredPositiveSign || length == 0) return;
+    uint8_t& last = out[length - 1];
+    if (field.kind == FieldKind::Zoned && (last >> 4) == kPreferredPositiveSign) {
+        last = static_cast<uint8_t>((field.positiveSign << 4) | (last & 0x0F));
+    } else if (field.kind == FieldKind::Packed && (last & 0x0F) == kPreferredPositiveSign) {
+        last = static_cast<uint8_t>((last & 0xF0) | field.positiveSign);
+    }
+}
+
 }  // namespace
 
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options) {
@@ -436,6 +447,7 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
             if (!done) {
                 return DoesNotFit(field, "the value " + std::string(text) + " does not fit " + FormatFieldSpec(field) + ".");
             }
+            ApplyPositiveSign(field, out, length);
             return {};
         }
         default: {

@@ -341,6 +341,7 @@ HostError SqliteEngine::Drop(std::string_view text) {
             if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");
         }
         if (HostError error = DeleteFileCcsid(db_, fileId)) return error;
+        if (HostError error = DeleteFieldDetails(db_, fileId)) return error;
         Statement remove(db_, "DELETE FROM hostdb_files WHERE id = ?");
         remove.Bind(1, fileId);
         if (remove.Step() != SQLITE_DONE) return SqliteFailure(db_, "drop");

@@ -2,6 +2,8 @@
 // attempt loaded), and looks its procedures up by name into the shared procedure table.
 #include "link/link_start.h"
 
+#include <type_traits>
+
 #include "core/host.h"
 #include "core/library_instance.h"
 #include "link/procedure_table.h"
@@ -49,13 +51,19 @@ uint16_t BindRouterDll(TransferClient& client) {
     if (!LoadModule(client, "EHNAPPC.DLL", client.hRouterDll, 4266)) return 0;
     Handle module = client.hRouterDll;
     auto isRouterLoaded = Lookup<IsRouterLoadedProc>(module, procname::kIsRouterLoaded);
-    procedureTable.asciiToEbcdic = Lookup<TranslateTextProc>(module, procname::kAsciiToEbcdic);
-    procedureTable.ebcdicToAscii = Lookup<TranslateTextProc>(module, procname::kEbcdicToAscii);
-    procedureTable.ansiToEbcdic = Lookup<TranslateTextProc>(module, procname::kAnsiToEbcdic);
-    procedureTable.ebcdicToAnsi = Lookup<TranslateTextProc>(module, procname::kEbcdicToAnsi);
-    procedureTable.pcEncoding = Lookup<PcEncodingProc>(module, procname::kPcEncoding);
-    procedureTable.ebcdicToPc = Lookup<TranslateFieldProc>(module, procname::kEbcdicToPc);
-    procedureTable.pcToEbcdic = Lookup<TranslateFieldProc>(module, procname::kPcToEbcdic);
+    // Another client's transfer may be reading the table on its thread: an entry is written only
+    // when it changes.
+    auto bind = [module](auto& entry, const char* name) {
+        auto found = Lookup<std::remove_reference_t<decltype(entry)>>(module, name);
+        if (entry != found) entry = found;
+    };
+    bind(procedureTable.asciiToEbcdic, procname::kAsciiToEbcdic);
+    bind(procedureTable.ebcdicToAscii, procname::kEbcdicToAscii);
+    bind(procedureTable.ansiToEbcdic, procname::kAnsiToEbcdic);
+    bind(procedureTable.ebcdicToAnsi, procname::kEbcdicToAnsi);
+    bind(procedureTable.pcEncoding, procname::kPcEncoding);
+    bind(procedureTable.ebcdicToPc, procname::kEbcdicToPc);
+    bind(procedureTable.pcToEbcdic, procname::kPcToEbcdic);
     bool bound = isRouterLoaded && isRouterLoaded(client.hConnection) != 0 &&
                  procedureTable.asciiToEbcdic && procedureTable.ebcdicToAscii &&
                  procedureTable.ansiToEbcdic && procedureTable.ebcdicToAnsi;
@@ -114,7 +122,11 @@ uint16_t StartLink(TransferClient& client) {
     client.linkMode = Host().StateGetNumber(client.hState, kSettingLinkMode);
     if (client.linkMode == kLinkModeSample) return 1;
     if (!client.transferBuffer && !AllocTransferBuffer(client, kTransferBufferSize)) return 0;
-    if (!BindRouterDll(client) || !BindTransferDll(client) || !BindTransformDll(client)) return 0;
+    {
+        // The procedure table and its binding count are the process's: one link starts at a time.
+        std::lock_guard<std::mutex> hold(BindingLock());
+        if (!BindRouterDll(client) || !BindTransferDll(client) || !BindTransformDll(client)) return 0;
+    }
     client.linkUp = 1;
     client.stfCallback = CurrentPlatform().MakeProcInstance(&EHNTF_STF_CALLBACK, LibraryInstance());
     SendStfRequest(client, kRequestStart, 0, client.transferBuffer, 0, stfReply, nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "vxfrpcs/pcsupport.h"
 
@@ -35,5 +36,7 @@ struct ProcedureTable {
 
 extern ProcedureTable procedureTable;
 extern uint8_t bindingCount;
+// Held while a link binds the table or a client gives its binding back.
+std::mutex& BindingLock();
 
 }  // namespace vxfrpcs

@@ -11,7 +11,7 @@
 
 namespace vxfrpcs {
 
-StfReply stfReply{};
+thread_local StfReply stfReply{};
 
 const ReturnCodeText returnCodeTable[50] = {
     {0x0103, 500}, {0x0300, 501}, {0x0302, 502}, {0x0400, 503}, {0x1FFF, 504}, {0x2000, 505},

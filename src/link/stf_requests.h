@@ -35,7 +35,8 @@ struct StfReply {
     char* data;
 };
 
-extern StfReply stfReply;
+// Each thread's own: two clients may run their transfers on two threads at once.
+extern thread_local StfReply stfReply;
 
 struct ReturnCodeText {
     uint16_t code;

@@ -1,29 +1,51 @@
-// The configuration in force and the two table pairs it selects, swapped together by the setter
-// and by a change of the record CCSID.
+// The configuration in force, and each thread's record CCSID with the two table pairs it
+// selects: the transfer function sets the record CCSID of the conversation whose request it
+// runs, so two conversations on two threads translate each in its own CCSID.
 #include "pcsupport/pcsupport_config.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace vxfrpcs::pcsupport {
 namespace {
 
 struct ConfigInForce {
+    std::mutex lock;
     PcSupportConfig config;
-    uint16_t recordCcsid = 0;  // 0: config.ccsid
-    const codec::CodePageTables* ascii = nullptr;
-    const codec::CodePageTables* ansi = nullptr;
-    bool tablesLooked = false;  // the defaults' tables are built on first use
+    std::atomic<unsigned> generation{1};  // changes with every configuration taken
 };
-
-void LookTables(ConfigInForce& inForce) {
-    uint16_t ccsid = inForce.recordCcsid != 0 ? inForce.recordCcsid : inForce.config.ccsid;
-    inForce.ascii = codec::TablesFor(ccsid, inForce.config.asciiCodePage);
-    inForce.ansi = codec::TablesFor(ccsid, inForce.config.ansiCodePage);
-    inForce.tablesLooked = true;
-}
 
 ConfigInForce& InForce() {
     static ConfigInForce inForce;
-    if (!inForce.tablesLooked) LookTables(inForce);
     return inForce;
+}
+
+struct ThreadTables {
+    uint16_t recordCcsid = 0;  // 0: the configuration's CCSID
+    unsigned generation = 0;   // of the configuration the tables were looked up for
+    PcSupportConfig config;
+    const codec::CodePageTables* ascii = nullptr;
+    const codec::CodePageTables* ansi = nullptr;
+};
+
+thread_local ThreadTables threadTables;
+
+// The calling thread's tables, looked up anew after a change of the configuration.
+ThreadTables& Tables() {
+    ThreadTables& tables = threadTables;
+    ConfigInForce& inForce = InForce();
+    if (tables.generation != inForce.generation.load()) {
+        std::lock_guard<std::mutex> hold(inForce.lock);
+        tables.config = inForce.config;
+        tables.generation = inForce.generation.load();
+        tables.ascii = tables.ansi = nullptr;
+    }
+    if (!tables.ascii || !tables.ansi) {
+        uint16_t ccsid = tables.recordCcsid != 0 ? tables.recordCcsid : tables.config.ccsid;
+        tables.ascii = codec::TablesFor(ccsid, tables.config.asciiCodePage);
+        tables.ansi = codec::TablesFor(ccsid, tables.config.ansiCodePage);
+    }
+    return tables;
 }
 
 }  // namespace
@@ -33,28 +55,35 @@ bool SetPcSupportConfig(const PcSupportConfig& config) {
         return false;
     }
     ConfigInForce& inForce = InForce();
-    inForce.config = config;
-    inForce.recordCcsid = 0;
-    LookTables(inForce);
+    {
+        std::lock_guard<std::mutex> hold(inForce.lock);
+        inForce.config = config;
+        ++inForce.generation;
+    }
+    threadTables.recordCcsid = 0;
     return true;
 }
 
-const PcSupportConfig& CurrentPcSupportConfig() { return InForce().config; }
+PcSupportConfig CurrentPcSupportConfig() {
+    ConfigInForce& inForce = InForce();
+    std::lock_guard<std::mutex> hold(inForce.lock);
+    return inForce.config;
+}
 
 void SetRecordCcsid(uint16_t ccsid) {
-    ConfigInForce& inForce = InForce();
-    if (ccsid == inForce.config.ccsid) ccsid = 0;
-    if (ccsid == inForce.recordCcsid) return;
-    inForce.recordCcsid = ccsid;
-    LookTables(inForce);
+    ThreadTables& tables = Tables();
+    if (ccsid == tables.config.ccsid) ccsid = 0;
+    if (ccsid == tables.recordCcsid) return;
+    tables.recordCcsid = ccsid;
+    tables.ascii = tables.ansi = nullptr;
 }
 
 uint16_t RecordCcsid() {
-    const ConfigInForce& inForce = InForce();
-    return inForce.recordCcsid != 0 ? inForce.recordCcsid : inForce.config.ccsid;
+    const ThreadTables& tables = Tables();
+    return tables.recordCcsid != 0 ? tables.recordCcsid : tables.config.ccsid;
 }
 
-const codec::CodePageTables* AsciiTables() { return InForce().ascii; }
-const codec::CodePageTables* AnsiTables() { return InForce().ansi; }
+const codec::CodePageTables* AsciiTables() { return Tables().ascii; }
+const codec::CodePageTables* AnsiTables() { return Tables().ansi; }
 
 }  // namespace vxfrpcs::pcsupport

@@ -20,10 +20,11 @@ struct PcSupportConfig {
 // Takes a new configuration when both of its tables can be built; otherwise returns false and
 // keeps the one in force.
 bool SetPcSupportConfig(const PcSupportConfig& config);
-const PcSupportConfig& CurrentPcSupportConfig();
+PcSupportConfig CurrentPcSupportConfig();
 
-// The CCSID of the records of the conversation in force (the file's own, or its host system's),
-// which the transfer function sets as a select or replace starts; 0 returns to `ccsid`.
+// The CCSID of the records of the conversation in force on the calling thread (the file's own,
+// or its host system's), which the transfer function sets as it runs the conversation's
+// requests; 0 returns to `ccsid`.
 void SetRecordCcsid(uint16_t ccsid);
 uint16_t RecordCcsid();
 

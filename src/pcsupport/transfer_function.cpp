@@ -20,20 +20,31 @@ namespace {
 constexpr size_t kSystemNameLength = 8;
 constexpr const char* kSystemKeyword = "SYSTEM(";
 
+// One conversation with what travels with it. Its lock serialises its own requests, so that two
+// conversations run at once on two threads; conversations outlive threads.
+struct Conversation {
+    std::mutex lock;
+    hostdb::HostConversation host;
+    uint16_t systemCcsid = 0;    // of the host system of its last request text: its files' default
+    uint16_t recordCcsid = 0;    // of its records, once a request text chose them
+    bool recordCcsidKnown = false;
+};
+
+// The wait notice of each application thread: a conversation takes that of the thread that sends
+// its request text.
+thread_local void (*threadWaitNotice)(bool) = nullptr;
+
 struct TransferFunctionState {
-    std::mutex mutex;  // one transfer at a time in a process, but conversations outlive threads
+    std::mutex mutex;  // the tables below; never held while a conversation's request runs
     std::map<std::string, HostSystemConfig> systems;  // by upper-case name; "" is the default
-    std::map<uint32_t, std::unique_ptr<hostdb::HostConversation>> conversations;
+    std::map<uint32_t, std::shared_ptr<Conversation>> conversations;
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
-    void (*waiting)(bool) = nullptr;
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
     const hostdb::HostCharset* charset = nullptr;
-    // The host system of each conversation's last request text: its files' default CCSID.
-    std::map<uint32_t, uint16_t> conversationCcsids;
 };
 
 TransferFunctionState& State() {
@@ -86,6 +97,66 @@ uint16_t Answer(const hostdb::ConversationReply& reply, char** returnedData, uin
     return reply.code;
 }
 
+// The conversation of a handle, made when the handle is 0 (the handle is set then); null when
+// the request ends the conversation, which is forgotten.
+std::shared_ptr<Conversation> FindConversation(uint32_t& handle, uint16_t requestCode) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (requestCode == hostdb::kConversationEndConversation) {
+        state.conversations.erase(handle);
+        handle = 0;
+        return nullptr;
+    }
+    if (handle == 0) {
+        do {
+            ++state.lastHandle;
+        } while (state.lastHandle == 0 || state.conversations.count(state.lastHandle));
+        handle = state.lastHandle;
+    }
+    std::shared_ptr<Conversation>& slot = state.conversations[handle];
+    if (!slot) slot = std::make_shared<Conversation>();
+    return slot;
+}
+
+// Points the conversation at the host system of the clause, with that system's limits.
+hostdb::HostError ChooseSystem(Conversation& conversation, const char* systemClause) {
+    std::string name;
+    if (!SystemName(systemClause, name)) {
+        return {hostdb::kHostUnknownSystem, "The SYSTEM clause is not of the form SYSTEM(name)."};
+    }
+    HostSystemConfig config;
+    hostdb::QueryLimits limits;
+    {
+        TransferFunctionState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        auto system = state.systems.find(name);
+        if (system == state.systems.end()) {
+            return {hostdb::kHostUnknownSystem, name.empty() ? "No default host system is configured."
+                                                             : "Host system " + name + " is not configured."};
+        }
+        config = system->second;
+    }
+    limits.waiting = threadWaitNotice;
+    limits.timeSeconds = config.queryTimeLimit;
+    limits.memoryBytes = config.queryMemoryLimit;
+    limits.lockWaitSeconds = config.lockWaitLimit;
+    limits.cancelled = hostdb::CancelRequested;
+    conversation.host.SetQueryLimits(limits);
+    if (hostdb::HostError error = conversation.host.UseSystem({config.engine, config.database, config.conninfo})) {
+        return error;
+    }
+    conversation.systemCcsid = config.ccsid;
+    return {};
+}
+
+// The code pages of a request of a conversation on a host system of `systemCcsid`.
+bool ConversationPages(uint16_t systemCcsid, hostdb::ConversationCodePages& pages) {
+    TransferFunctionState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    pages = CodePages(state, systemCcsid);
+    return pages.pc && pages.host && (state.requestTextEncoding == 0 || pages.requestTextIsUtf8 || pages.requestText);
+}
+
 }  // namespace
 
 bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, std::string* error) {
@@ -119,15 +190,10 @@ void ResetHostSystems() {
     std::lock_guard<std::mutex> lock(state.mutex);
     state.systems.clear();
     state.conversations.clear();
-    state.conversationCcsids.clear();
     SetRecordCcsid(0);
 }
 
-void SetWaitNotice(void (*waiting)(bool)) {
-    TransferFunctionState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.waiting = waiting;
-}
+void SetWaitNotice(void (*waiting)(bool)) { threadWaitNotice = waiting; }
 
 void SetPcTextIsAscii(bool ascii) {
     TransferFunctionState& state = State();
@@ -155,63 +221,33 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
     if (returnedLength) *returnedLength = 0;
     if (secondCount) *secondCount = 0;
     if (!conversation) return hostdb::kHostInvalidRequest;
-    TransferFunctionState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (*conversation == 0) {
-        if (requestCode == hostdb::kConversationEndConversation) return hostdb::kHostOk;
-        do {
-            ++state.lastHandle;
-        } while (state.lastHandle == 0 || state.conversations.count(state.lastHandle));
-        *conversation = state.lastHandle;
-    }
-    std::unique_ptr<hostdb::HostConversation>& slot = state.conversations[*conversation];
-    if (!slot) slot = std::make_unique<hostdb::HostConversation>();
-    hostdb::HostConversation& host = *slot;
-    if (requestCode == hostdb::kConversationEndConversation) {
-        state.conversations.erase(*conversation);
-        state.conversationCcsids.erase(*conversation);
-        *conversation = 0;
+    std::shared_ptr<Conversation> slot = FindConversation(*conversation, requestCode);
+    if (!slot) {
         SetRecordCcsid(0);
         return hostdb::kHostOk;
     }
-    uint16_t& systemCcsid = state.conversationCcsids[*conversation];
+    std::lock_guard<std::mutex> hold(slot->lock);
+    hostdb::HostConversation& host = slot->host;
     // A request text chooses its host system (no clause: the default system), as does any other
     // request that names one; the rest go to the system chosen last.
     if (systemClause || requestCode == hostdb::kConversationText) {
-        std::string name;
-        if (!SystemName(systemClause, name)) {
-            return Answer(host.Fail({hostdb::kHostUnknownSystem, "The SYSTEM clause is not of the form SYSTEM(name)."}),
-                          returnedData, returnedLength);
-        }
-        auto system = state.systems.find(name);
-        if (system == state.systems.end()) {
-            return Answer(host.Fail({hostdb::kHostUnknownSystem,
-                                     name.empty() ? "No default host system is configured."
-                                                  : "Host system " + name + " is not configured."}),
-                          returnedData, returnedLength);
-        }
-        const HostSystemConfig& config = system->second;
-        hostdb::QueryLimits limits;
-        limits.timeSeconds = config.queryTimeLimit;
-        limits.memoryBytes = config.queryMemoryLimit;
-        limits.lockWaitSeconds = config.lockWaitLimit;
-        limits.cancelled = hostdb::CancelRequested;
-        limits.waiting = state.waiting;
-        host.SetQueryLimits(limits);
-        if (hostdb::HostError error = host.UseSystem({config.engine, config.database, config.conninfo})) {
+        if (hostdb::HostError error = ChooseSystem(*slot, systemClause)) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
-        systemCcsid = system->second.ccsid;
     }
-    hostdb::ConversationCodePages pages = CodePages(state, systemCcsid);
-    if (!pages.pc || !pages.host || (state.requestTextEncoding != 0 && !pages.requestTextIsUtf8 && !pages.requestText)) {
+    hostdb::ConversationCodePages pages;
+    if (!ConversationPages(slot->systemCcsid, pages)) {
         return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}), returnedData,
                       returnedLength);
     }
     hostdb::ConversationReply reply =
         host.Handle(requestCode, reinterpret_cast<uint8_t*>(buffer), bufferSize, dataLength, flag, pages);
-    // Our PC Support's translations take the records' CCSID from the conversation.
-    if (requestCode == hostdb::kConversationText) SetRecordCcsid(host.RecordCcsid() != 0 ? host.RecordCcsid() : systemCcsid);
+    // Our PC Support's translations on this thread take the records' CCSID from the conversation.
+    if (requestCode == hostdb::kConversationText) {
+        slot->recordCcsid = host.RecordCcsid() != 0 ? host.RecordCcsid() : slot->systemCcsid;
+        slot->recordCcsidKnown = true;
+    }
+    if (slot->recordCcsidKnown) SetRecordCcsid(slot->recordCcsid);
     if (requestCode == hostdb::kConversationData && reply.code == hostdb::kHostOk) reply.data = buffer;
     return Answer(reply, returnedData, returnedLength);
 }

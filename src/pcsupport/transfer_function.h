@@ -26,7 +26,8 @@ struct HostSystemConfig {
 };
 
 // Told when a request starts waiting for a host file that another transfer holds (true), and
-// when it goes on (false).
+// when it goes on (false). Each thread has its own: a conversation takes the notice of the
+// thread that sends its request text.
 void SetWaitNotice(void (*waiting)(bool));
 
 // Names a host system for the SYSTEM clause (the name is compared in upper case, at most 8

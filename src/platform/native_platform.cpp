@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/string_table.h"
 
@@ -117,13 +119,45 @@ uint16_t NativePlatform::GlobalDosFree(uint16_t selector) {
     return 0;
 }
 
+// The folders where a module not built in is looked for when the application named none: each
+// absolute folder of $VXFRPCS_MODULE_PATH (colon-separated; an empty or relative entry would
+// make the current directory a source of code, so it is passed over), then the vxfrpcs folder
+// beside the shared libvxfrpcs, where the installed modules lie.
+static std::vector<std::string> ModuleSearchPath() {
+    std::vector<std::string> folders;
+    if (const char* path = std::getenv("VXFRPCS_MODULE_PATH")) {
+        std::string entries = path;
+        for (size_t start = 0; start <= entries.size();) {
+            size_t end = std::min(entries.find(':', start), entries.size());
+            std::string folder = entries.substr(start, end - start);
+            if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+            start = end + 1;
+        }
+    }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ModuleSearchPath), &info) != 0 && info.dli_fname) {
+        std::string library = info.dli_fname;
+        size_t slash = library.rfind('/');
+        if (slash != std::string::npos && library.find("libvxfrpcs.so", slash) != std::string::npos) {
+            folders.push_back(library.substr(0, slash) + "/vxfrpcs");
+        }
+    }
+    return folders;
+}
+
 std::string NativePlatform::SharedObjectPath(const std::string& fileName) const {
-    if (moduleFolder_.empty() || !IsPlainModuleName(fileName)) return {};
+    if (!IsPlainModuleName(fileName)) return {};
     std::string base = LowerCase(fileName);
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dll") == 0) {
         base.resize(base.size() - 4);
     }
-    return moduleFolder_ + "/" + base + ".so";
+    if (!moduleFolder_.empty()) return moduleFolder_ + "/" + base + ".so";
+    for (const std::string& folder : ModuleSearchPath()) {
+        std::string path = folder + "/" + base + ".so";
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return {};
 }
 
 bool NativePlatform::ModuleExists(const char* fileName) {

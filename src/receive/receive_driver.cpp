@@ -150,6 +150,7 @@ void RunReceive(Receive& run) {
             }
         }
         if (WriteReceivedData(client, buffer, length) == 0) return;
+        client.movedRecords = static_cast<uint32_t>(recordNumber);
         if (toDisplay) {
             if (PageDisplay(client, run.lineCount) != 0) return;
         } else {
@@ -163,10 +164,12 @@ void RunReceive(Receive& run) {
         FinishDisplay(client);
     } else if (client.receiveToFile == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusAllTransferred);
-        if (IsTextType(client.receiveFileType) && ReceiveTextFormat(client).endOfFileMark) {
-            WriteReceivedData(client, &kEndOfFileMark, 1);
+        if (IsTextType(client.receiveFileType) && ReceiveTextFormat(client).endOfFileMark &&
+            WriteReceivedData(client, &kEndOfFileMark, 1) == 0) {
+            return;
         }
     }
+    client.transferCompleted = 1;
 }
 
 void CleanUp(Receive& run) {

@@ -148,6 +148,8 @@ void SampleTransfer(TransferClient& client, uint16_t direction) {
     } else {
         SimulateProgress(client, direction);
     }
+    // The sample host moves nothing, so there is nothing that could fail.
+    client.transferCompleted = 1;
 }
 
 }  // namespace vxfrpcs

@@ -255,6 +255,7 @@ void Send::SendRecords() {
         }
         SendStfRequest(client, kRequestRecord, recordLength, record, flag, stfReply, nullptr);
         if (CheckStfReply(client, stfReply, kContextRecord) == 0) return Close();
+        client.movedRecords = recordNumber;
         if (client.cancelRequested != 0) return Close();
         ShowDone();
         Status(kStatusWorking);
@@ -276,6 +277,7 @@ void Send::Close(bool complete) {
             completed = false;
             StopAtLine(client, 0, "the host refused a record (named above) and kept none");
         }
+        client.transferCompleted = completed ? 1 : 0;
     } else {
         AbandonStfRequests(client);
     }
@@ -356,7 +358,7 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
         if (client.errorLimit != 0) RefuseLine(client, lineNumber);
         return StopAtLine(client, lineNumber, "the host refused it");
     }
-    ++client.sentLines;
+    client.movedRecords = ++client.sentLines;
     if (filled) ++client.filledLines;
     return 1;
 }

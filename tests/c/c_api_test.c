@@ -1,7 +1,9 @@
-/* A plain C program against the public header: it must compile as C and link against the shared
- * library alone. Without installed host services no client can be made. */
+/* A plain C program against the public headers: it must compile as C and link against the shared
+ * library alone. Without installed host services no client can be made; with the library's
+ * default services, installed from C, a client runs a transfer on the sample host. */
 #include <stdio.h>
 
+#include "vxfrpcs/host_services_c.h"
 #include "vxfrpcs/vxfrpcs.h"
 
 static int failures = 0;
@@ -30,7 +32,22 @@ int main(void) {
         uint32_t value = 0;
         EXPECT(TEXTTONUMERIC(8, 0, "0x1F", &value) == 0 && value == 31);
     }
+    {
+        VxfrHostServices spoilt = *VxfrDefaultHostServices();
+        spoilt.FileOpen = NULL;
+        EXPECT(VxfrInstallHostServices(&spoilt) == 0 && NEWVXFRPCSCLIENT(1) == 0);
+        EXPECT(VxfrInstallDefaultHostServices() == 1);
+        VxfrDefaultSetNumber(1, 39, 3); /* the sample host */
+        VxfrDefaultSetNumber(1, 131, 1);
+        VxfrDefaultSetString(1, 147, "/dev/null");
+        VxfrDefaultSetString(1, 148, "QGPL/SAMPLE");
+        VxfrClient client = NEWVXFRPCSCLIENT(1);
+        EXPECT(client != 0);
+        EXPECT(PCSTRANSFERFILE(client, "", 0, 0, 0) == VXFR_TRANSFER_DONE);
+        DELETEVXFRPCSCLIENT(client);
+        EXPECT(VxfrInstallHostServices(NULL) == 1 && NEWVXFRPCSCLIENT(1) == 0);
+    }
     EXPECT(WEP(0) == 1);
-    printf("%d passed, %d failed\n", 10 - failures, failures);
+    printf("%d passed, %d failed\n", 15 - failures, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -113,7 +113,7 @@ TEST_F(TransferEntryPointsTest, ReceiveToTheDisplayMakesNoFileAndForcesTypeZero)
 
 TEST_F(TransferEntryPointsTest, FileCreateFailureShows4001AndRunsNoDriver) {
     host.fileCreateFails = true;
-    EXPECT_EQ(PCSTRANSFERFILE(handle, "", kReceive, 1, 0), 1);
+    EXPECT_EQ(PCSTRANSFERFILE(handle, "", kReceive, 1, 0), VXFR_TRANSFER_FAILED);
     EXPECT_THAT(host.CallsTo({"FileCreate", "StateReportError", "MessageById", "StateEndReport",
                               "ProgressCreate", "FileClose"}),
                 ElementsAre("FileCreate(7)", "StateReportError(81, 4001)",

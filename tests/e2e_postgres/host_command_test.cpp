@@ -80,6 +80,27 @@ TEST_F(PostgresHostCommandTest, NoHostCommandShowsThePassword) {
     EXPECT_TRUE(Sql("REVOKE CREATE ON DATABASE " + database + " FROM " + role, reason)) << reason;
 }
 
+// A copybook's signed fields keep their positive sign C in the server's catalog too, so raw
+// records come back as they were sent; dropping the file removes what the catalog kept of it.
+TEST_F(PostgresHostCommandTest, ACopybookFileKeepsItsSignsOnTheServer) {
+    ASSERT_EQ(Run({"host", "init"}).status, 0);
+    folder.Write("r.cpy", "       01  R.\n           05  AMOUNT PIC S9(3)V99 COMP-3.\n"
+                          "           05  COUNT PIC S9(3).\n           05  CODE PIC 9(2) COMP-3.\n");
+    RunResult create = Run({"host", "create", "SALES/RAW", "--copybook", "r.cpy"});
+    ASSERT_EQ(create.status, 0) << create.err;
+    EXPECT_THAT(Run({"host", "describe", "SALES/RAW"}).out, HasSubstr("  AMOUNT:packed(5,2)  signed (positive sign C)  AMOUNT\n"));
+    // +123.45 packed with C, +12 zoned with C, 7 unsigned packed with F.
+    const std::string record = std::string("\x12\x34\x5C", 3) + "\xF0\xF1\xC2" + std::string("\x00\x7F", 2);
+    folder.Write("in.raw", record + record);
+    RunResult sent = Run({"--yes", "send", "in.raw", "SALES/RAW", "--type", "host", "--record-format", "fixed"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    RunResult received = Run({"receive", "SALES/RAW", "back.raw", "--type", "host"});
+    ASSERT_EQ(received.status, 0) << received.err;
+    EXPECT_EQ(folder.Read("back.raw"), record + record);
+    EXPECT_EQ(Run({"host", "drop", "SALES/RAW"}).status, 0);
+    EXPECT_EQ(Value("SELECT count(*) FROM hostdb_catalog.field_details"), "0");
+}
+
 // Names with $ # @ become quoted PostgreSQL names in every statement the host makes: create,
 // send (COPY), the member's subquery, a select's own spelling of them, describe and drop.
 TEST_F(PostgresHostCommandTest, IbmINamesWithSpecialCharactersWork) {

@@ -5,6 +5,9 @@
 #   install_test.sh find-package WORK CXX [FLAGS]
 #   install_test.sh pkg-config WORK CXX [FLAGS]
 #       builds the consumer project against WORK/prefix and runs a listing on the sample host.
+#   install_test.sh c-example WORK CC DOC [FLAGS]
+#       builds the C example of DOC (docs/embedding.md) against WORK/prefix alone, shared and
+#       static, through find_package and pkg-config, and runs each on the demo host.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 mode=$1
@@ -30,7 +33,9 @@ case $mode in
     for file in "$libdir/libvxfrpcs.so.$version" "$libdir/libvxfrpcs.a" \
                 include/vxfrpcs/vxfrpcs.h include/vxfrpcs/host_services.h include/vxfrpcs/pcsupport.h \
                 "$libdir/cmake/vxfrpcs/vxfrpcsConfig.cmake" "$libdir/cmake/vxfrpcs/vxfrpcsConfigVersion.cmake" \
-                "$libdir/pkgconfig/vxfrpcs.pc" bin/vxfr share/man/man1/vxfr.1; do
+                "$libdir/pkgconfig/vxfrpcs.pc" bin/vxfr share/man/man1/vxfr.1 include/vxfrpcs/host_services_c.h \
+                "$libdir/vxfrpcs/libvxfrpcs-pcsupport.so" "$libdir/vxfrpcs/ehnappc.so" "$libdir/vxfrpcs/ehntfw.so" \
+                "$libdir/vxfrpcs/ehndtw.so" "$libdir/vxfrpcs/nsdtw.so"; do
       [[ -f $prefix/$file ]] || fail "missing $file"
     done
     [[ $(readlink "$prefix/$libdir/libvxfrpcs.so.0") == "libvxfrpcs.so.$version" ]] ||
@@ -65,6 +70,48 @@ case $mode in
     "$cxx" -std=c++20 $flags "$here/consumer/list_sample_host.cpp" -o "$work/consumer-pkg-config/list_sample_host" \
            $(pkg-config --cflags --libs vxfrpcs) -Wl,-rpath,"$(pkg-config --variable=libdir vxfrpcs)"
     run_listing "$work/consumer-pkg-config/list_sample_host"
+    ;;
+  c-example)
+    work=$2 cc=$3 doc=$4 flags=${5:-}
+    prefix=$work/prefix
+    out=$work/c-example
+    rm -rf "$out"
+    mkdir -p "$out"
+    awk '/^```c$/ {inside = 1; next} /^```$/ && inside {exit} inside' "$doc" >"$out/example.c"
+    [[ -s $out/example.c ]] || fail "no C example in $doc"
+    libdir=$(dirname "$(find "$prefix" -name libvxfrpcs.a)")
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
+    # shellcheck disable=SC2046,SC2086
+    "$cc" $flags "$out/example.c" -o "$out/pkg-config-shared" $(pkg-config --cflags --libs vxfrpcs) \
+          -Wl,-rpath,"$libdir" || fail "pkg-config shared build"
+    # shellcheck disable=SC2046,SC2086
+    "$cc" $flags "$out/example.c" -o "$out/pkg-config-static" $(pkg-config --cflags vxfrpcs) \
+          -Wl,-Bstatic $(pkg-config --static --libs vxfrpcs) -Wl,-Bdynamic || fail "pkg-config static build"
+    for library in vxfrpcs vxfrpcs_static; do
+      cmake -S "$here/c_consumer" -B "$out/build-$library" -DCMAKE_PREFIX_PATH="$prefix" \
+            -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$flags" -DEXAMPLE_SOURCE="$out/example.c" \
+            -DVXFRPCS_LIBRARY="vxfrpcs::$library" >"$out/$library.log" 2>&1 &&
+        cmake --build "$out/build-$library" >>"$out/$library.log" 2>&1 ||
+        { cat "$out/$library.log" >&2; fail "find_package $library build"; }
+      cp "$out/build-$library/example" "$out/find-package-$library"
+    done
+    for program in pkg-config-shared pkg-config-static find-package-vxfrpcs find-package-vxfrpcs_static; do
+      run=$out/run-$program
+      mkdir -p "$run"
+      "$prefix/bin/vxfr" --host-db "$run/host.db" host demo >/dev/null || fail "vxfr host demo"
+      printf 'host-db = "host.db"\n' >"$run/profile.toml"
+      modules=
+      [[ $program == *static ]] && modules=$libdir/vxfrpcs
+      (cd "$run" && VXFR_PROFILE=$run/profile.toml VXFRPCS_MODULE_PATH=$modules "$out/$program" \
+                    >"$run/output" 2>"$run/messages") || { cat "$run/output" "$run/messages" >&2; fail "$program exited with $?"; }
+      grep -qx 'receive: 1, [1-9][0-9]* records' "$run/output" || fail "$program: $(cat "$run/output")"
+      grep -qx 'send: 1, [1-9][0-9]* records' "$run/output" || fail "$program: $(cat "$run/output")"
+      grep -qx 'unknown file: 2, message 4408' "$run/output" || fail "$program: $(cat "$run/output")"
+      [[ $(sed -n 's/^receive: 1, \(.*\) records$/\1/p' "$run/output") == $(sed -n 's/^send: 1, \(.*\) records$/\1/p' "$run/output") ]] ||
+        fail "$program: the send took other records than the receive gave"
+      [[ $("$prefix/bin/vxfr" --host-db "$run/host.db" receive DEMO/CUSTCOPY - 2>&1) == $("$prefix/bin/vxfr" --host-db "$run/host.db" receive DEMO/CUSTOMERS - 2>&1) ]] ||
+        fail "$program: DEMO/CUSTCOPY differs from DEMO/CUSTOMERS"
+    done
     ;;
   *)
     fail "unknown mode"

@@ -1,4 +1,5 @@
-// A HostServices double that records every call in order with its arguments, answers settings
+// A HostServices double on the default services that records every call in order with its
+// arguments (so it overrides each operation the library has), answers settings
 // from a table, answers reports and questions from scripts, keeps PC files in memory, and can
 // refuse the Nth allocation.
 #pragma once
@@ -15,7 +16,7 @@
 
 namespace vxfrpcs::test {
 
-class RecordingHost : public HostServices {
+class RecordingHost : public HostServicesForwarder {
 public:
     static constexpr Handle kState = 0x51;
     static constexpr Handle kFrame = 0x100;
