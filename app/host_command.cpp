@@ -6,9 +6,11 @@
 #include "commands.h"
 #include "copybook_fields.h"
 #include "demo_host.h"
+#include "visible_text.h"
 
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
+#include "hostdb/odbc/connection_text.h"
 #include "hostdb/postgres_engine.h"
 
 namespace vxfr {
@@ -47,14 +49,16 @@ int Describe(HostDatabase& database, const std::string& reference) {
         FileInfo info;
         if (HostError error = database.Describe(reference, info)) return Fail("describe", error);
         std::string ccsid = info.ccsid == 0 ? "" : "  ccsid " + std::to_string(info.ccsid);
+        // File and member texts are whatever a send gave them.
+        const HighControls high = HighControlsOfLocale();
         std::printf("%s/%s  %s file  authority %s%s%s%s\n", info.library.c_str(), info.name.c_str(),
                     KindName(info.type), AuthorityName(info.authority), ccsid.c_str(),
-                    info.text.empty() ? "" : "  ", info.text.c_str());
+                    info.text.empty() ? "" : "  ", VisibleText(info.text, high).c_str());
         for (const HostField& field : info.fields) std::printf("  %s\n", DescribedField(field).c_str());
         for (const MemberInfo& member : info.members)
             std::printf("  member %s  %lld records%s%s\n", member.name.c_str(),
                         static_cast<long long>(member.records), member.text.empty() ? "" : "  ",
-                        member.text.c_str());
+                        VisibleText(member.text, high).c_str());
         return kExitOk;
     }
     if (reference.empty()) {
@@ -118,9 +122,11 @@ int Init(const std::string& path, bool quiet) {
 int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     const std::string& command = invocation.hostCommand;
     std::unique_ptr<HostDatabase> database;
-    if (system.engine == "postgresql") {
+    if (system.engine == "postgresql" || system.engine == "odbc") {
         // The database exists on the server; init makes the host's catalog in it.
-        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo}, command == "init", database)) {
+        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo, system.dialect,
+                                                  static_cast<uint16_t>(system.textLength)},
+                                                 command == "init", database)) {
             return Fail(command, error);
         }
         if (command == "init") return kExitOk;
@@ -146,7 +152,9 @@ int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     }
     // `vxfr list DEMO/` shows what is in it.
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n",
-                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str() : system.database.c_str());
+                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str()
+                 : system.engine == "odbc"     ? vxfrpcs::hostdb::odbc::MaskedConnection(system.conninfo).c_str()
+                                               : system.database.c_str());
     return kExitOk;
 }
 

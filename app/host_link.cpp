@@ -55,6 +55,8 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
         config.engine = entry.engine;
         config.database = entry.database;
         config.conninfo = entry.conninfo;
+        config.dialect = entry.dialect;
+        config.textLength = static_cast<uint16_t>(entry.textLength);
         limited(config, entry.limits);
         config.ccsid = static_cast<uint16_t>(entry.ccsid);
         std::string reason;

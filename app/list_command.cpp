@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "visible_text.h"
 
 namespace vxfr {
 namespace {
@@ -23,7 +24,8 @@ int RunList(Session& session, const Invocation& invocation) {
         // Field names come padded with blanks to their fixed width.
         std::string name(record.name, strnlen(record.name, sizeof record.name));
         name.erase(name.find_last_not_of(' ') + 1);
-        if (!name.empty()) std::printf("%s\n", name.c_str());
+        // A table the host did not create may be named with any characters.
+        if (!name.empty()) std::printf("%s\n", VisibleText(name, HighControlsOfLocale()).c_str());
         record.name[0] = '\0';
         result = PCSGETNEXTHOSTFILENAME(session.Client(), &record);
     }

@@ -91,6 +91,8 @@ int Run(int argc, const char* const* argv) {
     options.forceProgress = invocation.progress;
     options.stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     options.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+    options.stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    options.highControls = HighControlsOfLocale();
     InstallInterruptHandler();
     ErrorFile errorFile;
     if (!invocation.errorsFile.empty()) {

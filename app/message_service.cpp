@@ -31,9 +31,10 @@ uint16_t TerminalHost::StringLoad(uint16_t textId, char* buffer, uint16_t size) 
     return static_cast<uint16_t>(n);
 }
 
+// Messages carry host texts and values: one line each, their controls shown, never obeyed.
 void TerminalHost::PrintLine(const std::string& line) {
     ClearProgressLine();
-    std::fprintf(options_.err, "%s\n", line.c_str());
+    std::fprintf(options_.err, "%s\n", VisibleText(line, options_.highControls).c_str());
     std::fflush(options_.err);
 }
 
@@ -47,7 +48,7 @@ bool TerminalHost::AskYesNo(const std::string& question) {
         return false;
     }
     ClearProgressLine();
-    std::fprintf(options_.err, "%s [y/N] ", question.c_str());
+    std::fprintf(options_.err, "%s [y/N] ", VisibleText(question, options_.highControls).c_str());
     std::fflush(options_.err);
     std::string answer;
     char c = 0;

@@ -204,7 +204,14 @@ uint16_t TerminalHost::FileWrite(Handle file, const void* data, int32_t length) 
     PcFile* f = FindFile(file);
     if (!f || !f->stream || !f->writing || length < 0) return 0;
     if (length == 0) return 1;
-    if (std::fwrite(data, 1, static_cast<size_t>(length), f->stream) != static_cast<size_t>(length)) {
+    std::string_view bytes(static_cast<const char*>(data), static_cast<size_t>(length));
+    std::string shown;
+    if (f->standardStream && options_.stdoutIsTerminal) {
+        // Read on the screen, not by a program: the terminal must not obey the data.
+        shown = VisibleText(bytes, options_.highControls, true);
+        bytes = shown;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size()) {
         FileFailed(*f, "cannot write");
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <toml++/toml.h>
 
+#include "hostdb/odbc/odbc_dialect.h"
 #include "saved_request.h"
 
 namespace vxfr {
@@ -50,6 +51,30 @@ const SettingDef* Resolve(const std::string& key) {
     if (!key.empty() && end && *end == '\0' && number > 0 && number < 65536)
         return FindSetting(static_cast<uint16_t>(number));
     return nullptr;
+}
+
+// An ODBC system's source: its connection string, dialect and text-length.
+bool ReadOdbcSource(const toml::table& table, const std::string& where, HostSystemEntry& entry, std::string& error) {
+    auto connection = table["connection"].value<std::string>();
+    if (!connection || connection->empty()) {
+        error = where + ": an odbc system needs connection = \"DSN=...\" or \"Driver=...;...\"";
+        return false;
+    }
+    entry.conninfo = *connection;
+    entry.dialect = table["dialect"].value_or(std::string());
+    if (!entry.dialect.empty() && !vxfrpcs::hostdb::odbc::DialectNamed(entry.dialect)) {
+        error = where + ": dialect must be generic, postgresql, sqlite or ibmi";
+        return false;
+    }
+    if (const toml::node* length = table.get("text-length")) {
+        auto value = length->value<int64_t>();
+        if (!value || *value < 1 || *value > 4096) {
+            error = where + ": text-length must be 1 to 4096";
+            return false;
+        }
+        entry.textLength = static_cast<int>(*value);
+    }
+    return true;
 }
 
 // query-time-limit, query-memory-limit and lock-wait-limit of a table, positive whole numbers.
@@ -128,6 +153,7 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 entry.engine = table["engine"].value_or(std::string("sqlite"));
                 if (entry.engine == "sqlite") entry.database = fromProfile(table["database"].value_or(std::string()));
                 entry.conninfo = table["conninfo"].value_or(std::string());
+                if (entry.engine == "odbc" && !ReadOdbcSource(table, where, entry, error)) return false;
                 entry.limits = profile.limits;
                 if (!ReadLimits(table, where, entry.limits, error)) return false;
                 if (const toml::node* ccsid = table.get("ccsid")) {
@@ -139,8 +165,8 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                     entry.ccsid = static_cast<int>(*value);
                 }
                 if (!ReadAssignments(table, where, entry.settings, error,
-                                     {"engine", "database", "conninfo", "ccsid", "query-time-limit",
-                                      "query-memory-limit", "lock-wait-limit"}))
+                                     {"engine", "database", "conninfo", "connection", "dialect", "text-length", "ccsid",
+                                      "query-time-limit", "query-memory-limit", "lock-wait-limit"}))
                     return false;
                 profile.systems[std::string(systemKey.str())] = entry;
             }

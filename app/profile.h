@@ -25,7 +25,10 @@ struct QueryLimitEntry {
 struct HostSystemEntry {
     std::string engine = "sqlite";
     std::string database;  // relative paths are taken from the profile's folder
-    std::string conninfo;  // postgresql: libpq connection string (never shown: see MaskedConninfo)
+    std::string conninfo;  // postgresql: libpq connection string (never shown: see MaskedConninfo);
+                           // odbc: its `connection` (never shown: see MaskedConnection)
+    std::string dialect;   // odbc: generic, postgresql, sqlite or ibmi; empty: from the source
+    int textLength = 0;    // odbc: text-length, the length of text columns without one
     QueryLimitEntry limits;
     int ccsid = 0;         // of its files without their own; 0: 37
     std::vector<SettingAssignment> settings;

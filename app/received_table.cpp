@@ -103,9 +103,15 @@ bool ReceivedRows::Next(std::vector<std::string>& values, std::string& error) {
         error = kOutputCancelled;
         return false;
     }
+    // A record ends at a line end outside quotes: a quoted value may hold CR, LF and 0x1A
+    // (setting quoted-line-ends). Each quote toggles, a doubled one twice.
     std::string line;
     int c = 0;
-    while ((c = std::fgetc(in_)) != EOF && c != '\n') line += static_cast<char>(c);
+    bool quoted = false;
+    while ((c = std::fgetc(in_)) != EOF && (c != '\n' || quoted)) {
+        if (c == '"') quoted = !quoted;
+        line += static_cast<char>(c);
+    }
     if (c == EOF && line.empty()) return false;
     ++record_;
     const std::string where = "record " + std::to_string(record_);
@@ -114,7 +120,7 @@ bool ReceivedRows::Next(std::vector<std::string>& values, std::string& error) {
         return false;
     }
     // The text is comma-separated as the library writes it: a field in quotes when it holds a
-    // comma or a quote, each quote inside doubled.
+    // comma, a quote or a line end, each quote inside doubled.
     size_t at = 0;
     for (;;) {
         std::string value;

@@ -1,7 +1,11 @@
-// vxfr settings: every setting by number and name, its value, and where the value came from.
+// vxfr settings: every setting by number and name, its value, and where the value came from;
+// then each host system of the profile with its engine (and an ODBC system's dialect), its
+// connection shown without a password.
 #include <cstdio>
 
 #include "commands.h"
+#include "hostdb/odbc/connection_text.h"
+#include "hostdb/postgres_engine.h"
 
 namespace vxfr {
 
@@ -14,6 +18,15 @@ int RunSettings(const Settings& settings, const Profile& profile) {
                                : "\"" + (value ? value->text : std::string()) + "\"";
         std::printf("%3u  %-22s %-24s %s\n", unsigned(def.number), def.name, text.c_str(),
                     SourceName(value ? value->source : SettingSource::Default));
+    }
+    for (const auto& [name, system] : profile.systems) {
+        std::string where = system.database;
+        if (system.engine == "postgresql") where = vxfrpcs::hostdb::MaskedConninfo(system.conninfo);
+        if (system.engine == "odbc") {
+            where = "dialect " + (system.dialect.empty() ? std::string("from the source") : system.dialect) + ", " +
+                    vxfrpcs::hostdb::odbc::MaskedConnection(system.conninfo);
+        }
+        std::printf("# system %s: engine %s, %s\n", name.c_str(), system.engine.c_str(), where.c_str());
     }
     return std::fflush(stdout) == 0 ? kExitOk : kExitError;
 }

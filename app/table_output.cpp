@@ -25,7 +25,7 @@ constexpr FixedSetting kTableForm[] = {
     {"header", "no"},             {"field-delimiter", "type"},     {"string-delimiter", "type"},
     {"quote", "type"},            {"trim", "type"},                {"numbers", "full"},
     {"eol", "lf"},                {"eof-mark", "none"},            {"receive-writes-fdf", "yes"},
-    {"typed-fdf", "yes"},
+    {"typed-fdf", "yes"},          {"quoted-line-ends", "yes"},
 };
 
 bool EndsWith(const std::string& text, const char* end) {
@@ -33,21 +33,24 @@ bool EndsWith(const std::string& text, const char* end) {
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
 }
 
+// Every control character as its escape, DEL and the C1 controls (UTF-8 C2 80 to C2 9F) too,
+// which JSON would take raw: the same string, and a terminal shown the file obeys none of them.
 void JsonString(std::string& out, const std::string& text) {
     out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
+    char escaped[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c == 0xC2 ? text[++i] & 0xFF : c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
         }
     }
     out += '"';

@@ -16,6 +16,7 @@
 #include "message_catalog.h"
 #include "pager.h"
 #include "settings.h"
+#include "visible_text.h"
 #include "vxfrpcs/host_services.h"
 
 namespace vxfr {
@@ -28,10 +29,12 @@ struct TerminalOptions {
     bool forceProgress = false;    // --progress: a progress line even without a terminal
     bool stderrIsTerminal = false; // the progress bar redraws in place
     bool interactive = false;      // stdin and stdout are a terminal: questions, paging
+    bool stdoutIsTerminal = false; // a receive to "-" is shown, not piped: controls as escapes
     FILE* out = stdout;            // data: rows of the display
     FILE* err = stderr;            // messages and progress
     int keyboard = 0;              // where keys and answers are read
     FILE* refusedLines = nullptr;  // send --errors: each refused line's number, field and reason
+    HighControls highControls = HighControls::kBytes;  // which bytes above 0x7F the terminal obeys
 };
 
 // What the library reported during one transfer, for the exit status and the PC files.

@@ -73,11 +73,13 @@ void TerminalHost::TextDisplayAppend(Handle handle, const char* text, int32_t le
     // Rows may carry the PC line end; the terminal's is '\n'.
     size_t n = static_cast<size_t>(length);
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
+    // A row is host data: a control character in it would be obeyed by the terminal.
+    std::string row = VisibleText({text, n}, options_.highControls);
     if (options_.interactive) {
-        it->second.pager.Add(std::string(text, n));
+        it->second.pager.Add(std::move(row));
         return;
     }
-    std::fwrite(text, 1, n, options_.out);
+    std::fwrite(row.data(), 1, row.size(), options_.out);
     std::fputc('\n', options_.out);
 }
 
@@ -99,7 +101,7 @@ void TerminalHost::TextDisplayPause(Handle handle, const char* text) {
     // The title back in the prompt line means the page goes on; any other text is a page end.
     display.waiting = text && display.title != text;
     display.promptShown = false;
-    if (display.waiting) display.prompt = text;
+    if (display.waiting) display.prompt = VisibleText(text, options_.highControls);
 }
 
 int TerminalHost::ReadKey(int timeoutMs) {

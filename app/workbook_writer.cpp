@@ -42,6 +42,28 @@ bool ParseDateTime(const ReceivedField& field, const std::string& text, lxw_date
     return field.kind == ReceivedField::Kind::Time || (when.year >= 1900 && when.year <= 9999);
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A cell's text as the workbook must hold it: a reader takes _xHHHH_ as the character HHHH, so
+// a text that spells one has its underscore escaped (_x005F_) and reads back as it is.
+// libxlsxwriter writes the control characters themselves as _xHHHH_.
+std::string CellText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool spelled = text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHexDigit(text[i + 2]) &&
+                             IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) &&
+                             text[i + 6] == '_';
+        out += spelled ? "_x005F" : "";
+        out += text[i];
+    }
+    return out;
+}
+
+lxw_error WriteText(lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const std::string& text,
+                    lxw_format* format) {
+    return worksheet_write_string(worksheet, row, column, CellText(text).c_str(), format);
+}
+
 class Formats {
 public:
     explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
@@ -81,7 +103,7 @@ bool WriteWorkbook(const std::string& path, const std::string& sheet, const std:
     for (size_t i = 0; i < fields.size(); ++i) {
         auto column = static_cast<lxw_col_t>(i);
         worksheet_set_column(worksheet, column, column, std::max<double>(10, static_cast<double>(fields[i].name.size() + 2)), nullptr);
-        if (!failed) failed = worksheet_write_string(worksheet, 0, column, fields[i].name.c_str(), bold);
+        if (!failed) failed = WriteText(worksheet, 0, column, fields[i].name, bold);
     }
     worksheet_freeze_panes(worksheet, 1, 0);
     std::vector<std::string> values;
@@ -96,7 +118,7 @@ bool WriteWorkbook(const std::string& path, const std::string& sheet, const std:
             case ReceivedField::Kind::Number:
                 // A double keeps 15 significant digits; a longer number stays exact as text.
                 if (TooManyDigitsForDouble(value)) {
-                    failed = worksheet_write_string(worksheet, row, column, value.c_str(), nullptr);
+                    failed = WriteText(worksheet, row, column, value, nullptr);
                 } else {
                     failed = worksheet_write_number(worksheet, row, column, std::strtod(value.c_str(), nullptr),
                                                     formats.Number(field.scale));
@@ -111,11 +133,11 @@ bool WriteWorkbook(const std::string& path, const std::string& sheet, const std:
                                                                                     : "yyyy-mm-dd hh:mm:ss.000";
                     failed = worksheet_write_datetime(worksheet, row, column, &when, formats.Get(pattern));
                 } else {
-                    failed = worksheet_write_string(worksheet, row, column, value.c_str(), nullptr);
+                    failed = WriteText(worksheet, row, column, value, nullptr);
                 }
                 break;
             default:
-                failed = worksheet_write_string(worksheet, row, column, value.c_str(), nullptr);
+                failed = WriteText(worksheet, row, column, value, nullptr);
             }
         }
     }

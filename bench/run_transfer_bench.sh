@@ -8,7 +8,9 @@
 # processes as well, since psql leaves the parsing to the server); peak resident memory of each
 # from /usr/bin/time; the load average of the machine over each figure's runs. Prints the ratios
 # ours/theirs. The micro benchmarks run pinned to one core, beside the plain-loop limits of this
-# machine (a copy, a table translation, a record <-> csv loop written for ORDERS alone).
+# machine (a copy, a table translation, a record <-> csv loop written for ORDERS alone). On the
+# same server, the same receive and send through the ODBC engine (Debian's PostgreSQL ODBC
+# driver, a database of its own) against the native PostgreSQL engine (target: within 2x).
 #
 #   bench/run_transfer_bench.sh [--rows N] [--repeat N] [--memory-rows N] [--no-postgres]
 #                               [--build-dir DIR] [--work-dir DIR]
@@ -180,6 +182,40 @@ pg_start() {
   printf '[systems.PG]\nengine = "postgresql"\nconninfo = "%s"\n' "$PG_CONNINFO" >pg.toml
 }
 vxfrpg() { "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
+
+# The ODBC host: a database of its own on the same server (the engines' catalogs apart), reached
+# through Debian's PostgreSQL ODBC driver by its path.
+ODBC_DRIVER=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
+odbc_start() {
+  [ -f "$ODBC_DRIVER" ] || { echo "missing $ODBC_DRIVER (scripts/install-deps.sh installs odbc-postgresql)" >&2; exit 1; }
+  psqlpg -c "CREATE DATABASE odbcbench"
+  local connection
+  connection=$(echo "$PG_CONNINFO" | tr ' ' '\n' | awk -F= -v driver="$ODBC_DRIVER" '
+    { v[$1] = substr($0, length($1) + 2) }
+    END { printf "Driver=%s;Servername=%s;Port=%s;Database=odbcbench;UID=%s;PWD=%s", driver, v["host"], v["port"], v["user"], v["password"] }')
+  printf '[systems.ODBC]\nengine = "odbc"\nconnection = "%s"\n' "$connection" >odbc.toml
+}
+vxfrodbc() { "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC "$@"; }
+odbc_load() {
+  vxfrodbc host init >/dev/null
+  vxfrodbc host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
+  vxfrodbc host create BENCH/ORDIN --fields "$FIELDS" >/dev/null
+  run odbc_load_vxfr "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC --yes send orders.csv BENCH/ORDERS --fdf orders.fdf
+}
+odbc_round() {
+  local i=$1
+  run odbc_receive_vxfr "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC receive BENCH/ORDERS odbc_received.csv --type csv
+  run pg_receive_native "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received.csv --type csv
+  run odbc_send_vxfr "$VXFR" --profile "$WORK_DIR/odbc.toml" --system ODBC send orders.csv "BENCH/ORDIN(R$i)" \
+      --fdf orders.fdf --create member
+  vxfrodbc host drop "BENCH/ORDIN(R$i)" >/dev/null
+  run pg_send_native "$VXFR" --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(R$i)" \
+      --fdf orders.fdf --create member
+  vxfrpg host drop "BENCH/ORDIN(R$i)" >/dev/null
+}
+odbc_check() {
+  cmp -s odbc_received.csv received.csv || { echo "vxfr received other rows through ODBC than from SQLite" >&2; exit 1; }
+}
 psqlpg() { psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q "$@"; }
 pg_load() {
   vxfrpg host init >/dev/null
@@ -237,6 +273,13 @@ if [ "$POSTGRES" -eq 1 ]; then
   for name in pg_receive_vxfr pg_export_psql pg_send_vxfr pg_import_psql; do rm -f "$name.times" "$name.cpu.times" "$name.rss" "$name.load"; done
   for i in $(seq 1 "$REPEAT"); do pg_round "$i"; done
   pg_check "$ROWS"
+  odbc_start
+  odbc_load
+  odbc_round 0
+  odbc_check
+  for name in odbc_receive_vxfr pg_receive_native odbc_send_vxfr pg_send_native; do rm -f "$name.times" "$name.cpu.times" "$name.rss" "$name.load"; done
+  for i in $(seq 1 "$REPEAT"); do odbc_round "$i"; done
+  odbc_check
 fi
 
 printf '%-40s %9s %9s %6s %9s %9s %6s  %s\n' "wall and CPU (s): vxfr, theirs, ratio" "vxfr" "theirs" "ratio" "vxfr cpu" "their cpu" "ratio" "load"
@@ -246,6 +289,8 @@ if [ "$POSTGRES" -eq 1 ]; then
   echo "(PostgreSQL CPU: the client and the server's processes together)"
   line "PostgreSQL receive / psql \\copy to csv" pg_receive_vxfr pg_export_psql
   line "PostgreSQL send / psql \\copy from csv" pg_send_vxfr pg_import_psql
+  line "ODBC receive / native PostgreSQL engine" odbc_receive_vxfr pg_receive_native
+  line "ODBC send / native PostgreSQL engine" odbc_send_vxfr pg_send_native
 fi
 printf '%-34s %10s %10s %8s\n' "peak memory (MB)" "" "" ""
 printf '%-34s %10s %10s %8s\n' "  receive / export" "$(mb receive_vxfr)" "$(mb export_sqlite)" \

@@ -5,11 +5,12 @@ set -eu
 # help2man writes vxfr's man page; dpkg-dev and file are what `make deb` needs; libxlsxwriter
 # writes vxfr's workbooks, and the suite reads them back with Debian's python3-openpyxl; clang and
 # its runtime (libFuzzer) build `make fuzz`; gnucobol compiles the programs that write the
-# copybook tests' records.
+# copybook tests' records; unixODBC and Debian's PostgreSQL and SQLite ODBC drivers serve the
+# ODBC engine and its tests.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
           libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time help2man dpkg-dev
           file postgresql libpq-dev libxlsxwriter-dev libminizip-dev libexpat1-dev python3 python3-openpyxl clang
-          libclang-rt-dev gnucobol)
+          libclang-rt-dev gnucobol unixodbc unixodbc-dev odbc-postgresql libsqliteodbc)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

@@ -56,6 +56,7 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.sendHostFields = Flag(client, 211);
     client.errorLimit = Number(client, 212);
     client.typedFieldCodes = Flag(client, 216);
+    client.quotedLineEnds = Flag(client, 226);
     client.strictFields = Flag(client, 229);
     client.refusedLines = 0;
     client.leadingLines = 0;

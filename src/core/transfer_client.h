@@ -78,6 +78,7 @@ struct TransferClient {
     uint16_t sendHostFields;  // without a description file, the host file's own fields
     uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
     uint16_t typedFieldCodes; // a text type's description file gives every host type its code
+    uint16_t quotedLineEnds;  // delimited text quotes a value holding CR, LF or 0x1A, not refuses it
     uint16_t strictFields;    // a delimited line with fewer fields than the file is refused
     uint32_t refusedLines;    // of the running send
     uint32_t leadingLines;    // lines a send read before its data: skipped and the header

@@ -188,14 +188,18 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
     const bool quoteAll = !style.display && style.form.quoteAll;
     const char quote = style.form.quote;
     const ValuePlace place{"record", recordNumber};
+    // A quoted value keeps its line ends for readers of RFC 4180 text, when the setting asks;
+    // a stored substitute then stays the value's own 0x1A unless --substitute asks for the sign.
+    const bool quotesLineEnds = client.quotedLineEnds != 0 && style.delimited && quote != 0 && !sourceColumn;
+    const bool keepsSubstitutes = quotesLineEnds && client.substituteUntranslatable == 0;
     auto keepsLines = [&](char* text, uint16_t& length) {
-        if (!ReplaceSubstitutes(client, style.display, text, length)) {
+        if (!keepsSubstitutes && !ReplaceSubstitutes(client, style.display, text, length)) {
             ReportValueRefused(client, place, &field, text, TrimTrailingBlanks(text, length),
                                "holds the substitute character (0x3F on the host), which a PC text file cannot keep "
                                "(--substitute writes it as the PC's substitute sign)");
             return false;
         }
-        if (style.display || !HoldsLineEnd(text, length)) return true;
+        if (style.display || quotesLineEnds || !HoldsLineEnd(text, length)) return true;
         ReportValueRefused(client, place, &field, text,
                            TrimTrailingBlanks(text, length),
                            "holds a line end (CR, LF or 0x1A), which a PC text file cannot keep");
@@ -233,7 +237,8 @@ bool AppendCharacterField(TransferClient& client, const LineStyle& style, LineAr
                                    "holds the field delimiter, which text without a string delimiter cannot keep");
                 return false;
             }
-        } else if (ContainsEither(text, length, style.separator, quote)) {
+        } else if (ContainsEither(text, length, style.separator, quote) ||
+                   (quotesLineEnds && HoldsLineEnd(text, length))) {
             std::memmove(text + 1, text, length);
             text[0] = quote;
             length = 1 + DoubleQuotes(text + 1, length, quote);

@@ -9,6 +9,7 @@
 
 #include "hostdb/decimal_arithmetic.h"
 #include "hostdb/select_statement.h"
+#include "pcsupport/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -63,7 +64,10 @@ ValueType TypeOfField(const HostField& field) {
                 type.decimal = {field.length <= 4 ? 5 : field.length <= 9 ? 11 : 19, 0};
                 return type;
             }
-            [[fallthrough]];
+            // With places: a decimal of the digits its bytes hold, as binary(4,2) holds 327.67.
+            type.kind = ValueType::Kind::kDecimal;
+            type.decimal = {codec::BinaryRangeDigits(codec::BinaryLength(field.length)), field.decimals};
+            return type;
         case FieldKind::Zoned:
         case FieldKind::Packed:
             type.kind = ValueType::Kind::kDecimal;

@@ -1,6 +1,7 @@
 // The choice of a host system's engine.
 #include "hostdb/host_engine.h"
 
+#include "hostdb/odbc/odbc_engine.h"
 #include "hostdb/postgres_engine.h"
 #include "hostdb/sqlite_engine.h"
 
@@ -24,6 +25,12 @@ HostError OpenEngine(const EngineConfig& config, bool create, std::unique_ptr<Ho
         std::unique_ptr<PostgresEngine> postgres;
         if (HostError error = PostgresEngine::Open(config.conninfo, create, postgres)) return error;
         engine = std::move(postgres);
+        return {};
+    }
+    if (config.engine == "odbc") {
+        std::unique_ptr<odbc::OdbcEngine> source;
+        if (HostError error = odbc::OdbcEngine::Open({config.conninfo, config.dialect, config.textLength}, create, source)) return error;
+        engine = std::move(source);
         return {};
     }
     return Refuse(kHostSystemError, "Host system engine \"" + config.engine + "\" is not available.");

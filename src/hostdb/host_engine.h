@@ -1,7 +1,7 @@
 // The database below a host system: where its catalog and records are kept. The request
 // language, the replies and the conversation are the host's own and the same for every engine;
 // an engine answers catalog lookups, runs a rewritten select and stores a replace's records.
-// Engines: SQLite (sqlite_engine.h) and PostgreSQL (postgres_engine.h).
+// Engines: SQLite (sqlite_engine.h), PostgreSQL (postgres_engine.h) and ODBC (odbc/odbc_engine.h).
 #pragma once
 
 #include <cstdint>
@@ -139,12 +139,16 @@ public:
 // type would hold exactly.
 HostError RefuseFloatingPoint(size_t column);
 
-// Where a host system is kept: engine "sqlite" with its database file, or "postgresql" with a
-// libpq connection string (empty: the PG* environment and ~/.pgpass decide).
+// Where a host system is kept: engine "sqlite" with its database file, "postgresql" with a
+// libpq connection string (empty: the PG* environment and ~/.pgpass decide), or "odbc" with an
+// ODBC connection string in `conninfo`, its dialect (empty: from the source) and the length of
+// text columns without one (0: such columns are left out).
 struct EngineConfig {
     std::string engine = "sqlite";
     std::string database;
     std::string conninfo;
+    std::string dialect = {};
+    uint16_t textLength = 0;
 };
 // Opens the engine of a host system; `create` makes a new SQLite host system, or the
 // PostgreSQL engine's own catalog where it is missing.

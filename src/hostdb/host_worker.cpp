@@ -126,9 +126,12 @@ void WriteBehind::Run() {
         }
         if (!failure) failure = writer_.Write(record, pcRecord ? pcForm : hostForm, sequence);
         if (failure) {
-            // Reported later than the record's own request: the text names the record.
+            // Reported later than the record's own request: the text names the record, unless
+            // it names one already (a writer that stores records in blocks names the one refused).
             const std::string named = "Record " + std::to_string(number);
-            if (failure.text.compare(0, named.size() + 1, named + ",") != 0) failure.text = named + ": " + failure.text;
+            if (failure.text.compare(0, named.size() + 1, named + ",") != 0 && failure.text.rfind("Record ", 0) != 0) {
+                failure.text = named + ": " + failure.text;
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 failure_ = std::move(failure);

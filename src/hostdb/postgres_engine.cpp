@@ -14,6 +14,7 @@
 
 #include <poll.h>
 
+#include "hostdb/postgres_plan.h"
 #include "hostdb/postgres_types.h"
 #include "pcsupport/decimal_codec.h"
 #include "hostdb/query_cancel.h"
@@ -119,17 +120,6 @@ BEGIN
   DELETE FROM hostdb_catalog.members WHERE id = member;
 END
 $f$;
-)sql";
-
-// The relations that a view reads, through the views it reads, as "schema.name".
-constexpr const char* kViewReads = R"sql(
-WITH RECURSIVE reads(oid) AS (
-  SELECT $1::oid
-  UNION
-  SELECT d.refobjid FROM reads r JOIN pg_rewrite w ON w.ev_class = r.oid
-  JOIN pg_depend d ON d.classid = 'pg_rewrite'::regclass AND d.objid = w.oid AND d.refclassid = 'pg_class'::regclass)
-SELECT n.nspname || '.' || c.relname FROM reads JOIN pg_class c ON c.oid = reads.oid
-JOIN pg_namespace n ON n.oid = c.relnamespace
 )sql";
 
 // A host file's own CCSID, part of every new catalog; a catalog made before files had one gains
@@ -980,6 +970,7 @@ HostError PostgresEngine::LoadTable(uint32_t oid, const std::string& library, Fi
             }
             found.columns.push_back(column);
             found.attributes.push_back(static_cast<int>(columns.number(k, 1)));
+            found.keepsBlanks.push_back(type == kPgVarchar || type == kPgText);
             info.fields.push_back(field);
         }
         MemberInfo member{info.name, "", 0};
@@ -1072,7 +1063,7 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
     Result schema = Run(connection_, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
                         {library});
     if (!schema.ok() || schema.rows() == 0) return Refuse(kHostNoLibrary, "Library " + library + " not found.");
-    Table table{schema.text(0, 0), Lower(file), true, false, {}, {}};
+    Table table{schema.text(0, 0), Lower(file), true, false, {}, {}, {}};
     std::string sql = "CREATE TABLE " + QualifiedName(table) + "(" + kMemberColumn + " integer NOT NULL, " + kRecordColumn +
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
@@ -1293,10 +1284,38 @@ HostError PostgresEngine::LastSourceSequence(const FileInfo& file, int64_t membe
     return {};
 }
 
+// A table the host did not create may hold what a host record cannot: NULL, and in a VARCHAR or
+// TEXT column trailing blanks. Its records, received and sent back, would replace those values
+// with blanks, so a replace is refused while a row holds one, naming the column.
+HostError PostgresEngine::RefuseValuesRecordsLose(const FileInfo& file, const Table& table) {
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const std::string column = Quote(table.columns[i]);
+        sql += (i ? ", " : "") + std::string("bool_or(") + column + " IS NULL), " +
+               (table.keepsBlanks[i] ? "bool_or(" + column + " LIKE '% ')" : std::string("false"));
+    }
+    Result found(Exec(connection_, (sql + " FROM " + QualifiedName(table)).c_str()));
+    if (!found.ok()) return Failure(found, "replace");
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const int at = static_cast<int>(2 * i);
+        const bool null = found.text(0, at) == "t", blanks = found.text(0, at + 1) == "t";
+        if (!null && !blanks) continue;
+        const std::string held = null && blanks ? "NULL and values ending in blanks" : null ? "NULL" : "values ending in blanks";
+        return Refuse(kHostValueDoesNotFit,
+                      "File " + file.library + "/" + file.name + ": column " + table.columns[i] + " holds " + held +
+                          ", which host records cannot carry; a replace " +
+                          "would not give them back. Add records with MBROPT(*ADD), or change those values in the database.");
+    }
+    return {};
+}
+
 HostError PostgresEngine::ClearMember(const FileInfo& file, int64_t memberId) {
     const Table& table = tables_[file.id];
     // After the replace before it ends, the records that one left are removed.
     if (HostError error = ReserveMember(file, memberId)) return error;
+    if (!table.created) {
+        if (HostError error = RefuseValuesRecordsLose(file, table)) return error;
+    }
     Result removed = table.created ? Run(connection_, "DELETE FROM " + QualifiedName(table) + " WHERE " + kMemberColumn + " = $1",
                                          {std::to_string(memberId)})
                                    : Result(Exec(connection_, ("DELETE FROM " + QualifiedName(table)).c_str()));
@@ -1418,7 +1437,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     std::set<std::string> viewReads;
     for (const auto& [name, file] : files) {
         if (!tables_[file.id].view) continue;
-        Result read = Run(connection_, kViewReads, {std::to_string(file.id)});
+        Result read = Run(connection_, ViewReadsQuery("$1::oid"), {std::to_string(file.id)});
         if (!read.ok()) return fail(Failure(read, "select"));
         for (int i = 0; i < read.rows(); ++i) viewReads.insert(read.text(i, 0));
     }

@@ -69,12 +69,14 @@ public:
         bool view = false;
         std::vector<std::string> columns;  // real column names, in field order
         std::vector<int> attributes;       // their attribute numbers
+        std::vector<bool> keepsBlanks;     // VARCHAR or TEXT: a trailing blank is part of the value
     };
 
 private:
     explicit PostgresEngine(PGconn* connection) : connection_(connection) {}
     HostError LoadTable(uint32_t oid, const std::string& library, FileInfo& info, bool countRecords);
     std::string QualifiedName(const Table& table) const;
+    HostError RefuseValuesRecordsLose(const FileInfo& file, const Table& table);
     // COMMENT ON `object` (its kind and quoted name) with a text, as a literal made by libpq.
     HostError Comment(const std::string& object, std::string_view text);
     HostError WriteRecords(const FileInfo& file, int64_t memberId, const std::vector<RowValues>* rows,

@@ -1,6 +1,8 @@
 // The mapping between host field types and PostgreSQL column types.
 #include "hostdb/postgres_types.h"
 
+#include "pcsupport/decimal_codec.h"
+
 namespace vxfrpcs::hostdb {
 
 std::string PostgresColumnType(const HostField& field) {
@@ -12,7 +14,9 @@ std::string PostgresColumnType(const HostField& field) {
         case FieldKind::Binary:
             // The integer type of the field's bytes: 2, 4 or 8 (binary(1-4), (5-9), (10-18)).
             if (field.decimals == 0) return field.length <= 4 ? "SMALLINT" : field.length <= 9 ? "INTEGER" : "BIGINT";
-            [[fallthrough]];
+            // With places: the digits of every value of the bytes (binary(4,2) holds 327.67).
+            return "NUMERIC(" + std::to_string(codec::BinaryRangeDigits(codec::BinaryLength(field.length))) + "," +
+                   std::to_string(field.decimals) + ")";
         case FieldKind::Zoned:
         case FieldKind::Packed: return "NUMERIC(" + length + "," + std::to_string(field.decimals) + ")";
         case FieldKind::Date: return "DATE";

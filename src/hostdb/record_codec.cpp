@@ -127,7 +127,10 @@ StoredValue TextValue(std::string_view text) {
     return value;
 }
 
-int StoredDigits(const HostField& field) { return field.length; }
+// A binary field takes every value of its bytes; the others the digits they were given.
+int StoredDigits(const HostField& field) {
+    return field.kind == FieldKind::Binary ? codec::BinaryRangeDigits(codec::BinaryLength(field.length)) : field.length;
+}
 
 bool ToCanonical(std::string_view text, const HostField& field, std::string& canonical) {
     codec::ScaledDigits value;
@@ -532,31 +535,20 @@ HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const Rec
             return {};
         }
         case FieldKind::Binary: {
-            if (field.decimals == 0) {  // stored as an integer: no text at all
-                int64_t number = codec::BinaryValue(in, length);
-                int64_t limit = 1;
-                for (int i = 0; i < field.length; ++i) limit *= 10;
-                if (number <= -limit || number >= limit) {
-                    return DoesNotFit(field, "the value " + std::to_string(number) + " does not fit " + FormatFieldSpec(field) + ".");
-                }
+            if (field.decimals == 0) {  // stored as an integer: no text at all, every value of the bytes
                 value.type = StoredValue::Type::Integer;
-                value.integer = number;
+                value.integer = codec::BinaryValue(in, length);
                 return {};
             }
             std::string text;
-            bool valid = codec::DecodeBinary(in, field.decimals, length, text);
-            if (!valid) {
+            std::string canonical;
+            // Every value of the bytes is one of the field's (StoredDigits), so only a field the
+            // codec cannot read fails here.
+            if (!codec::DecodeBinary(in, field.decimals, length, text) || !ToCanonical(text, field, canonical)) {
                 if (!options.ignoreDecimalErrors) {
                     return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
                 }
-                text = "0";
-            }
-            std::string canonical;
-            if (!ToCanonical(text, field, canonical)) {
-                codec::ScaledDigits digits;
-                codec::ParseDecimalText(text, codec::kMaxDecimalDigits, field.decimals, digits);
-                return DoesNotFit(field, "the value " + CanonicalDecimal(digits, field.decimals) + " does not fit " +
-                                             FormatFieldSpec(field) + ".");
+                canonical = "0";
             }
             std::memcpy(scratch, canonical.data(), canonical.size());
             value = TextValue({scratch, canonical.size()});

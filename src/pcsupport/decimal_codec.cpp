@@ -245,7 +245,7 @@ bool DecodePackedTo(const uint8_t* in, int digits, int decimals, char* out) {
 namespace {
 
 // Digits the text form of an 8-byte binary needs: 9223372036854775807 has 19.
-constexpr int kBinaryTextDigits = 19;
+constexpr int kBinaryTextDigits = BinaryRangeDigits(8);
 
 bool IsBinaryLength(int length) { return length == 2 || length == 4 || length == 8; }
 

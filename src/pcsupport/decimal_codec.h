@@ -18,6 +18,10 @@ inline constexpr int kMaxBinaryDigits = 18;  // a binary field's precision, as I
 // Bytes of a binary field of `digits` (1..18) as IBM i stores it: 1-4 digits a halfword, 5-9 a
 // word, 10-18 a doubleword.
 constexpr int BinaryLength(int digits) { return digits <= 4 ? 2 : digits <= 9 ? 4 : 8; }
+// Digits of the widest value of a binary field of `length` bytes (2, 4 or 8): its bytes hold
+// their whole two's-complement range, whatever the field's own digits say (as IBM i's SMALLINT,
+// a BINARY(4,0), holds -32768 to 32767).
+constexpr int BinaryRangeDigits(int length) { return length <= 2 ? 5 : length <= 4 ? 10 : 19; }
 constexpr int PackedLength(int digits) { return digits / 2 + 1; }   // bytes
 constexpr int PackedDigits(int lengthBytes) { return 2 * lengthBytes - 1; }
 // Characters of the text form: the sign position, the digits, a period when there are decimals.

@@ -142,7 +142,7 @@ hostdb::HostError ChooseSystem(Conversation& conversation, const char* systemCla
     limits.lockWaitSeconds = config.lockWaitLimit;
     limits.cancelled = hostdb::CancelRequested;
     conversation.host.SetQueryLimits(limits);
-    if (hostdb::HostError error = conversation.host.UseSystem({config.engine, config.database, config.conninfo})) {
+    if (hostdb::HostError error = conversation.host.UseSystem({config.engine, config.database, config.conninfo, config.dialect, config.textLength})) {
         return error;
     }
     conversation.systemCcsid = config.ccsid;
@@ -171,8 +171,10 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     }
     if (config.engine == "sqlite") {
         if (config.database.empty()) return refuse("A host system needs its database file.");
+    } else if (config.engine == "odbc") {
+        if (config.conninfo.empty()) return refuse("An ODBC host system needs its connection string (DSN=... or Driver=...).");
     } else if (config.engine != "postgresql") {
-        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite or postgresql.");
+        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite, postgresql or odbc.");
     }
     if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0 || !(config.lockWaitLimit > 0))
         return refuse("A host system's query limits must be above zero.");

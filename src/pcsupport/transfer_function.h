@@ -15,9 +15,12 @@ namespace vxfrpcs::pcsupport {
 inline constexpr const char* kTransferModule = "EHNTFW.DLL";
 
 struct HostSystemConfig {
-    std::string engine = "sqlite";  // "sqlite" or "postgresql"
+    std::string engine = "sqlite";  // "sqlite", "postgresql" or "odbc"
     std::string database;           // sqlite: path of the host system's database file
-    std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment)
+    std::string conninfo;           // postgresql: libpq connection string (empty: PG* environment);
+                                    // odbc: the ODBC connection string
+    std::string dialect = {};       // odbc: generic, postgresql, sqlite or ibmi (empty: from the source)
+    uint16_t textLength = 0;        // odbc: the length of text columns without one (0: left out)
     uint16_t ccsid = 0;             // of its files without their own; 0: the configured CCSID (37)
     // sqlite: the bounds of a select (PostgreSQL's own statement_timeout bounds its selects)
     double queryTimeLimit = 3600;   // seconds a select may work, its requests together

@@ -99,7 +99,8 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     EXPECT_THAT(line(" 39  link-mode"), testing::MatchesRegex(".*router +default"));
     // 197 given: the PC encoding stays empty, the ASCII or ANSI page decides.
     EXPECT_THAT(line("213  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
-    EXPECT_EQ(lines.size(), 56u);  // the profile line and every setting
+    EXPECT_THAT(line("# system PROD"), testing::MatchesRegex("# system PROD: engine sqlite, .*prod\\.db"));
+    EXPECT_EQ(lines.size(), 58u);  // the profile line, every setting and the profile's system
 }
 
 }  // namespace

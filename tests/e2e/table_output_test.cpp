@@ -168,6 +168,71 @@ TEST_F(VxfrTableOutputTest, NumbersADoubleCannotHoldArriveAsTheirDigits) {
                                        R"({"BIG": "-9007199254740993", "SMALL": -0.0000000000000000000001, "TOP": "-9007199254740993"})"));
 }
 
+// A binary field holds every value of its bytes (IBM i's SMALLINT is a binary(4); COBOL without
+// binary truncation writes 166.19 into an S9V99 halfword): sent as text, received into every
+// type vxfr writes itself, each value as the csv has it.
+TEST_F(VxfrTableOutputTest, BinaryFieldsKeepTheWholeRangeOfTheirBytes) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/BIN", "--fields",
+                   "H:binary(4),HD:binary(4,2),W:binary(9),WD:binary(9,3),D:binary(18),DD:binary(18,5)"}).status, 0);
+    const std::string sent =
+        "-32768,-327.68,-2147483648,-2147483.648,-9223372036854775808,-92233720368547.75808\n"
+        "32767,166.19,2147483647,2147483.647,9223372036854775807,92233720368547.75807\n";
+    folder.Write("bin.csv", sent);
+    RunResult send = Run({"send", "bin.csv", "DEMO/BIN"});
+    ASSERT_EQ(send.status, 0) << send.err;
+    ReceiveCsv("DEMO/BIN", "out.csv");
+    EXPECT_EQ(folder.Read("out.csv"), sent);
+    for (const char* type : {"jsonl", "xlsx"}) {
+        SCOPED_TRACE(type);
+        const std::string out = std::string("out.") + type;
+        RunResult run = Run({"receive", "DEMO/BIN", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string read = Python(std::string(type) == "jsonl" ? kReadJsonLines : kReadWorkbook, out, "out.csv");
+        EXPECT_THAT(read, HasSubstr("\"equal\": true")) << read;
+    }
+    // Nineteen digits are more than a double holds: a JSON string of the exact digits.
+    EXPECT_EQ(Lines(folder.Read("out.jsonl"))[0],
+              R"({"H": -32768, "HD": -327.68, "W": -2147483648, "WD": -2147483.648, )"
+              R"("D": "-9223372036854775808", "DD": "-92233720368547.75808"})");
+}
+
+// The inline texts of the first sheet as the workbook's XML holds them, in order.
+constexpr const char* kReadSheetTexts = R"(
+import json, re, sys, zipfile
+xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode('utf-8')
+print(json.dumps(re.findall(r'<t(?: [^>]*)?>(.*?)</t>', xml, re.S)))
+)";
+
+// Values a text line cannot keep (CR, LF, 0x1A) are values of JSON and of a cell all the same;
+// a text that spells a workbook escape (_x0041_) stays that text.
+TEST_F(VxfrTableOutputTest, LineEndsInValuesArriveInJsonLinesAndWorkbooks) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/LINES", "--fields", "NAME:char(16),N:zoned(1)"}).status, 0);
+    ASSERT_EQ(Run({"receive", "DEMO/LINES", "empty.bin", "--type", "binary", "--fdf", "lines.fdf"}).status, 0);
+    // A fixed binary record keeps them: character fields in the PC page, zoned in DOS form.
+    folder.Write("lines.bin", std::string("a\r\nb            1") + "c\x1A" "d\ne           2" + "_x0041_ \"q\", r  3");
+    RunResult send = Run({"send", "lines.bin", "DEMO/LINES", "--fdf", "lines.fdf"});
+    ASSERT_EQ(send.status, 0) << send.err;
+
+    RunResult json = Run({"receive", "DEMO/LINES", "out.jsonl"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(folder.Read("out.jsonl"),
+              "{\"NAME\": \"a\\u000d\\u000ab\", \"N\": 1}\n"
+              "{\"NAME\": \"c\\u001ad\\u000ae\", \"N\": 2}\n"
+              "{\"NAME\": \"_x0041_ \\\"q\\\", r\", \"N\": 3}\n");
+    // 0x1A is the host's substitute character (0x3F): with --substitute it is the sign.
+    RunResult substituted = Run({"--substitute", "receive", "DEMO/LINES", "-", "--type", "jsonl", "--where", "N = 2"});
+    ASSERT_EQ(substituted.status, 0) << substituted.err;
+    EXPECT_EQ(substituted.out, "{\"NAME\": \"c?d\\u000ae\", \"N\": 2}\n");
+    RunResult book = Run({"receive", "DEMO/LINES", "out.xlsx"});
+    ASSERT_EQ(book.status, 0) << book.err;
+    EXPECT_EQ(Python(kReadSheetTexts, "out.xlsx", ""),
+              "[\"NAME\", \"N\", \"a_x000D_\\nb\", \"c_x001A_d\\ne\", \"_x005F_x0041_ \\\"q\\\", r\"]\n");
+    // A text type cannot keep them: its receive is refused, naming the record and field.
+    RunResult csv = Run({"receive", "DEMO/LINES", "out.csv"});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_THAT(csv.err, HasSubstr("record 1, field NAME: \"a\\r\\nb\" holds a line end"));
+}
+
 TEST_F(VxfrTableOutputTest, OptionsOfTheTextFormAreRefusedAndAFailedReceiveLeavesTheFile) {
     folder.Write("keep.xlsx", "old");
     RunResult header = Run({"receive", "DEMO/ITEMS", "keep.xlsx", "--field-delimiter", ";"});

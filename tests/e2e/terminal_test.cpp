@@ -219,5 +219,24 @@ TEST_F(VxfrTerminalTest, ShowOfUtf8HostTextAlignsItsColumns) {
     }
 }
 
+// A value holding escape sequences (clear the screen, a C1 CSI) is seen as text on the screen,
+// in the display and in a receive onto the terminal; the terminal obeys none of it.
+TEST_F(VxfrTerminalTest, HostDataOnTheScreenShowsItsControlsAsText) {
+    const std::string vxfr = "LC_ALL=C.UTF-8 " + VxfrBinary() + " --host-db " + folder.File("host.db") + " --yes ";
+    ASSERT_EQ(std::system((vxfr + "host init >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((vxfr + "host create LIB/T --fields 'NAME:char(20),QTY:zoned(3,0)'").c_str()), 0);
+    folder.Write("t.csv", "a\x1b[2Jb,1\r\nc\xc2\x9b" "2Jd,2\r\n");
+    ASSERT_EQ(std::system((vxfr + "send " + folder.File("t.csv") + " LIB/T 2>/dev/null").c_str()), 0);
+    for (const char* command : {"show LIB/T", "receive LIB/T -"}) {
+        SCOPED_TRACE(command);
+        TmuxPane pane("cd " + folder.path() + " && HOME=" + folder.path() + " " + vxfr + command);
+        std::string screen = pane.WaitFor("\\u009B2Jd");
+        EXPECT_THAT(screen, HasSubstr("a\\x1B[2Jb"));
+        EXPECT_THAT(screen, HasSubstr("c\\u009B2Jd"));
+        pane.Keys("q");
+        EXPECT_THAT(pane.WaitFor("EXIT="), HasSubstr("EXIT=0"));
+    }
+}
+
 }  // namespace
 }  // namespace vxfr::e2e

@@ -1,6 +1,7 @@
-// Arithmetic in a select over decimal fields, end to end on both engines: the same values at the
+// Arithmetic in a select over decimal fields, end to end on every engine: the same values at the
 // same result types (Db2 for i's rules), a quotient and an average truncated, never rounded or
-// approximated; what cannot be exact is refused with the host's message.
+// approximated; what cannot be exact is refused with the host's message. SQLite reached through
+// its ODBC driver computes decimals in floating point, so there decimal arithmetic is refused.
 #include <gmock/gmock.h>
 
 #include "host_transfer_fixture.h"
@@ -11,8 +12,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+const std::string kInexactOnOdbcSqlite =
+    HostRefusal("0x2001", "text 506",
+                "Arithmetic on decimal values is not exact on this sqlite data source, which computes decimals in "
+                "floating point; select the fields themselves.");
+
 class ExactArithmeticTest : public HostTransferTest {
 protected:
+    bool odbcSqlite() const { return std::string(GetParam().engine) == "odbc_sqlite"; }
     void SetUp() override {
         HostTransferTest::SetUp();
         CreateFile("E2E/DEC", "A:packed(31,2),Z:zoned(5,1),Q:binary(9),P:packed(5,0)",
@@ -49,6 +56,10 @@ TEST_P(ExactArithmeticTest, SelectArithmeticIsExactAtDb2ResultTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
         auto [lines, fields] = Select(c.columns);
+        if (odbcSqlite()) {
+            EXPECT_THAT(host.Messages(), ElementsAre(kInexactOnOdbcSqlite));
+            continue;
+        }
         EXPECT_THAT(host.Messages(), IsEmpty());
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(fields, c.fields);
@@ -56,6 +67,10 @@ TEST_P(ExactArithmeticTest, SelectArithmeticIsExactAtDb2ResultTypes) {
     // SUM decimal(31,s); AVG decimal(31, 31-p+s) truncated: 617283945061728394.50 at 2 places,
     // (1.5 + 2.5) / 2 at 27.
     auto [lines, fields] = Select("sum(A) AS S, avg(A) AS V, avg(Z) AS W, max(A) AS M");
+    if (odbcSqlite()) {
+        EXPECT_THAT(host.Messages(), ElementsAre(kInexactOnOdbcSqlite));
+        return;
+    }
     EXPECT_THAT(host.Messages(), IsEmpty());
     EXPECT_EQ(lines, "1234567890123456789.,617283945061728394.5,2.,1234567890123456789.01\r\n\x1A");
     EXPECT_EQ(fields, "PCFL S 2 18/2\r\nPCFL V 2 18/2\r\nPCFL W 2 18/27\r\nPCFL M 2 18/2\r\n");
@@ -66,11 +81,13 @@ TEST_P(ExactArithmeticTest, ResultsThatCannotBeExactAreRefused) {
         const char* columns;
         std::string message;
         std::string postgresMessage = {};  // PostgreSQL computes the value exactly; its type refuses it
+        bool computed = true;              // refused by the source's computing, not before it
     } cases[] = {
         {"A*A AS X", HostRefusal("0x2001", "text 506", "The query failed: a result does not fit decimal(31,4)."),
          HostRefusal("0x2007", "text 511",
                  "Field X: the value 1524157875323883675043743356552659656.7801 does not fit X:packed(31,4).")},
-        {"A % 2 AS X", HostRefusal("0x2001", "text 506", "The % operator cannot be used with decimal values; the result would not be exact.")},
+        {"A % 2 AS X", HostRefusal("0x2001", "text 506", "The % operator cannot be used with decimal values; the result would not be exact."),
+         {}, false},
         {"Z/(Q-Q) AS X", HostRefusal("0x2001", "text 506", "The query failed: division by zero.")},
     };
     for (const Case& c : cases) {
@@ -78,7 +95,10 @@ TEST_P(ExactArithmeticTest, ResultsThatCannotBeExactAreRefused) {
         TransferSettings settings = Transfer("/pc/out.csv", "E2E/DEC");
         settings.columns = c.columns;
         Receive(settings);
-        EXPECT_THAT(host.Messages(), ElementsAre(postgres() && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
+        const std::string expected = odbcSqlite() && c.computed                    ? kInexactOnOdbcSqlite
+                                     : postgres() && !c.postgresMessage.empty() ? c.postgresMessage
+                                                                                : c.message;
+        EXPECT_THAT(host.Messages(), ElementsAre(expected));
     }
 }
 
@@ -106,7 +126,9 @@ TEST_P(ExactArithmeticTest, PlacesBeyondTheResultTypeAreRefusedNotCut) {
         settings.columns = "S*T AS X";
         settings.where = std::string("ID = ") + c.id;
         Receive(settings);
-        if (*c.line != '\0') {
+        if (odbcSqlite()) {
+            EXPECT_THAT(host.Messages(), ElementsAre(kInexactOnOdbcSqlite));  // no arithmetic there
+        } else if (*c.line != '\0') {
             EXPECT_THAT(host.Messages(), IsEmpty());
             EXPECT_EQ(host.files["/pc/tiny.csv"], c.line);
         } else {
@@ -124,6 +146,10 @@ TEST_P(ExactArithmeticTest, ArithmeticOfHalfwordBinariesWidensItsResult) {
     TransferSettings settings = Transfer("/pc/half.csv", "E2E/HALF");
     settings.columns = "H*K AS P, H+K AS S, H-K AS D";
     Receive(settings);
+    if (odbcSqlite()) {
+        EXPECT_THAT(host.Messages(), ElementsAre(kInexactOnOdbcSqlite));  // no arithmetic there
+        return;
+    }
     EXPECT_THAT(host.Messages(), IsEmpty());
     EXPECT_EQ(host.files["/pc/half.csv"], "99980001,19998,0\r\n-99970002,-1,-19997\r\n\x1A");
 }

@@ -11,6 +11,7 @@
 #include "pcsupport/pcsupport_modules.h"
 #include "pcsupport/transfer_function.h"
 #include "platform/platform.h"
+#include "support/odbc_sources.h"
 
 namespace vxfrpcs::test {
 
@@ -18,22 +19,30 @@ std::ostream& operator<<(std::ostream& out, const HostCase& c) { return out << c
 
 ::testing::internal::ParamGenerator<HostCase> EveryEngine() {
     return ::testing::Values(HostCase{"sqlite", 1}, HostCase{"sqlite", 4}, HostCase{"postgresql", 1},
-                             HostCase{"postgresql", 4});
+                             HostCase{"postgresql", 4}, HostCase{"odbc_postgresql", 1}, HostCase{"odbc_postgresql", 4},
+                             HostCase{"odbc_sqlite", 1}, HostCase{"odbc_sqlite", 4});
 }
 
 void HostTransferTest::SetUp() {
     char pattern[] = "/tmp/vxfrpcs-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
-    pcsupport::HostSystemConfig system{GetParam().engine, folder + "/host.db", ""};
+    const std::string engine = GetParam().engine;
+    pcsupport::HostSystemConfig system{engine.rfind("odbc", 0) == 0 ? "odbc" : engine, folder + "/host.db", ""};
+    std::string reason;
     if (postgres()) {
-        std::string reason;
         ASSERT_TRUE(scratch.Create(reason)) << reason;
         system.conninfo = scratch.conninfo();
     }
+    if (engine == "odbc_postgresql") {
+        ASSERT_TRUE(OdbcPostgresConnection(scratch.conninfo(), system.conninfo, reason)) << reason;
+    }
+    if (engine == "odbc_sqlite") {
+        ASSERT_TRUE(OdbcSqliteConnection(folder + "/source.sqlite", system.conninfo, reason)) << reason;
+    }
+    if (odbc()) connection = system.conninfo;
     hostdb::HostError error = hostdb::HostDatabase::Open({system.engine, system.database, system.conninfo}, true, database);
     ASSERT_FALSE(error) << error.text;
-    std::string reason;
     ASSERT_TRUE(pcsupport::ConfigureHostSystem("", system, &reason)) << reason;
     pcsupport::RegisterPcSupportModules();
     pcsupport::SetPcTextIsAscii(false);

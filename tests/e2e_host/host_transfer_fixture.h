@@ -65,7 +65,8 @@ struct HostCase {
     int32_t linkMode;
 };
 std::ostream& operator<<(std::ostream& out, const HostCase& c);
-// Both engines, through the router (link mode 1) and a conversation kept open (4).
+// Every engine (SQLite, PostgreSQL, and ODBC to each), through the router (link mode 1) and a
+// conversation kept open (4).
 ::testing::internal::ParamGenerator<HostCase> EveryEngine();
 
 class HostTransferTest : public ::testing::TestWithParam<HostCase> {
@@ -86,9 +87,12 @@ protected:
                     const std::vector<hostdb::RowValues>& rows);
 
     int32_t linkMode() const { return GetParam().linkMode; }
-    bool postgres() const { return std::string(GetParam().engine) == "postgresql"; }
+    // The PostgreSQL server holds the host system, natively or through its ODBC driver.
+    bool postgres() const { return std::string(GetParam().engine).find("postgresql") != std::string::npos; }
+    bool odbc() const { return std::string(GetParam().engine).rfind("odbc", 0) == 0; }
 
     std::string folder;
+    std::string connection;  // the ODBC cases' connection string
     ScratchDatabase scratch;  // the PostgreSQL cases' database
     std::unique_ptr<hostdb::HostDatabase> database;
     RecordingHost host;

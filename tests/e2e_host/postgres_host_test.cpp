@@ -53,6 +53,59 @@ TEST_P(PostgresHostTest, ReceivesATableThatTheHostDidNotCreate) {
     EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr("File SHOP/FLAGS: Column OK cannot be a host field: its type has no host form.")));
 }
 
+// A host record holds neither NULL nor the trailing blanks of a VARCHAR or TEXT value: received
+// and sent back, such a table would come back changed. The replace is refused naming the column,
+// and the table keeps its rows; what records carry whole goes back as it was.
+TEST_P(PostgresHostTest, AReplaceThatWouldChangeValuesRecordsCannotCarryIsRefused) {
+    struct Case {
+        const char* values;   // of the row (id, label varchar(12), code char(6), note text, qty integer)
+        const char* refusal;  // empty: the replace goes through
+    } cases[] = {
+        {"(1, 'trailing   ', 'a', 'x', 1)", "column label holds values ending in blanks"},
+        {"(1, 'a', 'b', 'tail ', 1)", "column note holds values ending in blanks"},
+        {"(1, NULL, 'a', 'x', 1)", "column label holds NULL"},
+        {"(1, 'a', 'b', 'x', NULL)", "column qty holds NULL"},
+        {"(1, '', 'a  ', '', 0)", ""},  // CHAR(n) pads: its blanks are no part of the value
+    };
+    // What a NULL becomes in a record: blanks, zero, the empty date and time, hex zeros.
+    std::string reason;
+    ASSERT_TRUE(scratch.Run("CREATE SCHEMA nulls; CREATE TABLE nulls.every(label varchar(3), code char(2), qty smallint,"
+                            " price numeric(5,2), due date, at time, stamp timestamp, raw bytea);"
+                            "INSERT INTO nulls.every VALUES ('a', 'b', 1, 1, '2024-01-02', '01:02:03', '2024-01-02 01:02:03', '\\x01'),"
+                            " (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+                            reason))
+        << reason;
+    TransferSettings every = Transfer("/pc/every.csv", "NULLS/EVERY");
+    every.where = "QTY IS NULL";
+    Receive(every);
+    EXPECT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(host.files["/pc/every.csv"], ",,0,0,,,,00\r\n\x1A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        ASSERT_TRUE(scratch.Run(std::string("DROP SCHEMA IF EXISTS shop CASCADE; CREATE SCHEMA shop;"
+                                            "CREATE TABLE shop.notes(id integer, label varchar(12), code char(6), note text,"
+                                            " qty integer); INSERT INTO shop.notes VALUES ") + c.values,
+                                reason))
+            << reason;
+        Receive(Transfer("/pc/notes.csv", "SHOP/NOTES", 2, "/pc/notes.fdf"));
+        ASSERT_THAT(host.Messages(), IsEmpty());
+        host.questionAnswers = {10};
+        TransferSettings settings = Transfer("/pc/notes.csv", "SHOP/NOTES", 9, "/pc/notes.fdf");
+        settings.createMode = 2;
+        Send(settings);
+        const std::string kept = std::string("SELECT 1 / (SELECT count(*) FROM shop.notes WHERE (id, label, code, note, qty)"
+                                             " IS NOT DISTINCT FROM ") + c.values + ")::int";
+        if (*c.refusal) {
+            // The host refuses the statement, before anything is asked or sent.
+            EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr(c.refusal)));
+            EXPECT_TRUE(scratch.Run(kept, reason)) << "the row is not as it was: " << reason;
+        } else {
+            EXPECT_THAT(host.Messages(), ElementsAre(HasSubstr("2002")));  // replace? yes
+            EXPECT_TRUE(scratch.Run(kept, reason)) << reason;
+        }
+    }
+}
+
 TEST_P(PostgresHostTest, APasswordIsNeverShown) {
     const std::string password = "s3cret-Pa55";
     EXPECT_EQ(hostdb::MaskedConninfo("host=/tmp dbname=x user=u password=" + password),

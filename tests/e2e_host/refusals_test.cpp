@@ -66,7 +66,9 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         const char* columns;
         const char* where;
         std::string message;
-        std::string postgresMessage = {};  // where the escape is SQLite's own, PostgreSQL does not know it
+        // Where the escape is SQLite's own: what the text guard of PostgreSQL and of every ODBC
+        // source says of it.
+        std::string postgresMessage = {};
     } cases[] = {
         {"", "K > 0; delete from LIB/A", oneStatement},
         {"", "1 = 1; attach database '/tmp/x.db' as x", oneStatement},
@@ -86,7 +88,8 @@ TEST_P(RefusalsTest, EscapesFromASelectAreRefused) {
         settings.columns = c.columns;
         settings.where = c.where;
         Receive(settings);
-        EXPECT_THAT(host.Messages(), ElementsAre(postgres() && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
+        EXPECT_THAT(host.Messages(),
+                    ElementsAre((postgres() || odbc()) && !c.postgresMessage.empty() ? c.postgresMessage : c.message));
     }
     EXPECT_EQ(Rows("LIB/A"), kOld);
     EXPECT_EQ(Listing("LIB/"), std::vector<std::string>{"LIB/A"});
@@ -121,19 +124,19 @@ TEST_P(RefusalsTest, SendsThatFailKeepTheOldRecords) {
 }
 
 TEST_P(RefusalsTest, ValueTheHostRefusesKeepsTheOldRecords) {
-    // Binary fields go as they are (four digits: a halfword); the host finds the third record's
-    // number too large.
-    CreateFile("LIB/B", "N:binary(4),NAME:char(4)", {{"1", "old"}});
+    // Numbers of a fixed binary record go as they are; the host finds the third record's packed
+    // byte no decimal data (every halfword, 0x3039 among them, is a binary(4) value).
+    CreateFile("LIB/B", "N:binary(4),NAME:char(4),P:packed(1)", {{"1", "old", "1"}});
     Receive(Transfer("/pc/b.bin", "LIB/B", 3, "/pc/b.fdf"));
     ASSERT_THAT(host.Messages(), IsEmpty());
-    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00old ", 6));
-    host.files["/pc/b.bin"] = std::string("\x02\x00two \x03\x00thr \x39\x30" "big ", 18);
+    ASSERT_EQ(host.files["/pc/b.bin"], std::string("\x01\x00old \x1F", 7));
+    host.files["/pc/b.bin"] = std::string("\x02\x00two \x2F\x03\x00thr \x3F\x39\x30" "big \xFF", 21);
     host.questionAnswers = {10};
     TransferSettings settings = Transfer("/pc/b.bin", "LIB/B", 9, "/pc/b.fdf");
     settings.createMode = 2;
     Send(settings);
     for (auto& m : host.Messages()) std::cout << m << "\n";
-    EXPECT_EQ(Rows("LIB/B"), (RowList{{"1", "old"}}));
+    EXPECT_EQ(Rows("LIB/B"), (RowList{{"1", "old", "1"}}));
 }
 
 TEST_P(RefusalsTest, CancelledSendKeepsTheOldRecords) {

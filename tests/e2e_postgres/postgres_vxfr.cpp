@@ -8,17 +8,20 @@
 
 #include <fstream>
 
+#include "support/odbc_sources.h"
+
 namespace vxfr::e2e {
 
 void PostgresVxfrTest::SetUp() {
     std::string reason;
     ASSERT_TRUE(scratch.Create(reason)) << reason;
-    systems_.push_back({"PG", scratch.conninfo()});
+    systems_.push_back({"PG", "postgresql", scratch.conninfo()});
     WriteProfile();
 }
 
 void PostgresVxfrTest::TearDown() {
     host_.reset();
+    odbcHost_.reset();
     for (const std::string& role : roles_) {
         std::string reason;
         if (!Sql("DROP ROLE " + role, reason)) ADD_FAILURE() << role << ": " << reason;
@@ -27,8 +30,9 @@ void PostgresVxfrTest::TearDown() {
 
 void PostgresVxfrTest::WriteProfile() {
     std::string profile;
-    for (const auto& [name, conninfo] : systems_) {
-        profile += "[systems." + name + "]\nengine = \"postgresql\"\nconninfo = \"" + conninfo + "\"\n";
+    for (const System& system : systems_) {
+        profile += "[systems." + system.name + "]\nengine = \"" + system.engine + "\"\n" +
+                   (system.engine == "odbc" ? "connection" : "conninfo") + " = \"" + system.connection + "\"\n";
     }
     folder.Write("profile.toml", profile);
 }
@@ -115,9 +119,25 @@ std::string PostgresVxfrTest::AddRole(const std::string& system) {
     EXPECT_TRUE(Sql("CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'", reason)) << reason;
     roles_.push_back(role);
     const std::string conninfo = scratch.conninfo() + " user=" + role + " password=" + password;
-    systems_.push_back({system, conninfo});
+    systems_.push_back({system, "postgresql", conninfo});
     WriteProfile();
     return conninfo;
+}
+
+std::string PostgresVxfrTest::AddOdbcSystem(const std::string& system) {
+    std::string reason;
+    EXPECT_TRUE(vxfrpcs::test::OdbcPostgresConnection(scratch.conninfo(), odbcConnection_, reason)) << reason;
+    systems_.push_back({system, "odbc", odbcConnection_});
+    WriteProfile();
+    return odbcConnection_;
+}
+
+vxfrpcs::hostdb::HostDatabase& PostgresVxfrTest::OdbcHost() {
+    if (!odbcHost_) {
+        vxfrpcs::hostdb::HostError error = vxfrpcs::hostdb::HostDatabase::Open({"odbc", "", odbcConnection_}, true, odbcHost_);
+        EXPECT_FALSE(error) << error.text;
+    }
+    return *odbcHost_;
 }
 
 vxfrpcs::hostdb::HostDatabase& PostgresVxfrTest::Host() {

@@ -43,17 +43,26 @@ protected:
     // A login role of its own, with system `system` in the profile; its connection string.
     std::string AddRole(const std::string& system);
 
-    // The management API on the test database (setup only).
+    // The same database as system `system` of engine odbc, through Debian's PostgreSQL driver;
+    // its ODBC connection string.
+    std::string AddOdbcSystem(const std::string& system);
+
+    // The management API on the test database (setup only); `odbc`: the ODBC engine's.
     vxfrpcs::hostdb::HostDatabase& Host();
+    vxfrpcs::hostdb::HostDatabase& OdbcHost();
 
     test::ScratchFolder folder;
     vxfrpcs::test::ScratchDatabase scratch;
 
 private:
     void WriteProfile();
-    std::vector<std::pair<std::string, std::string>> systems_;  // name, conninfo
+    struct System {
+        std::string name, engine, connection;
+    };
+    std::vector<System> systems_;
     std::vector<std::string> roles_;
-    std::unique_ptr<vxfrpcs::hostdb::HostDatabase> host_;
+    std::unique_ptr<vxfrpcs::hostdb::HostDatabase> host_, odbcHost_;
+    std::string odbcConnection_;
 };
 
 }  // namespace vxfr::e2e

@@ -142,8 +142,6 @@ TEST_F(ReplaceTest, RecordRefusals) {
         {HostRecord().substr(1), 0x2019, "A record of 25 bytes was sent; the record length is 26."},
         {HostRecord().substr(0, 16) + Ebcdic("13/31/2023"), 0x2007,
          "Record 1: Field DUE: \"13/31/2023\" is not a value of the date or time format in force."},
-        {HostRecord().substr(0, 12) + Bytes("3B9ACA00") + Ebcdic("12/31/2023"), 0x2007,
-         "Record 1: Field N: the value 1000000000 does not fit N:binary(9,0)."},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Text(kOptions).code, 0);

@@ -57,7 +57,7 @@ TEST_F(TransferModuleTest, SystemClauseChoosesTheConfiguredHost) {
     ASSERT_TRUE(pcsupport::ConfigureHostSystem("prod", {"sqlite", productionPath, ""}, &error)) << error;
     EXPECT_FALSE(pcsupport::ConfigureHostSystem("toolongname", {"sqlite", productionPath, ""}, &error));
     EXPECT_FALSE(pcsupport::ConfigureHostSystem("db2", {"db2", "x", ""}, &error));
-    EXPECT_EQ(error, "Host system engine \"db2\" is not available; use sqlite or postgresql.");
+    EXPECT_EQ(error, "Host system engine \"db2\" is not available; use sqlite, postgresql or odbc.");
 
     EXPECT_EQ(Stf(1, "EXTRACT TABLES(PHY) PRODLIB/", 0, "SYSTEM(PROD    )").code, 0);
     EXPECT_EQ(Stf(1, "EXTRACT TABLES(PHY) PRODLIB/").code, 0x2002);  // the default system has none

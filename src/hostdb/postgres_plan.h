@@ -1,0 +1,17 @@
+// What the plan of a PostgreSQL select reads, for the guard that lets a select read host files
+// only: the relations of EXPLAIN's JSON form, and the relations a view reads. Both engines that
+// reach PostgreSQL (libpq, and ODBC through its driver) use them.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace vxfrpcs::hostdb {
+
+// The relations a plan reads, as "schema.name" (EXPLAIN (VERBOSE, FORMAT JSON)).
+std::set<std::string> PlannedRelations(const std::string& plan);
+// The query of the relations that a view reads, through the views it reads, as "schema.name";
+// `view` is the SQL of the view's oid (a parameter).
+std::string ViewReadsQuery(const std::string& view);
+
+}  // namespace vxfrpcs::hostdb
