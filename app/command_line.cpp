@@ -18,7 +18,7 @@ constexpr std::initializer_list<uint16_t> kSendSettings = {
     117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
 // The text form of PC files (settings beyond the seed's), by direction.
 constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209, 232, 233};
-constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211, 232, 233, 234};
+constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211, 229, 232, 233, 234};
 
 bool IsYesNo(const SettingDef& def) {
     return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&

@@ -13,7 +13,7 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 53> kMessages = {{
+constexpr std::array<Entry, 54> kMessages = {{
     {2002, "the host file {text} already holds data; replace it?"},
     {3368, "the query selects no records; nothing was received (check --where, --leading-where and --having)"},
     {4001, "not enough memory or resources for the transfer (free memory and try again)"},
@@ -61,6 +61,7 @@ constexpr std::array<Entry, 53> kMessages = {{
     {4470, "{text} (--max-errors raises the limit)"},
     {4471, "{text}"},
     {4472, "{text} (--pc-encoding names the file's encoding)"},
+    {4510, "{text} (--strict-fields refuses such lines)"},
     {4520, "{text}; nothing was sent"},
     {4521, "{text}; nothing was sent"},
     {4522, "{text}; nothing was sent"},

@@ -55,7 +55,8 @@ constexpr SettingKind S = SettingKind::Text;
 constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
-const std::array<SettingDef, 56> kTable = {{
+// Sized by its rows, so that a new setting is one line.
+const SettingDef kTable[] = {
     {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
     {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
     {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
@@ -108,11 +109,12 @@ const std::array<SettingDef, 56> kTable = {{
     {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
     {216, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
     {226, "quoted-line-ends", N, 0, 0, "", kYesNo, "delimited text quotes a character value holding CR, LF or 0x1A instead of refusing it (xlsx and jsonl read it; a send does not)"},
+    {229, "strict-fields", N, 0, 0, "", kYesNo, "a delimited line with fewer fields than the file is refused, not filled with blanks, zeros and null dates"},
     {232, "record-format", N, 0, 0, "", kRecordFormats, "framing of host-record files (--type host): fixed, v (RDW), vb (BDW blocks); none: the library's own reading"},
     {233, "rdw-order", N, 0, 0, "", kRdwOrders, "byte order of RDW and BDW lengths: big (the mainframe's) or little"},
     {234, "blank-numbers", N, 0, 0, "", kBlankNumbers, "a zoned or packed field of blanks in a host-record send: refuse, or zero (counted)"},
     {270, "graphic-form", N, 0, 1, "", kGraphicForms, "graphic fields in text files: their characters in the PC encoding, or the hex of their UTF-16 (the library's default)"},
-}};
+};
 
 // The library's historic forms, which vxfr's defaults above differ from: no header row, short
 // numbers, CR LF and a final 0x1A.

@@ -38,14 +38,16 @@ uint32_t FixedWidth(const FieldDescription& field) {
     }
 }
 
-// A quoted field from its opening quote: "" is a quote; a quote followed by blanks up to the
-// separator or the line end closes; any other quote is data.
-bool ReadQuoted(const std::string& line, size_t& at, char separator, std::string& value) {
+// A quoted field from its opening quote. Doubled: "" is a quote. Either way a quote followed by
+// blanks up to the separator or the line end closes, and any other quote is data (`lone`).
+bool ReadQuotedAs(const std::string& line, size_t& at, char separator, std::string& value, bool doubled,
+                  bool& lone) {
+    lone = false;
     ++at;
     while (at < line.size()) {
         char c = line[at];
         if (c == '"') {
-            if (at + 1 < line.size() && line[at + 1] == '"') {
+            if (doubled && at + 1 < line.size() && line[at + 1] == '"') {
                 value += '"';
                 at += 2;
                 continue;
@@ -55,11 +57,23 @@ bool ReadQuoted(const std::string& line, size_t& at, char separator, std::string
                 at = after == std::string::npos ? line.size() : after;
                 return true;
             }
+            lone = true;
         }
         value += c;
         ++at;
     }
     return false;
+}
+
+// Older writers did not double quotes: their reading counts where the doubled one does not close
+// or meets a quote a doubling writer would not put.
+bool ReadQuoted(const std::string& line, size_t& at, char separator, std::string& value) {
+    const size_t open = at;
+    bool lone = false;
+    if (ReadQuotedAs(line, at, separator, value, true, lone) && !lone) return true;
+    at = open;
+    value.clear();
+    return ReadQuotedAs(line, at, separator, value, false, lone);
 }
 
 std::string Normalised(const FieldDescription& field, const std::string& text, bool quoted,
@@ -135,7 +149,15 @@ std::vector<std::string> LineValues(const std::string& line, uint16_t fileType, 
     const char separator = fileType == 5 ? '\t' : ',';
     for (const FieldDescription* field = fields; field; field = field->next) {
         if (field != fields) {
-            if (at >= line.size() || line[at] != separator) {
+            if (at >= line.size()) {
+                // Trailing fields left out read as empty ones; hexadecimal as zeros.
+                int16_t places = 0;
+                const uint16_t length = FieldByteLength(*field, places);
+                values.push_back(FieldType(*field) == kFieldHex ? "X" + std::string(2u * length, '0')
+                                                                 : Normalised(*field, "", false, fileType, decimalChar));
+                continue;
+            }
+            if (line[at] != separator) {
                 values.push_back("<unreadable: no separator>");
                 return values;
             }

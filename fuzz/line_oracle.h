@@ -4,7 +4,10 @@
 //
 // The only differences allowed between two such lines (the normalisations of the README):
 //   character: trailing blanks (a host field is padded with them), and the quotes around a
-//              delimited field with every "" inside it one quote;
+//              delimited field with every "" inside it one quote (or, when that does not close
+//              it or leaves a quote neither doubled nor closing, every quote data up to the
+//              first one before the separator or the line end);
+//   fields:    a delimited line's trailing fields left out are empty (hexadecimal: zeros);
 //   numbers:   blanks around, a + sign, the sign before or after, leading zeros of the whole part
 //              and trailing zeros of the places, a decimal character without places; a blank
 //              field is zero; a fixed-column binary without a decimal character has its places

@@ -57,9 +57,11 @@ void TakeSettingsSnapshot(TransferClient& client) {
     client.errorLimit = Number(client, 212);
     client.typedFieldCodes = Flag(client, 216);
     client.quotedLineEnds = Flag(client, 226);
+    client.strictFields = Flag(client, 229);
     client.refusedLines = 0;
     client.leadingLines = 0;
     client.sentLines = 0;
+    client.filledLines = 0;
     client.stopLine = 0;
     client.stopReason = nullptr;
     Text(client, 132, client.fileText);

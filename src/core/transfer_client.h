@@ -79,9 +79,11 @@ struct TransferClient {
     uint16_t errorLimit;      // refused lines a send passes over; 0: the first stops it
     uint16_t typedFieldCodes; // a text type's description file gives every host type its code
     uint16_t quotedLineEnds;  // delimited text quotes a value holding CR, LF or 0x1A, not refuses it
+    uint16_t strictFields;    // a delimited line with fewer fields than the file is refused
     uint32_t refusedLines;    // of the running send
     uint32_t leadingLines;    // lines a send read before its data: skipped and the header
     uint32_t sentLines;
+    uint32_t filledLines;     // sent lines whose missing trailing fields were filled
     uint32_t stopLine;        // the line that stopped the running send, and why (null: none)
     const char* stopReason;
     // PC encodings beyond the ASCII and ANSI pages: the name of setting 213 (empty: setting 197

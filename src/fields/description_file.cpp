@@ -36,28 +36,6 @@ inline constexpr uint16_t kSecondHeader = 4430;
 inline constexpr uint16_t kSecondOptions = 4431;
 inline constexpr uint16_t kLineNotReadable = 4434;
 
-// "PCFL NAME CODE LENGTH" exactly as the writer puts it: a name without blanks, a code that may
-// be negative, a length of digits or digits/digits.
-bool IsWrittenFieldLine(std::string_view line) {
-    auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (line.substr(0, 5) != "PCFL ") return false;
-    std::string_view rest = line.substr(5);
-    size_t blank = rest.find(' ');
-    if (blank == 0 || blank == std::string_view::npos) return false;
-    rest = rest.substr(blank + 1);
-    blank = rest.find(' ');
-    if (blank == std::string_view::npos) return false;
-    std::string_view code = rest.substr(0, blank);
-    if (!code.empty() && code.front() == '-') code.remove_prefix(1);
-    if (!digits(code)) return false;
-    std::string_view length = rest.substr(blank + 1);
-    size_t slash = length.find('/');
-    if (slash == std::string_view::npos) return digits(length);
-    return digits(length.substr(0, slash)) && digits(length.substr(slash + 1));
-}
-
 bool IsTextType(uint16_t fileType) {
     return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
 }
@@ -105,7 +83,7 @@ struct Reader {
 
     // A line the reader cannot hold: the file, the line and why.
     uint16_t FailLine(const char* reason) {
-        char text[kDescriptionFullNameSize + 96];
+        char text[kDescriptionFullNameSize + 192];
         std::snprintf(text, sizeof text, "%s, line %u: %s", fullName, lineNumber, reason);
         ReportMessageText(client, kLineNotReadable, client.hwndFrame, text);
         return 0;
@@ -116,11 +94,15 @@ struct Reader {
         if (line.find("PCFL", line.find("PCFL") + 4) != std::string_view::npos) {
             return Fail(kFieldKeywordTwice);
         }
-        // A line cut short or written by hand would name a field the send then leaves empty.
-        if (!IsWrittenFieldLine(line)) return FailLine("a field line reads PCFL NAME CODE LENGTH");
-        fields = true;
+        // The name stands between the line's first blank and the next one; what follows (the
+        // code and the length, as a receive writes them) is not read: the host describes the
+        // fields. A line without a name would leave its column to the next field's name.
         size_t first = line.find(' ');
-        size_t second = line.find(' ', first + 1);
+        size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+        if (second == std::string_view::npos || second == first + 1) {
+            return FailLine("a field line names its field after the first blank: PCFL NAME CODE LENGTH");
+        }
+        fields = true;
         std::string_view name = line.substr(first + 1, second - first - 1);
         // The names go to the replace statement as one list separated by commas.
         if (name.find(',') != std::string_view::npos) return FailLine("a field name holds a comma");
@@ -195,7 +177,10 @@ struct Reader {
             std::string_view line = text.substr(0, end);
             ++lineNumber;
             // Every line the writer puts ends with CR LF: a file that ends inside a line was cut.
-            if (end == std::string_view::npos) return FailLine("the file ends inside this line");
+            if (end == std::string_view::npos) {
+                return FailLine("the file ends inside this line: end the line with a line end (CR LF), "
+                                "or write the file again with a receive");
+            }
             size_t next = end + 1;
             if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
             text = text.substr(next);

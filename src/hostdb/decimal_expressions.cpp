@@ -243,6 +243,10 @@ private:
         return "(div((" + left + ") * 1e" + power + ", " + right + ") * 1e-" + power + ")";
     }
 
+    static std::string AsLargeInteger(const std::string& text, const ValueType& type) {
+        return type.decimal.precision <= 5 ? "CAST(" + text + " AS INTEGER)" : text;
+    }
+
     static std::string ExactCall(const char* function, const std::string& left, const std::string& right,
                                  const ValueType& type) {
         std::string call = std::string(function) + "(" + left + ", " + right + ", " +
@@ -267,8 +271,9 @@ private:
         result.fromData = true;
         if (a.kind == ValueType::Kind::kInteger && b.kind == ValueType::Kind::kInteger) {
             if (op == "%") return plain;  // exact in SQLite's integers
+            // Db2 for i computes small integers as large ones: SMALLINT * SMALLINT is an INTEGER.
             result.kind = ValueType::Kind::kInteger;
-            result.decimal = {std::max(a.decimal.precision, b.decimal.precision), 0};
+            result.decimal = {std::max({11, a.decimal.precision, b.decimal.precision}), 0};
         } else {
             result.kind = ValueType::Kind::kDecimal;
             if (op == "%") {
@@ -289,6 +294,11 @@ private:
         if (result.kind == ValueType::Kind::kInteger) checked.decimal = {18, 0};
         if (!sqlite_) {
             // NUMERIC and integer arithmetic is exact as written; the column is typed all the same.
+            // PostgreSQL would keep smallint arithmetic in smallint and overflow at 32767.
+            if (result.kind == ValueType::Kind::kInteger && op != "/") {
+                return {AsLargeInteger(left.text, a) + gap + AsLargeInteger(right.text, b),
+                        AsLargeInteger(left.exact, a) + gap + AsLargeInteger(right.exact, b), result};
+            }
             if (op != "/") return {plain.text, plain.exact, result};
             std::string call = TruncatedQuotient(left.exact, right.exact, checked.decimal.scale);
             return {call, call, result};

@@ -19,9 +19,10 @@ char SendDecimalChar(TransferClient& client);
 // The line stands at the start of `line` (the transfer buffer); on 1 the host record of
 // `recordLength` bytes stands there instead. 0: refused, the cause was reported (a refused value
 // with 4418 naming `lineNumber`, the field and the text; 0 leaves the line number out).
+// `filled`, when given, tells whether a delimited line lacked trailing fields that were filled.
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
                            uint16_t recordLength, const FieldDescription* fieldList,
-                           uint32_t lineNumber = 0);
+                           uint32_t lineNumber = 0, bool* filled = nullptr);
 
 // Converts the number that starts at `text` (`available` characters of the line from there on;
 // beyond them every position reads as a blank) into the field's bytes at `output`. Returns the

@@ -1,7 +1,7 @@
 // A PC text line (fixed-column, quoted comma-, comma- or tab-separated) cut into its field texts
 // and assembled into one host record. A line that would reach the host as other values than it
 // holds is refused, naming the line, the field and the text: a field too long, a number that is
-// none or does not fit, fields missing or left over.
+// none or does not fit, fields left over. Trailing fields a delimited line leaves out are blank.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -24,6 +24,7 @@ namespace {
 inline constexpr uint16_t kDecimalComma = 2;
 
 inline constexpr const char* kTooLong = "is longer than the field";
+inline constexpr const char* kNoClosingQuote = "has no closing quote";
 
 bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
 
@@ -69,29 +70,52 @@ inline bool Put(char* block, uint16_t length, uint16_t& taken, char c) {
     return c == ' ';
 }
 
-// A quoted field from the quote at `in`: "" is one quote of data; a quote before the separator
-// or the line end (blanks between allowed) closes; any other quote is data, as older writers
-// left it undoubled.
-const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t length) {
+// A quoted field from the quote at `in`. Doubled: "" is one quote of data. Either way a quote
+// before the separator or the line end (blanks between allowed) closes, and any other quote is
+// data; `lone` tells whether there was such a quote. A text too long for the field is read on to
+// see whether this reading closes it; `cut` receives where it overflowed (0: it fits).
+const char* TakeQuotedAs(const Line& line, uint32_t& in, char* block, uint16_t length, bool doubled,
+                         uint32_t& cut, bool& lone) {
     uint16_t taken = 0;
+    cut = 0;
+    lone = false;
     ++in;
     while (in < line.length) {
+        const uint32_t at = in;
         char c = line.text[in];
-        if (c == line.quote) {
-            if (line.Is(in + 1, line.quote)) {
-                if (!Put(block, length, taken, c)) return kTooLong;
-                in += 2;
-                continue;
-            }
-            if (line.BlanksToSeparator(in + 1)) {
-                ++in;  // the closing quote
-                return nullptr;
-            }
+        if (c == line.quote && doubled && line.Is(in + 1, line.quote)) {
+            ++in;
+        } else if (c == line.quote && line.BlanksToSeparator(in + 1)) {
+            ++in;  // the closing quote
+            return cut == 0 ? nullptr : kTooLong;
+        } else if (c == line.quote) {
+            lone = true;
         }
-        if (!Put(block, length, taken, c)) return kTooLong;
+        if (!Put(block, length, taken, c) && cut == 0) cut = at;
         ++in;
     }
-    return "has no closing quote";
+    return kNoClosingQuote;
+}
+
+// Older writers left quotes inside a value undoubled ("say "hi"",7). A field is read their way,
+// where a quote before the separator or the line end closes it, when the doubling reading does
+// not close it, or meets a quote that is neither doubled nor closing, which no doubling writer
+// puts ("say "hi"","Paris" would otherwise swallow the next field). That way closes whenever the
+// doubling one does. When neither closes, the field is refused where the doubling reading fails.
+const char* TakeQuoted(const Line& line, uint32_t& in, char* block, uint16_t length) {
+    const uint32_t open = in;
+    uint32_t doubledCut = 0;
+    bool lone = false;
+    const char* why = TakeQuotedAs(line, in, block, length, true, doubledCut, lone);
+    if (why != kNoClosingQuote && !lone) return why;
+    std::memset(block, ' ', length);
+    in = open;
+    uint32_t cut = 0;
+    why = TakeQuotedAs(line, in, block, length, false, cut, lone);
+    if (why != kNoClosingQuote) return why;
+    if (doubledCut == 0) return kNoClosingQuote;
+    in = doubledCut;
+    return kTooLong;
 }
 
 // The value of a quoted delimited field that holds a number, a date or hexadecimal digits, its
@@ -203,7 +227,7 @@ char SendDecimalChar(TransferClient& client) {
 
 uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
                            uint16_t recordLength, const FieldDescription* fieldList,
-                           uint32_t lineNumber) {
+                           uint32_t lineNumber, bool* filled) {
     HostServices& host = Host();
     const bool translate = client.hostFileType == 1 || SendsHostForm(client);
     // A character field is taken into a work block only when it is translated afterwards; in a
@@ -246,14 +270,21 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
     uint32_t in = 0;
     uint16_t out = 0;
     const FieldDescription* last = nullptr;
+    if (filled != nullptr) *filled = false;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
         last = field;
+        // Many writers leave trailing empty fields out: such a field reads as empty, that is
+        // blank, zero or no date, unless the send asked for every field to be there.
+        bool missing = false;
         if (field != fieldList && delimited) {
-            // Fewer fields than the description would leave this one and the rest made up.
-            if (in >= lineLength) {
+            if (in < lineLength) {
+                ++in;  // the separator
+            } else if (client.strictFields != 0) {
                 return refuse(field, in, in, "is missing: the line ends before it");
+            } else {
+                missing = true;
+                if (filled != nullptr) *filled = true;
             }
-            ++in;  // the separator
         }
         const uint32_t start = in;
         int16_t decimals = 0;
@@ -261,7 +292,11 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
         if (length > recordLength - out) return refuse(field, in, in, "does not fit the record");
         bool moves = true;
         const bool graphicText = GraphicAsCharacters(client, *field, client.hostFileType != 1);
-        if (graphicText) {
+        // A missing hexadecimal field is zeros; a missing graphic one is blanks, as its text reads.
+        if (missing && FieldType(*field) == kFieldHex && !IsGraphicField(*field)) {
+            std::memset(record + out, 0, length);
+            out = static_cast<uint16_t>(out + length);
+        } else if (graphicText) {
             if (const char* why = TakeGraphicField(client, text, in, *field, length, record + out, place)) {
                 if (why == kReported) {
                     release();
@@ -325,7 +360,8 @@ uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLeng
                                           ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
                                           : length;
             if (translate) std::memset(block, ' ', capacity);
-            if (const char* why = TakeCharacterField(client, text, in, taken, length, capacity)) {
+            const char* why = missing ? nullptr : TakeCharacterField(client, text, in, taken, length, capacity);
+            if (why != nullptr) {
                 uint32_t end = delimited ? text.FieldEnd(in) : start + length;
                 if (end < in) end = in;
                 std::string reason = why;

@@ -329,6 +329,15 @@ void ShowSendSummary(TransferClient& client, bool completed) {
     Host().MessageByIdText(client.hConnection, client.hwndFrame, id, kMessageStyle, 1, text);
 }
 
+void ShowFilledLines(TransferClient& client) {
+    if (client.filledLines == 0) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "%lu %s fewer fields than the file: the rest filled with blanks and zeros",
+                  static_cast<unsigned long>(client.filledLines), client.filledLines == 1 ? "line had" : "lines had");
+    Host().MessageByIdText(client.hConnection, client.hwndFrame, kMessageFilledLines, kMessageStyle,
+                           1, text);
+}
+
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList,
                       uint32_t lineNumber) {
@@ -336,7 +345,8 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
     std::memset(buffer, ' ', recordLength);
     if (lineLength == 0 && client.hostFileType != 1) return 1;
     std::memcpy(buffer, line, lineLength);
-    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList, lineNumber) == 0) {
+    bool filled = false;
+    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, &filled) == 0) {
         // Within the error limit a refused line is named and passed over; the rest is sent.
         if (client.errorLimit == 0) return 0;
         RefuseLine(client, lineNumber);
@@ -349,6 +359,7 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
         return StopAtLine(client, lineNumber, "the host refused it");
     }
     client.movedRecords = ++client.sentLines;
+    if (filled) ++client.filledLines;
     return 1;
 }
 
@@ -405,6 +416,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
     } else if (IsTextType(client.sendFileType)) {
         send.SendText();
         if (client.errorLimit != 0) ShowSendSummary(client, send.completed);
+        if (send.completed) ShowFilledLines(client);
     } else {
         send.SendRecords();
     }

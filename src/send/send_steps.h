@@ -19,6 +19,7 @@ inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;
 inline constexpr uint16_t kMessageLineRefused = 4441;  // a line passed over within the error limit
 inline constexpr uint16_t kMessageSendSummary = 4442;  // lines sent and refused, with an error limit
+inline constexpr uint16_t kMessageFilledLines = 4510;  // lines whose missing trailing fields were filled
 inline constexpr uint16_t kMessageStoppedByLimit = 4470;  // more refused lines than the error limit
 inline constexpr uint16_t kMessageSendStopped = 4471;     // a send with an error limit stopped otherwise
 
@@ -35,6 +36,10 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
 // that stopped, where and why, and that the member is as it was (4470 past the error limit,
 // else 4471).
 void ShowSendSummary(TransferClient& client, bool completed = true);
+
+// Shows how many sent lines lacked trailing fields that were filled (4510, not an error report);
+// nothing when none did.
+void ShowFilledLines(TransferClient& client);
 
 // 1 = go on replacing the member, 0 = stop. Asks when the statement created nothing, and with
 // setting 198 at 1 also when it asked for creation.

@@ -2,6 +2,8 @@
 // usage error, and the settings with where each came from.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "app/app_test_support.h"
 #include "vxfr_runner.h"
 
@@ -100,7 +102,17 @@ TEST(VxfrCommandLineTest, SettingsShowValuesAndTheirSources) {
     // 197 given: the PC encoding stays empty, the ASCII or ANSI page decides.
     EXPECT_THAT(line("213  pc-encoding"), testing::MatchesRegex(".*\"\" +default"));
     EXPECT_THAT(line("# system PROD"), testing::MatchesRegex("# system PROD: engine sqlite, .*prod\\.db"));
-    EXPECT_EQ(lines.size(), 58u);  // the profile line, every setting and the profile's system
+    // The profile line, the profile's system, and every setting once, by number.
+    std::set<std::string> numbers;
+    size_t settingLines = 0;
+    for (const std::string& each : lines) {
+        if (each.size() < 4 || each[0] == '#') continue;
+        ++settingLines;
+        numbers.insert(each.substr(0, 3));
+    }
+    EXPECT_EQ(lines.size(), settingLines + 2);
+    EXPECT_EQ(numbers.size(), settingLines);
+    EXPECT_GE(settingLines, 57u);  // as many as the settings table holds today, at the least
 }
 
 }  // namespace

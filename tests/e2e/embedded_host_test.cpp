@@ -34,6 +34,39 @@ TEST_F(VxfrEmbeddedHostTest, ListsFilesAndFields) {
     EXPECT_THAT(Lines(fields.out), ElementsAre("ITEM", "QTY", "WEIGHT", "RATE", "CODE"));
 }
 
+// Names of the greatest length IBM i gives them: 10-character libraries, files, members and
+// fields (a header row naming them), an 8-character system; each whole wherever it goes.
+TEST_F(VxfrEmbeddedHostTest, NamesOfTheGreatestLengthGoWhole) {
+    folder.Write("p.toml", "[systems.SYSTEMN8]\ndatabase = \"" + folder.File("host.db") + "\"\n");
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--profile", folder.File("p.toml"), "--system", "SYSTEMN8"});
+        return RunVxfr(args, folder.path());
+    };
+    RunResult created = run({"host", "create", "LIBRARYN10/FILENAME10", "--fields", "FIELDNAM01:char(6),FIELDNAM02:zoned(5,2)"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    folder.Write("in.csv", "FIELDNAM02,FIELDNAM01\r\n1.5,abc\r\n-2,de\r\n");
+    RunResult sent = run({"--yes", "send", "in.csv", "LIBRARYN10/FILENAME10(MEMBERNM10)", "--header", "--create", "member"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_THAT(Lines(run({"list", "LIBRARYN10/"}).out), ElementsAre("LIBRARYN10/FILENAME10"));
+    EXPECT_THAT(run({"list", "LIBRARYN10/FILENAME10"}).out, HasSubstr("MEMBERNM10"));
+    EXPECT_THAT(Lines(run({"list", "--fields", "LIBRARYN10/FILENAME10"}).out), ElementsAre("FIELDNAM01", "FIELDNAM02"));
+    RunResult back = run({"receive", "LIBRARYN10/FILENAME10(MEMBERNM10)", "-", "--header", "--no-eof-mark"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, "FIELDNAM01,FIELDNAM02\r\nabc,1.5\r\nde,-2.\r\n");
+    RunResult query = run({"receive", "LIBRARYN10/FILENAME10(MEMBERNM10)", "-", "--select", "FIELDNAM02",
+                           "--where", "FIELDNAM01 = 'de'", "--no-eof-mark"});
+    EXPECT_EQ(query.status, 0) << query.err;
+    EXPECT_EQ(query.out, "-2.\r\n");
+    EXPECT_THAT(run({"host", "describe", "LIBRARYN10/FILENAME10"}).out, HasSubstr("member MEMBERNM10  2 records"));
+    // Through a description file and back into another member of ten characters.
+    ASSERT_EQ(run({"receive", "LIBRARYN10/FILENAME10(MEMBERNM10)", "out.csv", "--fdf", "out.fdf"}).status, 0);
+    EXPECT_THAT(folder.Read("out.fdf"), HasSubstr("\r\nPCFL FIELDNAM01 1 6\r\nPCFL FIELDNAM02 2 7/2\r\n"));
+    RunResult again = run({"--yes", "send", "out.csv", "LIBRARYN10/FILENAME10(MEMBERNM11)", "--fdf", "out.fdf",
+                           "--create", "member"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(run({"receive", "LIBRARYN10/FILENAME10(MEMBERNM11)", "-"}).out, folder.Read("out.csv"));
+}
+
 TEST_F(VxfrEmbeddedHostTest, ReceiveWithAQuery) {
     RunResult run = Run({"receive", "DEMO/ITEMS", "-", "--select", "ITEM, QTY", "--where", "QTY > 100",
                          "--order-by", "QTY DESC", "--count"});
@@ -212,8 +245,8 @@ TEST_F(VxfrEmbeddedHostTest, ADescriptionFileCutShortIsRefusedWithItsLine) {
         std::string text;
         const char* says;
     } cases[] = {
-        {fdf.substr(0, fdf.size() - 5), ", line 8: the file ends inside this line;"},
-        {fdf.substr(0, fdf.rfind("PCFL")) + "PCFL SINCE\r\n", ", line 8: a field line reads PCFL NAME CODE LENGTH"},
+        {fdf.substr(0, fdf.size() - 5), ", line 8: the file ends inside this line: end the line with a line end (CR LF)"},
+        {fdf.substr(0, fdf.rfind("PCFL")) + "PCFL SINCE\r\n", ", line 8: a field line names its field after the first blank"},
     };
     for (const Case& c : cases) {
         folder.Write("cut.fdf", c.text);

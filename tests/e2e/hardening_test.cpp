@@ -268,5 +268,25 @@ TEST_F(VxfrHardeningTest, TheReceiveTargetIsWrittenAsTheShellWouldWriteIt) {
     EXPECT_THAT(folder.Listing(), Not(HasSubstr(".vxfr-")));
 }
 
+// A receive that replaces a PC file (and its description file) by a renamed temporary gives the
+// new file the old one's permission bits: a private 600 file must not become readable by others.
+TEST_F(VxfrHardeningTest, AReplacedPcFileKeepsItsPermissionBits) {
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}, mode_t{0200}}) {
+        SCOPED_TRACE(mode);
+        folder.Write("kept.csv", "old\n");
+        folder.Write("kept.fdf", "old\n");
+        ASSERT_EQ(::chmod(folder.File("kept.csv").c_str(), mode), 0);
+        ASSERT_EQ(::chmod(folder.File("kept.fdf").c_str(), mode), 0);
+        RunResult run = Run({"receive", "DEMO/CUSTOMERS", "kept.csv", "--fdf", "kept.fdf"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const char* name : {"kept.csv", "kept.fdf"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(folder.File(name).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode) << name;
+            EXPECT_GT(info.st_size, 4) << name;  // replaced, not left as it was
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vxfr::e2e

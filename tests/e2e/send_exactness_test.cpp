@@ -1,5 +1,6 @@
 // Sends through vxfr against the embedded host that either store every line exactly or stop:
-// lines that do not match the description, numbers that are none, the decimal comma in
+// lines that do not match the description, lines short of trailing fields (filled), quoted text
+// of older writers, hand-written description files, numbers that are none, the decimal comma in
 // comma-separated text, PC files read from a pipe, lines and records as long as the transfer
 // buffer holds, and records of zeros that must not vanish.
 #include <gmock/gmock.h>
@@ -21,6 +22,7 @@ namespace vxfr::e2e {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using vxfrpcs::hostdb::HostDatabase;
 using vxfrpcs::hostdb::HostError;
 using vxfrpcs::hostdb::RowValues;
@@ -71,7 +73,6 @@ TEST_F(SendExactnessTest, LinesThatWouldChangeAreRefusedNamingLineFieldAndValue)
          "line 2, field RATE: \",3,4\" follows the last field"},
         {"text past the last column", "f.fdf", "AB     1.00        2.00\r\nAB     1.00        2.00 x\r\n",
          "line 2, field RATE: \" x\" follows the last field"},
-        {"a field missing", "a.fdf", "AB,1,2\r\nAB,1\r\n", "line 2, field RATE: \"\" is missing: the line ends before it"},
         {"a number cut by the line end", "f.fdf", "AB     1.00        2.00\r\nAB   15\r\n",
          "line 2, field QTY: \" 15\" is cut short by the line end"},
         {"two decimal characters", "a.fdf", "AB,1.0.0,2\r\n", "line 1, field QTY: \"1.0.0\" cannot be converted to zoned(5,2)"},
@@ -231,6 +232,109 @@ TEST_F(SendExactnessTest, RecordsOfZerosDoNotVanish) {
             EXPECT_EQ(Rows(file), rows);
         }
     }
+}
+
+// Many tools leave trailing empty columns out: the fields a line lacks are stored as the line that
+// writes them empty would store them (blanks, zeros, no date), and the send says how many lines
+// were filled. --strict-fields refuses such a line instead, naming it, and adds nothing.
+TEST_F(SendExactnessTest, ShortLinesAreFilledAndCountedUnlessEveryFieldMustBeThere) {
+    const std::string specs = "NAME:char(4),QTY:zoned(5,2),RATE:binary(9,2),DUE:date,CODE:hex(2)";
+    CreateFile("S", specs, {{"old", "1", "1", "2000-01-01", "00FF"}});
+    CreateFile("W", specs, {});
+    ASSERT_EQ(Run({"receive", "T/S", "s.csv", "--fdf", "s.fdf"}).status, 0);
+    const std::vector<RowValues> old = Rows("T/S");
+    folder.Write("short.csv", "AB,1.5,2,2024-01-31,0AFF\r\nCD,1\r\nEF\r\nGH,,\r\n");
+    folder.Write("whole.csv", "AB,1.5,2,2024-01-31,0AFF\r\nCD,1,,,0000\r\nEF,,,,0000\r\nGH,,,,0000\r\n");
+    RunResult run = Run({"--yes", "send", "short.csv", "T/S", "--fdf", "s.fdf"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("\nvxfr: 3 lines had fewer fields than the file: the rest filled with "
+                                   "blanks and zeros (--strict-fields refuses such lines) [4510]\n"));
+    ASSERT_EQ(Run({"--yes", "send", "whole.csv", "T/W", "--fdf", "s.fdf"}).status, 0);
+    EXPECT_EQ(Rows("T/S"), Rows("T/W"));
+    ASSERT_EQ(Rows("T/S").size(), 4u);
+    EXPECT_EQ(Rows("T/S")[1], (RowValues{"CD", "1.00", "0.00", "", "0000"}));
+
+    ASSERT_EQ(Run({"--yes", "send", "whole.csv", "T/S", "--fdf", "s.fdf"}).status, 0);
+    const std::vector<RowValues> before = Rows("T/S");
+    run = Run({"--yes", "send", "short.csv", "T/S", "--fdf", "s.fdf", "--strict-fields"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("\nvxfr: line 2, field RATE: \"\" is missing: the line ends before it [4418]\n"));
+    EXPECT_THAT(run.err, Not(HasSubstr("[4510]")));
+    EXPECT_EQ(Rows("T/S"), before);
+    folder.Write("short.csv", "AB,1,2,2024-01-31,0AFF\r\nAB,1\r\n");
+    run = Run({"--yes", "send", "short.csv", "T/S", "--fdf", "s.fdf", "--set", "strict-fields=yes"});
+    EXPECT_THAT(run.err, HasSubstr("line 2, field RATE: \"\" is missing: the line ends before it"));
+    EXPECT_EQ(Rows("T/S"), before);
+    EXPECT_NE(before, old);
+}
+
+// Older writers left a quote inside a quoted value undoubled ("say "hi"",7). Such a field, which
+// does not close when "" is read as one quote, is read as they wrote it when that closes it; one
+// that closes neither way is refused. A closing quote may have blanks before the separator.
+TEST_F(SendExactnessTest, QuotedTextOfOlderWritersReadsBack) {
+    CreateFile("Q", "NAME:char(10),QTY:zoned(3)", {{"old", "1"}});
+    for (const char* type : {"quoted-csv", "csv"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(Run({"receive", "T/Q", "q.txt", "--type", type, "--fdf", "q.fdf"}).status, 0);
+        folder.Write("new.txt", "\"say \"hi\"\",7\r\n\"a\"\" b\",8\r\n\"x\"   ,9\r\n\"end \"\"\",10\r\n");
+        RunResult run = Run({"--yes", "send", "new.txt", "T/Q", "--fdf", "q.fdf"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Rows("T/Q"), (std::vector<RowValues>{
+                                   {"say \"hi\"", "7"}, {"a\" b", "8"}, {"x", "9"}, {"end \"", "10"}}));
+        folder.Write("bad.txt", "\"ok\",1\r\n\"no \"\" end,2\r\n");
+        run = Run({"--yes", "send", "bad.txt", "T/Q", "--fdf", "q.fdf"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("line 2, field NAME: \"\\\"no \\\"\\\" end,2\" has no closing quote [4418]"));
+        EXPECT_EQ(Rows("T/Q")[0], (RowValues{"say \"hi\"", "7"}));
+    }
+    // Read as doubled, "say "hi"","Paris" would be one value swallowing the next field, which a
+    // short line then leaves blank; the quote before h says an older writer wrote it.
+    CreateFile("P", "NAME:char(20),CITY:char(6)", {{"old", "x"}});
+    ASSERT_EQ(Run({"receive", "T/P", "p.txt", "--type", "quoted-csv", "--fdf", "p.fdf"}).status, 0);
+    folder.Write("p.txt", "\"say \"hi\"\",\"Paris\"\r\n");
+    RunResult run = Run({"--yes", "send", "p.txt", "T/P", "--fdf", "p.fdf"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Rows("T/P"), (std::vector<RowValues>{{"say \"hi\"", "Paris"}}));
+}
+
+// A description file written by hand in the forms its reader takes: a field line holding PCFT, a
+// blank after the length, codes and lengths left out (the send does not read them: the host
+// describes the fields); the file type and options come from the file.
+TEST_F(SendExactnessTest, DescriptionFilesInTheFormsTheReaderTakes) {
+    CreateFile("D", "NAME:char(6),QTY:zoned(5,2),DUE:date", {{"old", "1", "2000-01-01"}});
+    folder.Write("hand.fdf",
+                 "PCFDF\r\n"
+                 "PCFT 98\r\n"              // tab-separated
+                 "PCFO 2,1,5,2,2\r\n"       // ISO time and date, the decimal comma
+                 "PCFL NAME PCFT 12\r\n"    // PCFL and PCFT: a field line, name NAME
+                 "PCFL QTY 2 7/2 \r\n"      // a blank after the length
+                 "PCFL DUE \r\n");          // neither code nor length
+    folder.Write("d.tsv", "ab\t12,5\t2024-02-29\r\ncd\t-0,5\r\n");
+    RunResult run = Run({"--yes", "send", "d.tsv", "T/D", "--fdf", "hand.fdf"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Rows("T/D"), (std::vector<RowValues>{{"ab", "12.50", "2024-02-29"}, {"cd", "-0.50", ""}}));
+    folder.Write("cut.fdf", "PCFDF\r\nPCFT 98\r\nPCFL NAME 1 6\r\nPCFL QTY 2 7/2");
+    run = Run({"--yes", "send", "d.tsv", "T/D", "--fdf", "cut.fdf"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("cut.fdf, line 4: the file ends inside this line: end the line with a line end (CR LF)"));
+}
+
+// A value past the largest 8-byte binary, and 65537 into a 2-byte one (its low two bytes would
+// read as 1), are refused on the PC side naming the line, field and value, so that --errors passes
+// over those lines alone and the others are stored.
+TEST_F(SendExactnessTest, BinaryValuesPastTheirBytesAreRefusedLineByLine) {
+    CreateFile("B", "NAME:char(4),SMALL:binary(4),BIG:binary(18)", {{"old", "1", "1"}});
+    ASSERT_EQ(Run({"receive", "T/B", "b.csv", "--fdf", "b.fdf"}).status, 0);
+    folder.Write("b.csv", "a,1,5\r\nb,2,9223372036854775808\r\nc,65537,3\r\n"
+                          "d,-2,-7\r\ne,3,18446744073709551617\r\n");
+    RunResult run = Run({"--yes", "send", "b.csv", "T/B", "--fdf", "b.fdf", "--errors", "refused.txt"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("2 lines sent, 3 refused [4442]"));
+    EXPECT_EQ(folder.Read("refused.txt"),
+              "line 2, field BIG: \"9223372036854775808\" cannot be converted to binary(18,0)\n"
+              "line 3, field SMALL: \"65537\" cannot be converted to binary(4,0)\n"
+              "line 5, field BIG: \"18446744073709551617\" cannot be converted to binary(18,0)\n");
+    EXPECT_EQ(Rows("T/B"), (std::vector<RowValues>{{"a", "1", "5"}, {"d", "-2", "-7"}}));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ def text(cell):
     if isinstance(v, bool): return 'bool'
     if isinstance(v, (int, float)):
         places = len(f.split('.')[1]) if '.' in f else 0
-        return str(decimal.Decimal(repr(v)).quantize(decimal.Decimal(1).scaleb(-places)))
+        return format(decimal.Decimal(repr(v)).quantize(decimal.Decimal(1).scaleb(-places)), 'f')
     if isinstance(v, datetime.datetime):
         return v.strftime('%Y-%m-%d') if f == 'yyyy-mm-dd' else v.strftime('%Y-%m-%d-%H.%M.%S.%f')
     if isinstance(v, datetime.time): return v.strftime('%H.%M.%S')
@@ -51,7 +51,7 @@ got, types = [], []
 for line in open(sys.argv[1], encoding='utf-8'):
     record = json.loads(line, parse_float=decimal.Decimal)
     types.append([type(v).__name__ for v in record.values()])
-    got.append([str(v) for v in record.values()])
+    got.append([format(v, 'f') if isinstance(v, decimal.Decimal) else str(v) for v in record.values()])
 # Times and timestamps come in ISO 8601; the csv has the host's ISO form.
 def host_form(v):
     if re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}|\d\d:\d\d:\d\d', v):
@@ -139,6 +139,33 @@ TEST_F(VxfrTableOutputTest, JsonLinesGiveBackEveryValueWithNumbersExact) {
     ASSERT_EQ(typed.status, 0) << typed.err;
     EXPECT_EQ(typed.out, folder.Read("out.jsonl"));
     EXPECT_THAT(folder.Listing(), Not(HasSubstr(".fdf")));  // the library's files are not left behind
+}
+
+// A 16-digit whole number above 2^53 (a double would make 9007199254740993 ...992) arrives as the
+// text of its digits; a number whose first digit comes after many zeros past the point has few
+// significant digits and stays a number, exactly.
+TEST_F(VxfrTableOutputTest, NumbersADoubleCannotHoldArriveAsTheirDigits) {
+    ASSERT_EQ(Run({"host", "create", "DEMO/NUMS", "--fields", "BIG:packed(16),SMALL:zoned(31,22),TOP:binary(18)"}).status, 0);
+    folder.Write("nums.csv", "9007199254740993,0.0000000000000000000123,9007199254740993\r\n"
+                             "-9007199254740993,-0.0000000000000000000001,-9007199254740993\r\n");
+    RunResult sent = Run({"send", "nums.csv", "DEMO/NUMS"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    ReceiveCsv("DEMO/NUMS", "nums.out.csv");
+
+    RunResult workbook = Run({"receive", "DEMO/NUMS", "nums.xlsx"});
+    ASSERT_EQ(workbook.status, 0) << workbook.err;
+    std::string read = Python(kReadWorkbook, "nums.xlsx", "nums.out.csv");
+    EXPECT_THAT(read, HasSubstr("\"equal\": true")) << read;
+    EXPECT_THAT(read, HasSubstr(R"("types": [["str", "float", "str"], ["str", "float", "str"]])")) << read;
+    EXPECT_THAT(read, HasSubstr(R"(["9007199254740993", "0.0000000000000000000123", "9007199254740993"])")) << read;
+
+    RunResult lines = Run({"receive", "DEMO/NUMS", "nums.jsonl"});
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    read = Python(kReadJsonLines, "nums.jsonl", "nums.out.csv");
+    EXPECT_THAT(read, HasSubstr("\"equal\": true")) << read;
+    EXPECT_THAT(Lines(folder.Read("nums.jsonl")),
+                ::testing::ElementsAre(R"({"BIG": "9007199254740993", "SMALL": 0.0000000000000000000123, "TOP": "9007199254740993"})",
+                                       R"({"BIG": "-9007199254740993", "SMALL": -0.0000000000000000000001, "TOP": "-9007199254740993"})"));
 }
 
 // A binary field holds every value of its bytes (IBM i's SMALLINT is a binary(4); COBOL without

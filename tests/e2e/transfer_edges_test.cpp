@@ -4,6 +4,8 @@
 // field in a delimited file, and a PC file that is not in the encoding it is sent as.
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,7 +73,12 @@ TEST_F(VxfrTransferEdgesTest, AReceiveIntoALoopOfLinksIsRefusedAndTheLinksStay) 
     EXPECT_THAT(run.err, HasSubstr("cannot write 'loop1': Too many levels of symbolic links"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop1")));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File("loop2")));
-    EXPECT_EQ(folder.Listing(), "host.db loop1 loop2 ");
+    // Nothing of the receive is left; the host database's own journal files may stand beside it.
+    std::string listing = folder.Listing();
+    for (const char* journal : {"host.db-shm ", "host.db-wal "}) {
+        if (size_t at = listing.find(journal); at != std::string::npos) listing.erase(at, std::strlen(journal));
+    }
+    EXPECT_EQ(listing, "host.db loop1 loop2 ");
 }
 
 // JSON lines are written after the transfer finished, from the records it received: a Ctrl-C

@@ -102,6 +102,58 @@ TEST_P(ExactArithmeticTest, ResultsThatCannotBeExactAreRefused) {
     }
 }
 
+// A product whose exact value has more places than its type (31 at most) holds is refused when a
+// digit beyond them is not zero, never cut or rounded to what the type holds; with only zeros
+// beyond, it is the value.
+TEST_P(ExactArithmeticTest, PlacesBeyondTheResultTypeAreRefusedNotCut) {
+    CreateFile("E2E/TINY", "ID:zoned(1),S:packed(31,20),T:packed(31,20)",
+               {{"1", "0.1", "0.1"},
+                {"2", "0.00000000000000000001", "0.00000000000000000003"},
+                {"3", "0.12345678901234567891", "0.10000000000000000001"},
+                {"4", "1.5", "0.00000000000000000002"}});
+    struct Case {
+        const char* id;
+        const char* line;  // empty: refused
+    } cases[] = {
+        {"1", ".01\r\n\x1A"},                      // 40 places, all beyond the 31st zero
+        {"2", ""},                                    // 3E-40: every digit beyond the 31st place
+        {"3", ""},                                    // .0123456789012345678922345678901|2345678901
+        {"4", ".00000000000000000003\r\n\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        TransferSettings settings = Transfer("/pc/tiny.csv", "E2E/TINY");
+        settings.columns = "S*T AS X";
+        settings.where = std::string("ID = ") + c.id;
+        Receive(settings);
+        if (odbcSqlite()) {
+            EXPECT_THAT(host.Messages(), ElementsAre(kInexactOnOdbcSqlite));  // no arithmetic there
+        } else if (*c.line != '\0') {
+            EXPECT_THAT(host.Messages(), IsEmpty());
+            EXPECT_EQ(host.files["/pc/tiny.csv"], c.line);
+        } else {
+            ASSERT_EQ(host.Messages().size(), 1u);
+            EXPECT_THAT(host.Messages()[0], ::testing::HasSubstr("does not fit"));
+        }
+    }
+}
+
+// Two halfword binaries (4 digits each) give a product and a sum that need more digits than
+// either: the result takes a 4-byte binary (as Db2 for i's small integers give a large one) and
+// every digit.
+TEST_P(ExactArithmeticTest, ArithmeticOfHalfwordBinariesWidensItsResult) {
+    CreateFile("E2E/HALF", "H:binary(4),K:binary(4)", {{"9999", "9999"}, {"-9999", "9998"}});
+    TransferSettings settings = Transfer("/pc/half.csv", "E2E/HALF");
+    settings.columns = "H*K AS P, H+K AS S, H-K AS D";
+    Receive(settings);
+    if (odbcSqlite()) {
+        EXPECT_THAT(host.Messages(), ElementsAre(kInexactOnOdbcSqlite));  // no arithmetic there
+        return;
+    }
+    EXPECT_THAT(host.Messages(), IsEmpty());
+    EXPECT_EQ(host.files["/pc/half.csv"], "99980001,19998,0\r\n-99970002,-1,-19997\r\n\x1A");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ExactArithmeticTest, EveryEngine());
 
 }  // namespace

@@ -133,6 +133,40 @@ TEST_P(RoundTripTest, ManyRecordsComeBackInOrderAcrossBatches) {
     EXPECT_EQ(host.files["/pc/many.again"], host.files["/pc/many.4"]);
 }
 
+// Characters that the database's bulk text reads as escapes, markers or line ends: backslashes
+// (\N is its null, \. its end of data) sent in every PC file type, and a carriage return, line
+// feed and tab in fixed binary and host records (text types refuse line ends in a value), stored
+// exactly as sent and received back the same.
+TEST_P(RoundTripTest, BulkTextEscapesAreStoredAsSent) {
+    const std::vector<hostdb::RowValues> backslashes = {
+        {"1", "a\\b"}, {"2", "\\\\x"}, {"3", "end\\"}, {"4", "\\N"}, {"5", "\\."}, {"6", "\\r\\n\\t"}};
+    const std::vector<hostdb::RowValues> lineEnds = {{"1", "a\rb"}, {"2", "x\ny"}, {"3", "t\tz\r"}, {"4", "\\\r"}};
+    struct Case {
+        const char* file;
+        const std::vector<hostdb::RowValues>& rows;
+        std::vector<int32_t> types;
+    } cases[] = {
+        {"E2E/BSL", backslashes, {0, 1, 2, 3, 4, 5}},
+        {"E2E/CRS", lineEnds, {3, 4}},
+    };
+    for (const Case& c : cases) {
+        CreateFile(c.file, "ID:zoned(3),NAME:char(12)", c.rows);
+        ASSERT_EQ(Rows(c.file), c.rows);
+        for (int32_t type : c.types) {
+            SCOPED_TRACE(std::string(c.file) + " in PC file type " + std::to_string(type));
+            const std::string data = "/pc/esc." + std::to_string(type);
+            const std::string member = std::string(c.file) + "(M" + std::to_string(type) + ")";
+            Receive(Transfer(data, c.file, type, "/pc/esc.fdf"));
+            ASSERT_THAT(host.Messages(), IsEmpty());
+            Send(Transfer(data, member, 9, "/pc/esc.fdf"));
+            ASSERT_THAT(host.Messages(), IsEmpty());
+            EXPECT_EQ(Rows(member), c.rows);
+            Receive(Transfer(data + ".again", member, type));
+            EXPECT_EQ(host.files[data + ".again"], host.files[data]);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, RoundTripTest, EveryEngine());
 
 }  // namespace

@@ -1,5 +1,5 @@
-// vxfr host init|create|describe|drop on a system whose engine is postgresql: the same commands
-// as on the embedded host, on the server's database.
+// vxfr host init|create|describe|drop|demo on a system whose engine is postgresql: the same
+// commands as on the embedded host, on the server's database, never showing its password.
 #include <gmock/gmock.h>
 
 #include "postgres_vxfr.h"
@@ -9,6 +9,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class PostgresHostCommandTest : public PostgresVxfrTest {};
 
@@ -35,6 +36,48 @@ TEST_F(PostgresHostCommandTest, ManagesTheServersDatabase) {
     EXPECT_EQ(Value("SELECT count(*) FROM hostdb_catalog.fields"), "0");
     EXPECT_EQ(Run({"host", "drop", "SALES"}).status, 0);
     EXPECT_EQ(Value("SELECT count(*) FROM pg_namespace WHERE nspname = 'sales'"), "0");
+}
+
+// No host command shows a system's password: not in what it did (host demo names the database
+// it filled), nor when the server refuses the login.
+TEST_F(PostgresHostCommandTest, NoHostCommandShowsThePassword) {
+    ASSERT_EQ(Run({"host", "init"}).status, 0);
+    const std::string conninfo = AddRole("PW");
+    const std::string password = conninfo.substr(conninfo.rfind("password=") + 9);
+    const std::string role = conninfo.substr(conninfo.rfind("user=") + 5, conninfo.rfind(" password=") - conninfo.rfind("user=") - 5);
+    std::string reason;
+    const std::string database = "\"" + Value("SELECT current_database()") + "\"";
+    ASSERT_TRUE(Sql("GRANT CREATE ON DATABASE " + database + " TO " + role, reason)) << reason;
+    const std::string wrong = "Wr0ng-" + password;
+    std::string profile = folder.Read("profile.toml");
+    folder.Write("profile.toml", profile + "[systems.BAD]\nengine = \"postgresql\"\nconninfo = \"" + scratch.conninfo() +
+                                     " user=" + role + " password=" + wrong + "\"\n");
+    const std::vector<std::vector<std::string>> commands = {
+        {"host", "demo"},
+        {"host", "create", "PWLIB/F", "--fields", "A:char(1)"},
+        {"host", "describe", "PWLIB/F"},
+        {"host", "describe", "DEMO"},
+        {"host", "drop", "PWLIB/F"},
+        {"host", "init"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[1]);
+        RunResult run = Run(command, "PW");
+        if (command[1] != "init") {
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+        EXPECT_THAT(run.out + run.err, Not(HasSubstr(password)));
+        RunResult refused = Run(command, "BAD");
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_THAT(refused.err, HasSubstr("password=****"));
+        EXPECT_THAT(refused.out + refused.err, Not(HasSubstr(wrong)));
+        EXPECT_THAT(refused.out + refused.err, Not(HasSubstr(password)));
+    }
+    RunResult demo = Run({"host", "describe", "DEMO"}, "PW");
+    EXPECT_THAT(demo.out, HasSubstr("DEMO/"));
+    // What the role made goes with it, so that the role can be dropped.
+    EXPECT_TRUE(Sql("DROP OWNED BY CURRENT_USER", reason, conninfo)) << reason;
+    EXPECT_TRUE(Sql("REVOKE CREATE ON DATABASE " + database + " FROM " + role, reason)) << reason;
 }
 
 // A copybook's signed fields keep their positive sign C in the server's catalog too, so raw

@@ -227,23 +227,44 @@ TEST_F(DescriptionFileTest, LinesSplitAtEveryLineEnd) {
     EXPECT_STREQ(names, "A,C,PCFT");  // a line with PCFL and PCFT is a field line
 }
 
-// A file cut short, or a field line not as the writer puts it, used to be read as far as it went
-// (a PCFL line without its code and length was skipped): the send then left fields empty.
+// A field line is read as a receive's reader reads it: the name between the first blank and the
+// next one, the code and the length left unread, since the host describes the fields.
+TEST_F(DescriptionFileTest, FieldLinesGiveTheNameAfterTheFirstBlank) {
+    struct Case {
+        std::string line;
+        const char* names;
+    } cases[] = {
+        {"PCFL NAME PCFT 12", "NAME"},  // PCFL and PCFT in one line: a field line
+        {"PCFL NAME 1 20 ", "NAME"},    // a blank after the length
+        {"PCFL NAME 1", "NAME"},        // no length
+        {"PCFL C ", "C"},               // neither code nor length
+        {"PCFL N x 5", "N"},            // codes and lengths are not read
+        {"PCFL N 1 5/", "N"},
+        {"PCFL N 1 5 6", "N"},
+        {"xPCFL N 1 5", "N"},           // the keyword anywhere in the line
+        {"PCFL LONGESTNAM 1 10", "LONGESTNAM"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Read("PCFDF\r\nPCFT 1\r\n" + c.line + "\r\nPCFL LAST 1 1\r\n"), 1) << c.line;
+        EXPECT_EQ(std::string(names), std::string(c.names) + ",LAST") << c.line;
+        EXPECT_THAT(Shown(), IsEmpty()) << c.line;
+    }
+}
+
+// A file cut short, or a field line without a name, used to be read as far as it went (a PCFL
+// line without its name was skipped): the send then put the columns under the wrong names.
 TEST_F(DescriptionFileTest, LinesTheReaderCannotHoldAreRefusedWithTheirLine) {
     const std::string whole = "PCFDF\r\nPCFT 99\r\nPCFO 7,6,10,7,1\r\nPCFL ITEM 1 8\r\nPCFL WEIGHT 2 9/3\r\n";
     struct Case {
         std::string text;
         const char* says;  // line and reason
     } cases[] = {
-        {"PCFDF\r\nPCFT 1\r\nPCFL B\r\n", "line 3: a field line reads PCFL NAME CODE LENGTH"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL C \r\n", "line 3: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL N 1\r\n", "line 3: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL N x 5\r\n", "line 3: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5/\r\n", "line 3: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5 6\r\n", "line 3: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL  1 5\r\n", "line 3: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\n\r\nxPCFL N 1 5\r\n", "line 4: a field line reads"},
-        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5", "line 3: the file ends inside this line"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL B\r\n", "line 3: a field line names its field after the first blank"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL\r\n", "line 3: a field line names its field"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL  1 5\r\n", "line 3: a field line names its field"},
+        {"PCFDF\r\nPCFT 1\r\n\r\nxPCFL\r\n", "line 4: a field line names its field"},
+        {"PCFDF\r\nPCFT 1\r\nPCFL N 1 5",
+         "line 3: the file ends inside this line: end the line with a line end (CR LF), or write the file again with a receive"},
         // The names reach the replace statement as one list separated by commas: a comma in a
         // name would make two fields of it (found by fuzz_description_file).
         {"PCFDF\r\nPCFT 1\r\nPCFL A,B 1 5\r\n", "line 3: a field name holds a comma"},

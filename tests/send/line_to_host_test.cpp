@@ -201,6 +201,77 @@ TEST_F(LineToHostTest, QuotedNumbersAndHexInEveryDelimitedType) {
                                      "field QTY: \\\"\\\\\\\"1|2.5\\\\\\\"\\\" cannot be converted to zoned(5,2)")));
 }
 
+// Binary values beyond what the field's bytes hold are refused on the PC side: also where the
+// bytes kept would read as a small value (65537 is 0x00010001, its low two bytes say 1) and where
+// 64 bits would wrap (2^64 + 1 would be 1). Both routers, fixed and delimited text.
+TEST_F(LineToHostTest, BinaryValuesBeyondTheFieldsBytesAreRefused) {
+    const std::string binary2 = FieldRecord(kFieldBinary, 2, 0, "SMALL");
+    const std::string binary8 = FieldRecord(kFieldBinary, 8, 0, "BIG");
+    struct Case {
+        const std::string& field;
+        size_t width;  // of a fixed column
+        std::string text;
+    } cases[] = {
+        {binary2, 11, "65537"},
+        {binary2, 11, "-65535"},
+        {binary2, 11, "131073"},
+        {binary2, 11, "4294967297"},
+        {binary8, 20, "9223372036854775808"},
+        {binary8, 20, "-9223372036854775809"},
+        {binary8, 20, "18446744073709551617"},
+        {binary8, 20, "99999999999999999999"},
+    };
+    for (int32_t linkMode : {2, 4}) {
+        for (uint16_t fileType : {uint16_t{0}, uint16_t{2}, uint16_t{5}}) {
+            for (const Case& c : cases) {
+                std::string text = fileType == 0 ? std::string(c.width - c.text.size(), ' ') + c.text : c.text;
+                SCOPED_TRACE(std::to_string(linkMode) + "/" + std::to_string(fileType) + " [" + text + "]");
+                EXPECT_EQ(Convert(linkMode, fileType, text, {c.field}), "<refused>");
+            }
+        }
+    }
+    // The extremes themselves fit, bit for bit.
+    EXPECT_EQ(Printable(Convert(4, 2, "9223372036854775807", {binary8})),
+              Printable(Bytes({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})));
+    EXPECT_EQ(Printable(Convert(4, 2, "-9223372036854775808", {binary8})),
+              Printable(Bytes({0x80, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(Printable(Convert(2, 2, "-9223372036854775808", {binary8})),
+              Printable(Bytes({0, 0, 0, 0, 0, 0, 0, 0x80})));
+}
+
+// A refusal names the field's own type (a 2-byte binary holds 4 digits) and shows the value
+// escaped, so that a backslash or a quote in it cannot pass for the end of the text.
+TEST_F(LineToHostTest, RefusalsNameTheFieldsTypeAndEscapeTheValue) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::string line;
+        std::string text;  // as the recording host shows it, quotes and backslashes escaped again
+    } cases[] = {
+        {{FieldRecord(kFieldBinary, 2, 0, "SMALL")}, "65537",
+         "line 3, field SMALL: \\\"65537\\\" cannot be converted to binary(4,0)"},
+        {{FieldRecord(kFieldBinary, 2, 2, "SMALL")}, "1.234",
+         "line 3, field SMALL: \\\"1.234\\\" cannot be converted to binary(4,2)"},
+        {{FieldRecord(kFieldBinary, 8, 0, "BIG")}, "9223372036854775808",
+         "line 3, field BIG: \\\"9223372036854775808\\\" cannot be converted to binary(18,0)"},
+        {{FieldRecord(kFieldBinary, 2, 0, "SMALL")}, "12\\3",
+         "line 3, field SMALL: \\\"12\\\\\\\\3\\\" cannot be converted to binary(4,0)"},
+        {{FieldRecord(kFieldCharacter, 2, 0, "NAME")}, "a\\b",
+         "line 3, field NAME: \\\"a\\\\\\\\b\\\" is longer than char(2)"},
+    };
+    Client(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host.ClearCalls();
+        client_->sendFileType = 2;
+        client_->hostFileType = 0;
+        FieldList list(c.fields);
+        int16_t decimals = 0;
+        uint16_t length = FieldByteLength(*list.head(), decimals);
+        EXPECT_EQ(SendTextLine(*client_, c.line.data(), static_cast<uint16_t>(c.line.size()), length, list.head(), 3), 0);
+        EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"" + c.text + "\")"));
+    }
+}
+
 TEST_F(LineToHostTest, BinaryDecimalsFollowTheDecimalCharacterOfSetting130) {
     const std::vector<std::string> fields = {FieldRecord(kFieldBinary, 4, 2, "RATE"),
                                              FieldRecord(kFieldCharacter, 2, 0, "C")};
@@ -267,6 +338,7 @@ TEST_F(LineToHostTest, RefusalsNameLineFieldAndValue) {
         {0, "AB    12", "line 3, field QTY: \\\"  12\\\" is cut short by the line end"},
     };
     Client(2);
+    client_->strictFields = 1;  // a missing field is refused rather than filled
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         host.ClearCalls();
@@ -277,6 +349,46 @@ TEST_F(LineToHostTest, RefusalsNameLineFieldAndValue) {
                                list.head(), 3),
                   0);
         EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"" + c.text + "\")"));
+    }
+}
+
+// A delimited line that leaves trailing fields out gives the record of the line that writes
+// them empty: blanks, zeros (hex too), in every delimited type and both routers; counted once
+// sent, and refused naming the first missing field when every field must be there.
+TEST_F(LineToHostTest, ShortDelimitedLinesAreFilledWithBlanksAndZeros) {
+    struct Case {
+        uint16_t fileType;
+        std::string shortLine;
+        std::string wholeLine;
+        const char* firstMissing;
+    } cases[] = {
+        {2, "APPLE", "APPLE,,,,0000", "QTY"},
+        {2, "APPLE,12.5", "APPLE,12.5,0,0,0000", "PRICE"},
+        {2, "APPLE,12.5,3.75,-7", "APPLE,12.5,3.75,-7,0000", "CODE"},
+        {5, "APPLE\t12.5", "APPLE\t12.5\t\t\t0000", "PRICE"},
+        {1, "\"APPLE\"", "\"APPLE\",0,0,0,\"0000\"", "QTY"},
+        {1, "\"APPLE\",12.5,3.75", "\"APPLE\",12.5,3.75,0,\"0000\"", "COUNT"},
+    };
+    for (int32_t linkMode : {2, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(linkMode) + " [" + c.shortLine + "]");
+            std::string whole = Convert(linkMode, c.fileType, c.wholeLine);
+            ASSERT_NE(whole, "<refused>");
+            client_->filledLines = 0;
+            client_->strictFields = 0;
+            EXPECT_EQ(Printable(Convert(linkMode, c.fileType, c.shortLine)), Printable(whole));
+            EXPECT_EQ(client_->filledLines, 1u);
+            Convert(linkMode, c.fileType, c.wholeLine);
+            EXPECT_EQ(client_->filledLines, 1u);  // a whole line is not counted
+
+            host.ClearCalls();
+            client_->strictFields = 1;
+            EXPECT_EQ(Convert(linkMode, c.fileType, c.shortLine), "<refused>");
+            EXPECT_THAT(host.Messages(),
+                        ElementsAre(::testing::HasSubstr(std::string("field ") + c.firstMissing +
+                                                         ": \\\"\\\" is missing: the line ends before it")));
+            client_->strictFields = 0;
+        }
     }
 }
 
@@ -292,20 +404,32 @@ TEST_F(LineToHostTest, CharacterFieldsPerTextType) {
         {2, "", "abcdef,xy", refused},       // cutting would lose f
         {2, "", "\"abcdef\",xy", refused},
         {2, "", "\"abcde\"x,xy", refused},
-        {2, "", "abc", refused},     // a missing field is not made up
+        {2, "", "abc", "abc     "},  // a missing trailing field is blank
         {2, "", "abc,", "abc     "},  // an empty one is blank
         {2, "", "abc,xy,z", refused},  // a field the description does not have
         {2, "", "abc,xy   ", "abc  xy "},  // blanks after the last field are no data
         {2, "", "\"x\"\",\"\"y\",z", "x\",\"yz  "},  // doubled quotes around a separator
         {2, "", "\"a\"b\",z", "a\"b  z  "},  // a lone quote before no separator is data
         {2, "", "\"ab,z", refused},          // no closing quote
+        {2, "", "\"ab\"   ,xy", "ab   xy "},    // blanks between the closing quote and the separator
+        {2, "", "\"ab\"  ", "ab      "},        // and before the line end
+        // An older writer left quotes in a value undoubled: read its way when only that closes.
+        {2, "", "\"a \"b\"\",z", "a \"b\"z  "},
+        {2, "", "\"x\"\",yz", "x\"   yz "},
+        {2, "", "\"a\"\" b\",z", "a\" b z  "},  // closes when doubled: one quote
+        {2, "", "\"a\"\" b,z", refused},        // closes neither way
+        {5, "", "\"a \"b\"\"\tz", "a \"b\"z  "},
+        {1, "", "\"ab\",\"c\"\"", "ab   c\" "},
+        // A quote neither doubled nor closing is an older writer's: its way keeps the next field.
+        {1, "", "\"a \"b\"\",\"z\"", "a \"b\"z  "},
+        {2, "", "\"a\"\"b\"c\",z", refused},  // a""b"c, one character too long, not a"b"c
         {5, "", "\"x\"\"\ty\"\tz", "x\"\ty z  "},
         {5, "", "a,b\txy", "a,b  xy "},
         {1, "", "\"a\"b\",\"xy\"", "a\"b  xy "},  // a quote not before a comma is data
         {1, "", "\"x\"\",\"\"y\",\"z\"", "x\",\"yz  "},  // doubled quotes are one each
         {1, "", "\"a\"\"\"\"\",\"z\"", "a\"\"  z  "},
         {1, "", "\"ab\",\"xy\",\"z\"", refused},  // a field the description does not have
-        {1, "", "\"ab\"", refused},              // a missing field
+        {1, "", "\"ab\"", "ab      "},           // a missing trailing field is blank
         {1, "", "\"abcde\",\"xy\"", "abcdexy "},
         {1, "", "abc,\"xy\"", refused},  // without its quotes the first character would be lost
         {1, "", "\"abcdef\",\"xy\"", refused},

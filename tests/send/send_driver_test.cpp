@@ -97,6 +97,34 @@ TEST_F(SendDriverTest, TextSendCreatingFileAndMember) {
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 
+// Lines that left trailing fields out are sent filled and counted at the end (4510, a notice),
+// only when the host took the records: after a refused end request the count would tell of
+// records that are not there.
+TEST_F(SendDriverTest, FilledLinesAreCountedOnceTheHostTookTheRecords) {
+    const std::string notice = "MessageByIdText(7, 256, 4510, 48, 1, \"2 lines had fewer fields than the file: "
+                               "the rest filled with blanks and zeros\")";
+    for (bool refusedAtTheEnd : {false, true}) {
+        SCOPED_TRACE(refusedAtTheEnd);
+        Client(2, "APPLE,12.5\r\nPEAR\r\nFIG,\r\nKIWI\r\n");
+        client_->hostFileType = 0;
+        client_->filledLines = 0;
+        DescribedBy(99, {"NAME", "QTY"});
+        ScriptFields({FieldRecord(kFieldCharacter, 6, 0, "NAME"), FieldRecord(kFieldZoned, 5, 2, "QTY")});
+        if (refusedAtTheEnd) {
+            stf.ThenCode(0).ThenCode(0).ThenCode(0).ThenCode(0);
+            stf.Then({0x2007, {}, "Record 4: Field QTY: refused.", {}, {}});
+        }
+        SendFile(*client_, 1);
+        EXPECT_THAT(SentLines(), ElementsAre("APPLE 01250", "PEAR  00000", "FIG   00000", "KIWI  00000"));
+        EXPECT_EQ(stf.log.back().Describe(), End());
+        if (refusedAtTheEnd) {
+            EXPECT_THAT(host.Messages(), ElementsAre(::testing::HasSubstr("4408")));
+        } else {
+            EXPECT_THAT(host.Messages(), ElementsAre(notice));
+        }
+    }
+}
+
 // The record of the fixed binary tests: NAME character 6, QTY zoned 5,2, in DOS form.
 const std::vector<std::string> kRecordFields = {FieldRecord(kFieldCharacter, 6, 0, "NAME"),
                                                 FieldRecord(kFieldZoned, 5, 2, "QTY")};
@@ -156,6 +184,42 @@ TEST_F(SendDriverTest, ShortLastRecordIsFilledWithBlanksOnlyInCharacterFields) {
     EXPECT_EQ(stf.log.size(), 6u);  // options, statement, fields, end
     EXPECT_THAT(host.Messages(), ElementsAre("MessageByIdText(7, 256, 4418, 48, 1, \"record 1, field QTY: "
                                              "is cut short by the end of the file\")"));
+}
+
+// A pipe may give a record in pieces: they are joined into the whole record, never taken for a
+// short last record (which would be filled, or refused where a number is cut).
+TEST_F(SendDriverTest, ARecordReadInPiecesIsJoinedNotTakenForAShortLastRecord) {
+    struct Case {
+        int32_t linkMode;
+        int pcftCode;  // 2: fixed binary records, 6: host records
+        std::string contents;
+    } cases[] = {
+        {4, 2, "APPLE 01250PEAR  0030\xB5"},
+        {2, 2, "APPLE 01250PEAR  0030\xB5"},
+        {2, 6, "\xC1\xD7\xD7\xD3\xC5\x40\xF0\xF1\xF2\xF5\xF0\xD7\xC5\xC1\xD9\x40\x40\xF0\xF0\xF3\xF0\xD5"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> whole;
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{4}, size_t{10}}) {
+            SCOPED_TRACE(std::to_string(c.linkMode) + "/" + std::to_string(c.pcftCode) + ", pieces of " +
+                         std::to_string(piece));
+            host.readPiece = piece;
+            Client(c.linkMode, c.contents);
+            client_->hostFileType = 0;
+            DescribedBy(c.pcftCode, {"NAME", "QTY"});
+            ScriptFields(kRecordFields);
+            SendFile(*client_, 1);
+            EXPECT_THAT(host.Messages(), IsEmpty());
+            EXPECT_EQ(stf.log.back().Describe(), End());
+            if (piece == 0) {
+                whole = stf.Requests();
+                EXPECT_EQ(whole.size(), 8u);  // options, statement, three field replies, two records, end
+            } else {
+                EXPECT_THAT(stf.Requests(), ElementsAreArray(whole));
+            }
+        }
+    }
+    host.readPiece = 0;
 }
 
 TEST_F(SendDriverTest, CancelPoints) {
