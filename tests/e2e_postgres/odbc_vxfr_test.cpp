@@ -3,6 +3,7 @@
 // transaction back when the connection goes); Ctrl-C stops a running query (SQLCancel); a
 // password is never shown.
 #include <gmock/gmock.h>
+#include <libpq-fe.h>
 
 #include <csignal>
 #include <map>
@@ -157,6 +158,35 @@ TEST_F(OdbcVxfrTest, APasswordIsNeverShown) {
     ASSERT_TRUE(error);
     EXPECT_THAT(error.text, HasSubstr("PWD=****"));
     EXPECT_THAT(error.text, Not(HasSubstr(password)));
+}
+
+// The host system's limits hold on an ODBC source too: a select stops at the profile's time
+// limit (the driver's query timeout), and a send waits for a table another session locked no
+// longer than its lock-wait limit (PostgreSQL's lock_timeout); either leaves its target as it was.
+TEST_F(OdbcVxfrTest, TheProfilesTimeAndLockWaitLimitsBoundTheSource) {
+    folder.Write("profile.toml", folder.Read("profile.toml") + "query-time-limit = 1\nlock-wait-limit = 1\n");
+    std::string reason;
+    ASSERT_TRUE(Sql("CREATE SCHEMA shop; CREATE TABLE shop.one(k integer); INSERT INTO shop.one VALUES (1);"
+                    "CREATE VIEW shop.slow AS SELECT k FROM shop.one WHERE pg_sleep(60)::text = ''",
+                    reason))
+        << reason;
+    folder.Write("out.csv", "precious");
+    RunResult slow = Run({"receive", "SHOP/SLOW", "out.csv"}, "ODBC");
+    EXPECT_EQ(slow.status, 1) << slow.err;
+    EXPECT_THAT(slow.err, HasSubstr("The query ran longer than the host system's limit of 1 seconds."));
+    EXPECT_EQ(folder.Read("out.csv"), "precious");
+
+    PGconn* locker = PQconnectdb(scratch.conninfo().c_str());
+    ASSERT_EQ(PQstatus(locker), CONNECTION_OK) << PQerrorMessage(locker);
+    PQclear(PQexec(locker, "BEGIN"));
+    PGresult* locked = PQexec(locker, "LOCK TABLE public.hostdb_f1 IN EXCLUSIVE MODE");
+    EXPECT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(locker);
+    PQclear(locked);
+    RunResult blocked = Wait(Send(Lines("LOCKED", 5), "blocked"));
+    PQfinish(locker);
+    EXPECT_EQ(blocked.status, 1) << blocked.err;
+    EXPECT_THAT(blocked.err, HasSubstr("it stayed locked longer than the host system's lock-wait limit."));
+    EXPECT_EQ(Member(), (std::map<std::string, int>{{"OLD", kOld}}));
 }
 
 }  // namespace

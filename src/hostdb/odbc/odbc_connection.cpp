@@ -30,7 +30,7 @@ Diagnostic ReadDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     return {reinterpret_cast<char*>(state), text};
 }
 
-bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnostic) {
+bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnostic, size_t longest) {
     auto failed = [&] {
         diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
         return false;
@@ -55,7 +55,7 @@ bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnost
                 }
                 const bool partial = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof chunk);
                 value.append(chunk, partial ? sizeof chunk - 1 : static_cast<size_t>(length));
-                if (got == SQL_SUCCESS) break;
+                if (got == SQL_SUCCESS || value.size() >= longest) break;
             }
             row.push_back(null ? std::nullopt : std::optional<std::string>(value));
         }
@@ -76,6 +76,10 @@ HostError Failure(const Diagnostic& diagnostic, const std::string& what) {
     if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The transfer was cancelled.");
     if (TimedOut(diagnostic)) return Refuse(kHostQueryStopped, "The query took longer than its time limit and was stopped.");
     if (diagnostic.state == "42501") return Refuse(kHostNotAuthorized, "Not authorized (" + what + "): " + diagnostic.message + ".");
+    if (diagnostic.state == "55P03") {
+        return Refuse(kHostQueryStopped, "The host file is in use by another session (" + what +
+                                             "): it stayed locked longer than the host system's lock-wait limit.");
+    }
     return Refuse(kHostSystemError, "The host database failed (" + what + "): " + diagnostic.message + " [" + diagnostic.state + "].");
 }
 

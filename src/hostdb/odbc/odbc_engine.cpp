@@ -5,6 +5,7 @@
 #include "hostdb/odbc/odbc_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr const char* kMemberColumn = "hostdb_member";
 constexpr const char* kRecordColumn = "hostdb_rrn";
-constexpr SQLULEN kStatementTimeoutSeconds = 300;
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -60,13 +60,6 @@ HostError QueryRefusal(const Diagnostic& diagnostic) {
 
 // The refusal of a select that failed while it ran (a statement the source prepares only when it
 // runs it fails there for its text as well).
-HostError RunRefusal(const Diagnostic& diagnostic) {
-    if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The query was cancelled.");
-    if (TimedOut(diagnostic)) return Refuse(kHostSystemError, "The query took longer than its time limit and was stopped.");
-    if (diagnostic.state.rfind("42", 0) == 0) return QueryRefusal(diagnostic);
-    return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
-}
-
 }  // namespace
 
 HostError OdbcEngine::Open(const OdbcConfig& config, bool create, std::unique_ptr<OdbcEngine>& engine) {
@@ -99,7 +92,26 @@ OdbcEngine::~OdbcEngine() { Rollback(); }
 
 HostError OdbcEngine::Begin() {
     connection_->SetReadOnly(false);
-    return connection_->Begin();
+    if (HostError error = connection_->Begin()) return error;
+    // A table another session locked is waited for no longer than the host system's limit.
+    // Other sources offer no lock wait of a session's own through ODBC.
+    if (dialect_ != Dialect::Postgresql) return {};
+    const long milliseconds = std::lround(limits_.lockWaitSeconds * 1000);
+    return connection_->Run("SET LOCAL lock_timeout = " + std::to_string(milliseconds), {}, nullptr, "transaction");
+}
+
+SQLULEN OdbcEngine::QueryTimeout() const {
+    return static_cast<SQLULEN>(std::max(1.0, std::ceil(limits_.timeSeconds)));
+}
+
+HostError OdbcEngine::RunRefusal(const Diagnostic& diagnostic) const {
+    if (Cancelled(diagnostic)) return Refuse(kHostSystemError, "The query was cancelled.");
+    if (TimedOut(diagnostic)) {
+        return Refuse(kHostQueryStopped, "The query ran longer than the host system's limit of " +
+                                             std::to_string(QueryTimeout()) + " seconds.");
+    }
+    if (diagnostic.state.rfind("42", 0) == 0) return QueryRefusal(diagnostic);
+    return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
 }
 HostError OdbcEngine::Commit() { return connection_->Commit(); }
 void OdbcEngine::Rollback() { connection_->Rollback(); }
@@ -351,12 +363,18 @@ HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<
     std::vector<Seen> seen(expressions.size());
     std::unique_ptr<Statement> statement;
     if (HostError error = connection_->NewStatement(statement)) return error;
-    SQLSetStmtAttr(statement->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kStatementTimeoutSeconds), 0);
+    SQLSetStmtAttr(statement->handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(QueryTimeout()), 0);
     const SQLRETURN rc = ExecuteCancellable(statement->handle(), &sql);
     if (!Succeeded(rc) && rc != SQL_NO_DATA) return RunRefusal(ReadDiagnostic(SQL_HANDLE_STMT, statement->handle()));
     std::vector<TextRow> rows;
     Diagnostic diagnostic;
-    if (!FetchText(statement->handle(), rows, diagnostic)) return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
+    // A value is read no further than the bytes of one character past what a host field holds
+    // (four each in UTF-8): the host never takes in a value of unbounded size, and one cut there
+    // is refused as the whole would be.
+    const size_t longestRead = 4 * (kMaxCharacterLength + 1);
+    if (!FetchText(statement->handle(), rows, diagnostic, longestRead)) {
+        return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
+    }
     for (const TextRow& row : rows) {
         for (size_t k = 0; k < expressions.size(); ++k) {
             const std::optional<std::string>& value = row[expressions[k]];
@@ -477,7 +495,7 @@ HostError OdbcEngine::OpenSelect(const std::string& sql, const std::map<std::str
     std::unique_ptr<Statement> statement;
     if (HostError error = connection_->NewStatement(statement)) return fail(error);
     SQLHSTMT handle = statement->handle();
-    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(kStatementTimeoutSeconds), 0);
+    SQLSetStmtAttr(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(QueryTimeout()), 0);
     std::string text = sql;
     if (!Succeeded(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
         return fail(QueryRefusal(ReadDiagnostic(SQL_HANDLE_STMT, handle)));

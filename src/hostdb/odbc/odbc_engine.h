@@ -32,6 +32,7 @@ public:
     HostError Commit() override;
     void Rollback() override;
     HostError UseSortSequence(SortSequence sequence) override;
+    void UseQueryLimits(const QueryLimits& limits) override { limits_ = limits; }
     HostError FindLibrary(std::string_view library) override;
     HostError FindFile(const FileReference& reference, FileInfo& info, int64_t* memberId,
                        bool countRecords = false) override;
@@ -77,6 +78,9 @@ private:
     HostError PrepareCatalog(bool create);
     HostError NeedCatalog() const;
     std::string Quote(std::string_view name) const;
+    // The profile's time limit as the driver takes it: whole seconds, at least one.
+    SQLULEN QueryTimeout() const;
+    HostError RunRefusal(const Diagnostic& diagnostic) const;
     std::string QualifiedName(const Table& table) const;
     // Whether a member's subquery gives the field as an integer, which the source compares by value.
     bool ComparesAsWhole(const HostField& field, const Table& table) const;
@@ -120,6 +124,7 @@ private:
     HostError RefuseInexactArithmetic(const std::string& sql) const;
 
     std::unique_ptr<Connection> connection_;
+    QueryLimits limits_;
     Dialect dialect_;
     uint16_t textLength_;
     bool catalog_ = false;           // the source holds the host's catalog tables
