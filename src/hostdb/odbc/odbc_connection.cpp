@@ -30,7 +30,7 @@ Diagnostic ReadDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     return {reinterpret_cast<char*>(state), text};
 }
 
-bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnostic, size_t longest) {
+bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnostic) {
     auto failed = [&] {
         diagnostic = ReadDiagnostic(SQL_HANDLE_STMT, handle);
         return false;
@@ -55,7 +55,7 @@ bool FetchText(SQLHSTMT handle, std::vector<TextRow>& rows, Diagnostic& diagnost
                 }
                 const bool partial = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof chunk);
                 value.append(chunk, partial ? sizeof chunk - 1 : static_cast<size_t>(length));
-                if (got == SQL_SUCCESS || value.size() >= longest) break;
+                if (got == SQL_SUCCESS) break;
             }
             row.push_back(null ? std::nullopt : std::optional<std::string>(value));
         }

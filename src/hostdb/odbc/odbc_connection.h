@@ -7,7 +7,6 @@
 #include <sqlext.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,8 +89,6 @@ private:
 
 bool Succeeded(SQLRETURN rc);
 // Every remaining row of an executed statement, each column as text.
-// `longest`: the bytes a value is read to, the rest of it left unread.
-bool FetchText(SQLHSTMT statement, std::vector<TextRow>& rows, Diagnostic& diagnostic,
-               size_t longest = std::numeric_limits<size_t>::max());
+bool FetchText(SQLHSTMT statement, std::vector<TextRow>& rows, Diagnostic& diagnostic);
 
 }  // namespace vxfrpcs::hostdb::odbc

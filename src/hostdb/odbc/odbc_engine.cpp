@@ -368,13 +368,7 @@ HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<
     if (!Succeeded(rc) && rc != SQL_NO_DATA) return RunRefusal(ReadDiagnostic(SQL_HANDLE_STMT, statement->handle()));
     std::vector<TextRow> rows;
     Diagnostic diagnostic;
-    // A value is read no further than the bytes of one character past what a host field holds
-    // (four each in UTF-8): the host never takes in a value of unbounded size, and one cut there
-    // is refused as the whole would be.
-    const size_t longestRead = 4 * (kMaxCharacterLength + 1);
-    if (!FetchText(statement->handle(), rows, diagnostic, longestRead)) {
-        return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
-    }
+    if (!FetchText(statement->handle(), rows, diagnostic)) return Refuse(kHostMalformed, "The query failed: " + diagnostic.message + ".");
     for (const TextRow& row : rows) {
         for (size_t k = 0; k < expressions.size(); ++k) {
             const std::optional<std::string>& value = row[expressions[k]];
