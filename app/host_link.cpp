@@ -68,4 +68,6 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
     return true;
 }
 
+void EndHostLink() { vxfrpcs::pcsupport::ResetHostSystems(); }
+
 }  // namespace vxfr

@@ -12,6 +12,9 @@ Session::Session(Settings& settings, const TerminalOptions& options)
 Session::~Session() {
     WatchForCancel(nullptr);
     if (client_) DELETEVXFRPCSCLIENT(client_);
+    // A transfer that stopped early (a PC file that cannot be written, say) may leave its
+    // conversation reading ahead: it ends here, before the process's static objects do.
+    EndHostLink();
     vxfrpcs::InstallHostServices(nullptr);
 }
 

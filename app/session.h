@@ -42,6 +42,8 @@ private:
 // false with a reason. Without PC Support in the build it only says so when asked to use it.
 // Lets the host ask `host` (null: nobody) for a cancel while a query works.
 void WatchForCancel(TerminalHost* host);
+// Ends every conversation with the host systems and waits for their worker threads.
+void EndHostLink();
 bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const Settings& settings,
                        std::string& error);
 

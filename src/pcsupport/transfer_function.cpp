@@ -189,10 +189,15 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
 
 void ResetHostSystems() {
     TransferFunctionState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.systems.clear();
-    state.conversations.clear();
-    SetRecordCcsid(0);
+    std::map<uint32_t, std::shared_ptr<Conversation>> ended;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.systems.clear();
+        ended.swap(state.conversations);
+        SetRecordCcsid(0);
+    }
+    // Ending a conversation waits for its worker thread, which must not wait for this lock.
+    ended.clear();
 }
 
 void SetWaitNotice(void (*waiting)(bool)) { threadWaitNotice = waiting; }

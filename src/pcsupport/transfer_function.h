@@ -38,7 +38,8 @@ void SetWaitNotice(void (*waiting)(bool));
 // requests without a clause use. False (with a reason) for an unknown engine or a bad name.
 bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config,
                          std::string* error = nullptr);
-// Forgets every configured system and ends every conversation (tests, shutdown).
+// Forgets every configured system and ends every conversation, waiting for their worker threads
+// (tests, and an application's shutdown: a worker must not outlive the objects it reads).
 void ResetHostSystems();
 
 // The PC code page of request texts and of PC-form records (flag 1): ASCII (the configured
