@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -247,8 +248,15 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
         return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}), returnedData,
                       returnedLength);
     }
-    hostdb::ConversationReply reply =
-        host.Handle(requestCode, reinterpret_cast<uint8_t*>(buffer), bufferSize, dataLength, flag, pages);
+    // Nothing may be thrown back through the transfer function, a C procedure: a request that
+    // fails that way is the host system's failure, with its reason.
+    hostdb::ConversationReply reply;
+    try {
+        reply = host.Handle(requestCode, reinterpret_cast<uint8_t*>(buffer), bufferSize, dataLength, flag, pages);
+    } catch (const std::exception& failure) {
+        return Answer(host.Fail({hostdb::kHostSystemError, std::string("The host system failed: ") + failure.what() + "."}),
+                      returnedData, returnedLength);
+    }
     // Our PC Support's translations on this thread take the records' CCSID from the conversation.
     if (requestCode == hostdb::kConversationText) {
         slot->recordCcsid = host.RecordCcsid() != 0 ? host.RecordCcsid() : slot->systemCcsid;

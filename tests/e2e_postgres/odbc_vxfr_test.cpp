@@ -189,5 +189,18 @@ TEST_F(OdbcVxfrTest, TheProfilesTimeAndLockWaitLimitsBoundTheSource) {
     EXPECT_EQ(Member(), (std::map<std::string, int>{{"OLD", kOld}}));
 }
 
+// A result value no host field holds is refused by name, as on the native engine: never an
+// empty answer that exits clean.
+TEST_F(OdbcVxfrTest, AValueNoHostFieldHoldsIsRefused) {
+    for (const char* select : {"CAST(repeat('9', 100000) AS numeric) AS BIG",
+                               "CAST('0.' || repeat('0', 10000) || '1' AS numeric) AS SMALL"}) {
+        SCOPED_TRACE(select);
+        RunResult run = Run({"receive", "LIB/ORD(M1)", "-", "--select", select}, "ODBC");
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, HasSubstr("more than 31 digits"));
+    }
+}
+
 }  // namespace
 }  // namespace vxfr::e2e

@@ -5,6 +5,7 @@
 #include "hostdb/odbc/odbc_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -35,6 +36,14 @@ std::string Upper(std::string text) {
 int64_t Whole(const std::optional<std::string>& text) {
     if (!text || text->empty()) return 0;
     return std::stoll(text->substr(0, text->find('.')));
+}
+
+// A whole number's text that a 4-byte binary holds; any number of digits is read.
+bool FitsWord(std::string_view text) {
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max();
 }
 
 bool IsWholeNumber(std::string_view text) {
@@ -380,7 +389,7 @@ HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<
             s.scale = std::max(s.scale, dot == std::string::npos ? 0 : static_cast<int>(value->size() - dot - 1));
             s.digits = std::max(s.digits, static_cast<int>(dot == std::string::npos ? value->size() : dot) - (negative ? 1 : 0));
             if (!IsWholeNumber(*value)) s.text = true;
-            else if (std::stoll(*value) < std::numeric_limits<int32_t>::min() || std::stoll(*value) > std::numeric_limits<int32_t>::max()) s.wide = true;
+            else if (!FitsWord(*value)) s.wide = true;
         }
     }
     for (size_t k = 0; k < expressions.size(); ++k) {
