@@ -44,10 +44,10 @@ std::string Unique(const std::string& stem, const std::string& subscripts, std::
 }
 
 std::string TypeText(const vxfrpcs::hostdb::HostField& field) {
-    std::string spec = vxfrpcs::hostdb::FormatFieldSpec(field);
-    spec = spec.substr(spec.find(':') + 1);
-    if (field.positiveSign != vxfrpcs::hostdb::kPreferredPositiveSign) spec += ",signed";
-    return spec;
+    std::string text = vxfrpcs::hostdb::FormatFieldSpec(field);
+    text = text.substr(text.find(':') + 1);
+    if (field.positiveSign != vxfrpcs::hostdb::kPreferredPositiveSign) text += ",signed";
+    return text;
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(IbmiStatements, CatalogTypesBecomeHostFieldsOrAreRefusedByName) {
     struct Case {
         const char* type;
         int64_t length, scale, ccsid;
-        const char* spec;  // the field, or the refusal's reason
+        const char* expected;  // the field, or the refusal's reason
     } cases[] = {
         {"CHAR", 10, 0, 37, "X:char(10)"},
         {"CHAR", 8, 0, 65535, "X:hex(8)"},
@@ -94,7 +94,7 @@ TEST(IbmiStatements, CatalogTypesBecomeHostFieldsOrAreRefusedByName) {
         field.name = "X";
         HostError error = MapCatalogColumn(c.type, c.length, c.scale, c.ccsid, field);
         EXPECT_EQ(error ? error.text : FormatFieldSpec(field),
-                  error ? "Column X has no host form: " + std::string(c.spec) + "." : std::string(c.spec));
+                  error ? "Column X has no host form: " + std::string(c.expected) + "." : std::string(c.expected));
     }
 }
 
