@@ -670,35 +670,6 @@ std::string MeasuredValues(const std::string& sql, const PGresult* described, co
 // under any other alias is one the statement wrote itself: it would read every member.
 constexpr const char* kMemberScanAlias = "hostdb_member_scan";
 
-// A table that a plan reads, as "schema.name", and the alias of that scan (EXPLAIN's JSON form;
-// VERBOSE puts "Schema" and "Alias" right after "Relation Name" in the same node).
-struct PlannedScan {
-    std::string relation, alias;
-};
-std::vector<PlannedScan> PlannedScans(const std::string& plan) {
-    std::vector<PlannedScan> scans;
-    auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
-        size_t at = plan.find(key, from);
-        if (at == std::string::npos) return {};
-        size_t open = plan.find('"', at + std::strlen(key));
-        size_t close = open == std::string::npos ? open : plan.find('"', open + 1);
-        if (close == std::string::npos) return {};
-        end = close;
-        return plan.substr(open + 1, close - open - 1);
-    };
-    size_t at = 0;
-    while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
-        size_t end = at;
-        std::string name = value(at, "\"Relation Name\":", end);
-        size_t schemaEnd = end, aliasEnd = end;
-        std::string schema = value(end, "\"Schema\":", schemaEnd);
-        std::string alias = value(schemaEnd, "\"Alias\":", aliasEnd);
-        scans.push_back({schema + "." + name, alias});
-        at = end + 1;
-    }
-    return scans;
-}
-
 }  // namespace
 
 std::string MaskedConninfo(const std::string& conninfo) {

@@ -5,8 +5,8 @@
 
 namespace vxfrpcs::hostdb {
 
-std::set<std::string> PlannedRelations(const std::string& plan) {
-    std::set<std::string> relations;
+std::vector<PlannedScan> PlannedScans(const std::string& plan) {
+    std::vector<PlannedScan> scans;
     auto value = [&](size_t from, const char* key, size_t& end) -> std::string {
         size_t at = plan.find(key, from);
         if (at == std::string::npos) return {};
@@ -20,12 +20,18 @@ std::set<std::string> PlannedRelations(const std::string& plan) {
     while ((at = plan.find("\"Relation Name\":", at)) != std::string::npos) {
         size_t end = at;
         std::string name = value(at, "\"Relation Name\":", end);
-        size_t schemaEnd = at;
-        // VERBOSE puts "Schema" right after "Relation Name" in the same node.
+        size_t schemaEnd = end, aliasEnd = end;
         std::string schema = value(end, "\"Schema\":", schemaEnd);
-        relations.insert(schema + "." + name);
+        std::string alias = value(schemaEnd, "\"Alias\":", aliasEnd);
+        scans.push_back({schema + "." + name, alias});
         at = end + 1;
     }
+    return scans;
+}
+
+std::set<std::string> PlannedRelations(const std::string& plan) {
+    std::set<std::string> relations;
+    for (const PlannedScan& scan : PlannedScans(plan)) relations.insert(scan.relation);
     return relations;
 }
 
