@@ -140,13 +140,8 @@ bool RefuseOverruledOptions(const Settings& settings, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) {
-    CLI::App app{"vxfr moves data between PC files and an AS/400 style host: it lists host "
-                 "files, receives query results into PC files or onto the screen, and sends "
-                 "PC files into host file members.",
-                 "vxfr"};
+// The options before (or after) any command.
+void AddGlobalOptions(CLI::App& app, Invocation& invocation) {
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("vxfr ") + VXFR_VERSION, "print the version and exit");
     app.add_option("--profile", invocation.profilePath, "TOML profile (default: $VXFR_PROFILE or ~/.config/vxfr/profile.toml)")
@@ -167,7 +162,10 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("CCSID")
         ->check(CLI::Range(1, 65535));
     AddSettings(app, kGlobalSettings, invocation);
+}
 
+// vxfr list [--fields [--long]] [PATTERN]
+CLI::App* AddListCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* list = app.add_subcommand("list", "list host files, or the fields of a file, one name a line");
     CLI::Option* fieldsFlag = list->add_flag("--fields", invocation.fields, "list the fields of the file PATTERN names");
     list->add_flag("--long,-l", invocation.longListing,
@@ -175,7 +173,11 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->needs(fieldsFlag);
     list->add_option("PATTERN", invocation.pattern, "LIB/, LIB/FILE, or a file whose fields to list");
     AddSetOption(*list, invocation);
+    return list;
+}
 
+// vxfr receive HOSTFILE PCFILE and its options
+CLI::App* AddReceiveCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* receive = app.add_subcommand("receive", "receive the rows of a host file query into a PC file");
     receive->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
     receive->add_option("PCFILE", invocation.pcFile, "PC file to write; - writes to standard output")->required();
@@ -195,14 +197,22 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     }, "no 0x1A byte at the end of received text (the default)")->group("Settings");
     AddSaveOption(*receive, invocation);
     AddSetOption(*receive, invocation);
+    return receive;
+}
 
+// vxfr show HOSTFILE
+CLI::App* AddShowCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* show = app.add_subcommand("show", "show the rows of a host file query, page by page");
     show->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
     for (uint16_t number : kReceiveSettings)
         if (number != 118 && number != 120 && number != 141)
             AddSettingOption(*show, *FindSetting(number), invocation);
     AddSetOption(*show, invocation);
+    return show;
+}
 
+// vxfr send PCFILE HOSTFILE and its options
+CLI::App* AddSendCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* send = app.add_subcommand("send", "send a PC file into a host file member");
     send->add_option("PCFILE", invocation.pcFile, "PC file to read; - reads standard input")
         ->required()
@@ -235,11 +245,19 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         ->type_name("FIELD=VALUE:LIB/FILE");
     AddSaveOption(*send, invocation);
     AddSetOption(*send, invocation);
+    return send;
+}
 
+// vxfr run JOB
+CLI::App* AddRunCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* run = app.add_subcommand("run", "run a saved transfer request: a file written by --save, or a [jobs.NAME] of the profile");
     run->add_option("JOB", invocation.job, "the saved request's file, or the name of a profile job")->required();
     AddSetOption(*run, invocation);
+    return run;
+}
 
+// vxfr host init|create|describe|drop|demo
+CLI::App* AddHostCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* host = app.add_subcommand("host", "manage a host system (the embedded one, or --system NAME)");
     host->require_subcommand(1);
     host->add_subcommand("init", "create an empty host database (PostgreSQL: the host catalog in it)");
@@ -279,7 +297,11 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
     CLI::App* drop = host->add_subcommand("drop", "drop a library, file or member");
     drop->add_option("REFERENCE", invocation.reference, "LIB, LIB/FILE or LIB/FILE(MBR)")->required();
     host->add_subcommand("demo", "create the DEMO library with files of every field type and rows");
+    return host;
+}
 
+// vxfr settings
+CLI::App* AddSettingsCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* settings = app.add_subcommand("settings", "show the effective settings and where each came from");
     for (const SettingDef& def : SettingTable()) {
         bool global = false;
@@ -287,6 +309,24 @@ int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) 
         if (!global && def.number != 40) AddSettingOption(*settings, def, invocation);
     }
     AddSetOption(*settings, invocation);
+    return settings;
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, const char* const* argv, Invocation& invocation) {
+    CLI::App app{"vxfr moves data between PC files and an AS/400 style host: it lists host "
+                 "files, receives query results into PC files or onto the screen, and sends "
+                 "PC files into host file members.",
+                 "vxfr"};
+    AddGlobalOptions(app, invocation);
+    CLI::App* list = AddListCommand(app, invocation);
+    CLI::App* receive = AddReceiveCommand(app, invocation);
+    CLI::App* show = AddShowCommand(app, invocation);
+    CLI::App* send = AddSendCommand(app, invocation);
+    CLI::App* run = AddRunCommand(app, invocation);
+    CLI::App* host = AddHostCommand(app, invocation);
+    CLI::App* settings = AddSettingsCommand(app, invocation);
 
     for (CLI::App* sub : {list, receive, show, send, run, host, settings}) {
         sub->fallthrough();
