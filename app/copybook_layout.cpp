@@ -7,7 +7,7 @@
 #include <set>
 
 #include "copybook_items.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfr {
 namespace {

@@ -11,7 +11,7 @@
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
 #include "hostdb/odbc/connection_text.h"
-#include "hostdb/postgres_engine.h"
+#include "hostdb/postgres/postgres_engine.h"
 
 namespace vxfr {
 

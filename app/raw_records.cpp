@@ -17,16 +17,17 @@
 #include "record_framing.h"
 #include "session.h"
 
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
 #include "hostdb/record_codec.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfr {
 namespace {
 
 using namespace vxfrpcs::hostdb;
+using vxfrpcs::codec::HostCharset;
 
 constexpr int32_t kHostRecordType = 4;
 constexpr uint16_t kSendType = 119;

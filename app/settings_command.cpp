@@ -5,7 +5,7 @@
 
 #include "commands.h"
 #include "hostdb/odbc/connection_text.h"
-#include "hostdb/postgres_engine.h"
+#include "hostdb/postgres/postgres_engine.h"
 
 namespace vxfr {
 

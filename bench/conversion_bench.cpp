@@ -14,13 +14,13 @@
 #include "fields/field_description.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
 #include "link/procedure_table.h"
 #include "orders_rows.h"
 #include "plain_orders_loop.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "send/host_record_from_pc.h"
 
@@ -92,7 +92,7 @@ struct Workload {
             offset[i + 1] = offset[i] + FieldByteLength(fields[i], decimals);
         }
         if (offset.back() != kOrdersRecordLength) std::abort();
-        const hostdb::HostCharset* charset = hostdb::HostCharset::For(37);
+        const codec::HostCharset* charset = codec::HostCharset::For(37);
         Random random{400};
         for (int row = 1; row <= kRecords; ++row) {
             OrderRow order = NextOrder(random, static_cast<uint64_t>(row));

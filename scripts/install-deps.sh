@@ -7,12 +7,12 @@ set -eu
 # its runtime (libFuzzer) build `make fuzz`; gnucobol compiles the programs that write the
 # copybook tests' records; unixODBC and Debian's PostgreSQL and SQLite ODBC drivers serve the
 # ODBC engine and its tests; python3-pandas and libreoffice-calc-nogui read vxfr's received csv
-# back in the suite, as its users' tools do.
+# back in the suite, as its users' tools do; universal-ctags measures the length of functions.
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libsqlite3-dev sqlite3
           libcli11-dev libtomlplusplus-dev libbenchmark-dev libicu-dev tmux time help2man dpkg-dev
           file postgresql libpq-dev libxlsxwriter-dev libminizip-dev libexpat1-dev python3 python3-openpyxl clang
           libclang-rt-dev gnucobol unixodbc unixodbc-dev odbc-postgresql libsqliteodbc python3-pandas
-          libreoffice-calc-nogui)
+          libreoffice-calc-nogui universal-ctags)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

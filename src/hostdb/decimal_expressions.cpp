@@ -9,7 +9,7 @@
 
 #include "hostdb/decimal_arithmetic.h"
 #include "hostdb/select_statement.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 namespace {

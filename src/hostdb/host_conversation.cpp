@@ -32,7 +32,7 @@ std::string FileName(const FileInfo& file) { return file.library + "/" + file.na
 // UTF-8 message -> PC code page bytes, through the host's characters like every other text.
 std::string ToPcText(const std::string& text, const ConversationCodePages& pages) {
     if (pages.requestTextIsUtf8 || !pages.pc || !pages.host) return text;
-    size_t count = HostCharset::CharacterCount(text);
+    size_t count = codec::HostCharset::CharacterCount(text);
     std::string out(count, ' ');
     auto* bytes = reinterpret_cast<uint8_t*>(out.data());
     pages.host->Encode(text, bytes, count);
@@ -106,7 +106,7 @@ RecordOptions HostConversation::Options(const ConversationCodePages& pages) cons
 
 HostError HostConversation::UseRecordCcsid(uint16_t fileCcsid) {
     uint16_t ccsid = fileCcsid != 0 ? fileCcsid : pages_.systemCcsid;
-    const HostCharset* charset = HostCharset::For(ccsid);
+    const codec::HostCharset* charset = codec::HostCharset::For(ccsid);
     if (!charset) return Refuse(kHostSystemError, "CCSID " + std::to_string(ccsid) + " is not known to the host.");
     recordCcsid_ = ccsid;
     recordCharset_ = charset;
@@ -187,7 +187,7 @@ ConversationReply HostConversation::Text(const uint8_t* buffer, uint16_t length,
     if (pages.requestTextIsUtf8) {
         text.assign(reinterpret_cast<const char*>(buffer), size);
         for (size_t i = 0; i < text.size();) {
-            if (NextCodePoint(text, i) == 0xFFFD) return Fail(Refuse(kHostMalformed, "The request text is not UTF-8."));
+            if (codec::NextCodePoint(text, i) == 0xFFFD) return Fail(Refuse(kHostMalformed, "The request text is not UTF-8."));
         }
     } else {
         std::vector<uint8_t> host(buffer, buffer + size);

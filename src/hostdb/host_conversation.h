@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 #include "hostdb/host_database.h"
 #include "hostdb/host_engine.h"
 #include "hostdb/host_error.h"
@@ -22,7 +22,7 @@
 #include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
 #include "hostdb/request_text.h"
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -41,7 +41,7 @@ struct ConversationCodePages {
     // PC code page <-> host CCSID <-> stored text. The host system's CCSID, or 37 when it is a
     // mixed one, which has no single-byte tables.
     const codec::CodePageTables* pc = nullptr;
-    const HostCharset* host = nullptr;
+    const codec::HostCharset* host = nullptr;
     uint16_t systemCcsid = 37;  // of the files without their own
     // The texts the user typed (request texts) and the host's messages: UTF-8, or the bytes of
     // these tables' PC page (null: `pc`'s).
@@ -140,7 +140,7 @@ private:
     ReplaceState replace_;
     ConversationCodePages pages_;  // of the request in hand
     uint16_t recordCcsid_ = 0;
-    const HostCharset* recordCharset_ = nullptr;
+    const codec::HostCharset* recordCharset_ = nullptr;
     const codec::CodePageTables* recordPc_ = nullptr;  // null for a mixed CCSID
     std::string message_;
 };

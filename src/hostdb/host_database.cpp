@@ -2,9 +2,9 @@
 // members, descriptions, removal, and rows in and out as texts.
 #include "hostdb/host_database.h"
 
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 #include "hostdb/host_engine.h"
-#include "hostdb/sqlite_engine.h"
+#include "hostdb/sqlite/sqlite_engine.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -50,7 +50,7 @@ HostError CreateFile(HostEngine& engine, std::string_view library, std::string_v
     for (const HostField& field : fields) {
         if (HostError error = ValidateField(field)) return error;
     }
-    if (options.ccsid != 0 && !HostCharset::For(options.ccsid)) {
+    if (options.ccsid != 0 && !codec::HostCharset::For(options.ccsid)) {
         return Refuse(kHostInvalidRequest, "CCSID " + std::to_string(options.ccsid) + " is not known to the host.");
     }
     EngineTransaction transaction(engine);

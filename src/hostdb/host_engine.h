@@ -17,7 +17,7 @@
 #include "hostdb/host_field.h"
 #include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
-#include "hostdb/sql_collations.h"
+#include "hostdb/sqlite/sql_collations.h"
 
 namespace vxfrpcs::hostdb {
 

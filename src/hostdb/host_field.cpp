@@ -5,7 +5,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 namespace {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "hostdb/lock_holder.h"
+#include "hostdb/sqlite/lock_holder.h"
 
 namespace vxfrpcs::hostdb {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostdb/graphic_text.h"
-#include "hostdb/sql_collations.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/graphic_text.h"
+#include "hostdb/sqlite/sql_collations.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -191,27 +191,27 @@ std::string HexCode(uint16_t code, bool pair) {
 }
 
 // Why a field's bytes are not kept as sent, naming the byte (or pair) by its position from 1.
-std::string HostTextRefusal(const HostTextFault& fault, int ccsid) {
+std::string HostTextRefusal(const codec::HostTextFault& fault, int ccsid) {
     const std::string at = " at position " + std::to_string(fault.offset + 1);
     const std::string of = " of CCSID " + std::to_string(ccsid);
     const bool pair = fault.code > 0xFF;
     switch (fault.problem) {
-        case HostTextProblem::None: return {};
-        case HostTextProblem::NotACharacter: return "byte " + HexCode(fault.code, false) + at + " is not a character" + of + ".";
-        case HostTextProblem::NotADoubleByteCharacter:
+        case codec::HostTextProblem::None: return {};
+        case codec::HostTextProblem::NotACharacter: return "byte " + HexCode(fault.code, false) + at + " is not a character" + of + ".";
+        case codec::HostTextProblem::NotADoubleByteCharacter:
             return "the double-byte code " + HexCode(fault.code, true) + at + " is not a character" + of + ".";
-        case HostTextProblem::WrittenOtherwise:
+        case codec::HostTextProblem::WrittenOtherwise:
             return std::string(pair ? "the double-byte code " : "byte ") + HexCode(fault.code, pair) + at +
                    " is a character that CCSID " + std::to_string(ccsid) + " writes with other bytes: it would not come back as sent.";
-        case HostTextProblem::ShiftInAlone: return "the shift-in 0x0F" + at + " has no shift-out before it.";
-        case HostTextProblem::ShiftOutUnclosed: return "the shift-out 0x0E" + at + " has no shift-in after it in the field.";
-        case HostTextProblem::NestedShiftOut: return "the shift-out 0x0E" + at + " stands inside a double-byte run.";
-        case HostTextProblem::EmptyRun: return "the shift-out 0x0E" + at + " is followed at once by a shift-in (an empty double-byte run).";
-        case HostTextProblem::RunsJoined:
+        case codec::HostTextProblem::ShiftInAlone: return "the shift-in 0x0F" + at + " has no shift-out before it.";
+        case codec::HostTextProblem::ShiftOutUnclosed: return "the shift-out 0x0E" + at + " has no shift-in after it in the field.";
+        case codec::HostTextProblem::NestedShiftOut: return "the shift-out 0x0E" + at + " stands inside a double-byte run.";
+        case codec::HostTextProblem::EmptyRun: return "the shift-out 0x0E" + at + " is followed at once by a shift-in (an empty double-byte run).";
+        case codec::HostTextProblem::RunsJoined:
             return "the shift-out 0x0E" + at + " follows a shift-in at once: join the two double-byte runs into one.";
-        case HostTextProblem::PairCut:
+        case codec::HostTextProblem::PairCut:
             return "the double-byte character" + at + " is cut by the end of the field (byte " + HexCode(fault.code, false) + ").";
-        case HostTextProblem::OddByte:
+        case codec::HostTextProblem::OddByte:
             return "byte " + HexCode(fault.code, false) + at + " stands alone before the shift-in: a double-byte run holds pairs.";
     }
     return {};
@@ -224,14 +224,14 @@ std::string CodeText(char32_t character) {
 }
 
 // Why a text cannot be a graphic field's value, or empty when it can.
-std::string GraphicRefusal(GraphicStatus status, const TextFault& fault, const HostField& field) {
+std::string GraphicRefusal(codec::GraphicStatus status, const codec::TextFault& fault, const HostField& field) {
     switch (status) {
-        case GraphicStatus::Ok: return {};
-        case GraphicStatus::TooLong: return "the value is longer than " + std::to_string(field.length) + " characters.";
-        case GraphicStatus::OutsideBmp:
-            return "character " + CodeText(fault.character) + " has no equivalent in CCSID " + std::to_string(kGraphicCcsid) +
+        case codec::GraphicStatus::Ok: return {};
+        case codec::GraphicStatus::TooLong: return "the value is longer than " + std::to_string(field.length) + " characters.";
+        case codec::GraphicStatus::OutsideBmp:
+            return "character " + CodeText(fault.character) + " has no equivalent in CCSID " + std::to_string(codec::kGraphicCcsid) +
                    " (it holds U+0000 to U+FFFF).";
-        case GraphicStatus::Malformed: return "the value is not UTF-8 text.";
+        case codec::GraphicStatus::Malformed: return "the value is not UTF-8 text.";
     }
     return {};
 }
@@ -250,7 +250,7 @@ void ApplyPositiveSign(const HostField& field, uint8_t* out, uint16_t length) {
 }  // namespace
 
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options) {
-    return HostCharset::kMaxUtf8PerByte * HostByteLength(field, options) + 2 * codec::kMaxDecimalDigits + 8;
+    return codec::HostCharset::kMaxUtf8PerByte * HostByteLength(field, options) + 2 * codec::kMaxDecimalDigits + 8;
 }
 
 uint16_t HostByteLength(const HostField& field, const DateTimeOptions& options) {
@@ -275,8 +275,8 @@ void BuildFieldDescription(const HostField& field, std::string_view name,
         // garble UTF-16; as hexadecimal its bytes travel exactly. The CCSID rides in the bytes
         // after the name, which the library does not read.
         description[0] = static_cast<uint8_t>(FieldKind::Hex);
-        description[33] = static_cast<uint8_t>(kGraphicCcsid & 0xFF);
-        description[34] = static_cast<uint8_t>(kGraphicCcsid >> 8);
+        description[33] = static_cast<uint8_t>(codec::kGraphicCcsid & 0xFF);
+        description[34] = static_cast<uint8_t>(codec::kGraphicCcsid >> 8);
     }
     switch (field.kind) {
         case FieldKind::Binary:
@@ -297,7 +297,7 @@ HostError ParseTextValue(const HostField& field, std::string_view text, std::str
     switch (field.kind) {
         case FieldKind::Character: {
             room = TrimBlanks(std::string(text));
-            if (HostCharset::CharacterCount(room) > field.length) {
+            if (codec::HostCharset::CharacterCount(room) > field.length) {
                 return DoesNotFit(field, "\"" + room + "\" is longer than " + std::to_string(field.length) + " characters.");
             }
             value = TextValue(room);
@@ -306,8 +306,8 @@ HostError ParseTextValue(const HostField& field, std::string_view text, std::str
         case FieldKind::Graphic: {
             room = TrimBlanks(std::string(text));
             std::vector<uint8_t> units(2u * field.length);
-            TextFault fault;
-            std::string refusal = GraphicRefusal(EncodeGraphic(room, units.data(), field.length, &fault), fault, field);
+            codec::TextFault fault;
+            std::string refusal = GraphicRefusal(codec::EncodeGraphic(room, units.data(), field.length, &fault), fault, field);
             if (!refusal.empty()) return DoesNotFit(field, "\"" + room + "\": " + refusal);
             value = TextValue(room);
             return {};
@@ -386,19 +386,19 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
         case FieldKind::Character: {
             // The value's own text, not a copy.
             std::string_view text = TextView(value, room);
-            if (text.size() > length && HostCharset::CharacterCount(text) > length) {
+            if (text.size() > length && codec::HostCharset::CharacterCount(text) > length) {
                 return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
             }
             if (options.charset->Encode(text, out, length)) return {};
             // Never a substitute in place of a stored character: name it, or the shifts that do
             // not fit.
-            TextFault fault;
-            EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
-            if (status == EncodeStatus::TooLong) {
+            codec::TextFault fault;
+            codec::EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
+            if (status == codec::EncodeStatus::TooLong) {
                 return RefuseCharacter(field, options, "a result value takes more than " + std::to_string(length) +
                                                            " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
             }
-            if (status == EncodeStatus::Untranslatable) {
+            if (status == codec::EncodeStatus::Untranslatable) {
                 return RefuseCharacter(field, options, "character " + CodeText(fault.character) + " has no equivalent in CCSID " +
                                                            std::to_string(options.charset->Ccsid()) + ".");
             }
@@ -406,8 +406,8 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
         }
         case FieldKind::Graphic: {
             std::string_view text = value.type == StoredValue::Type::Null ? std::string_view{} : TextView(value, room);
-            TextFault fault;
-            std::string refusal = GraphicRefusal(EncodeGraphic(text, out, field.length, &fault), fault, field);
+            codec::TextFault fault;
+            std::string refusal = GraphicRefusal(codec::EncodeGraphic(text, out, field.length, &fault), fault, field);
             if (!refusal.empty()) return RefuseCharacter(field, options, refusal);
             return {};
         }
@@ -489,7 +489,7 @@ HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const Rec
                 bool missing = false;
                 for (uint16_t i = 0; i < length; ++i) missing |= options.pcCharacters->hostUntranslatable[in[i]];
                 if (missing) return RefuseUntranslatable(in, length, field, options);
-            } else if (HostTextFault fault; !options.charset->CheckField(in, length, fault)) {
+            } else if (codec::HostTextFault fault; !options.charset->CheckField(in, length, fault)) {
                 // Kept as UTF-8 text, the field must give back its very bytes: never a substitute.
                 return RefuseCharacter(field, options, HostTextRefusal(fault, options.charset->Ccsid()));
             }
@@ -505,11 +505,11 @@ HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const Rec
             return {};
         case FieldKind::Graphic: {
             std::string text;
-            TextFault fault;
-            if (!DecodeGraphic(in, field.length, text, &fault)) {
+            codec::TextFault fault;
+            if (!codec::DecodeGraphic(in, field.length, text, &fault)) {
                 return RefuseCharacter(field, options, "the code " + CodeText(fault.character) + " at position " +
                                                            std::to_string(fault.offset + 1) + " is not a character of CCSID " +
-                                                           std::to_string(kGraphicCcsid) + ".");
+                                                           std::to_string(codec::kGraphicCcsid) + ".");
             }
             std::memcpy(scratch, text.data(), text.size());  // at most 3 bytes a character
             value = TextValue({scratch, text.size()});

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "hostdb/date_time_format.h"
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 
 namespace vxfrpcs::hostdb {
 
 struct RecordOptions {
     DateTimeOptions dateTime;
     bool ignoreDecimalErrors = false;
-    const HostCharset* charset = nullptr;  // the host's EBCDIC
+    const codec::HostCharset* charset = nullptr;  // the host's EBCDIC
     // Set for a PC-form record: its character fields are still PC text of these tables (see
     // PcRecordToHost), read in one pass by DecodeHostField.
     const codec::CodePageTables* pcCharacters = nullptr;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::pcsupport {
 namespace {

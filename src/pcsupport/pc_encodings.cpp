@@ -14,10 +14,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "hostdb/graphic_text.h"
-#include "hostdb/host_charset.h"
-#include "pcsupport/code_pages.h"
-#include "pcsupport/icu_code_pages.h"
+#include "codec/graphic_text.h"
+#include "codec/host_charset.h"
+#include "codec/code_pages.h"
+#include "codec/icu_code_pages.h"
 #include "pcsupport/pcsupport_config.h"
 
 namespace vxfrpcs::pcsupport {
@@ -58,7 +58,7 @@ std::string Lower(std::string_view text) {
 bool CheckUtf8(std::string_view text, uint32_t* fault) {
     for (size_t i = 0; i < text.size();) {
         size_t start = i;
-        if (hostdb::NextCodePoint(text, i) == 0xFFFD &&
+        if (codec::NextCodePoint(text, i) == 0xFFFD &&
             !(i - start == 3 && std::memcmp(text.data() + start, "\xEF\xBF\xBD", 3) == 0)) {
             if (fault) *fault = kFaultHostCode | static_cast<uint8_t>(text[start]);
             return false;
@@ -75,7 +75,7 @@ bool PageToUtf8(const PcPage& page, std::string_view text, std::string& utf8, ui
             if (fault) *fault = kFaultHostCode | byte;
             return false;
         }
-        hostdb::AppendUtf8(utf8, *page.characters[byte]);
+        codec::AppendUtf8(utf8, *page.characters[byte]);
     }
     return true;
 }
@@ -85,7 +85,7 @@ bool PageToUtf8(const PcPage& page, std::string_view text, std::string& utf8, ui
 struct InForce {
     uint16_t ccsid = 0;
     uint16_t encoding = 0;
-    const hostdb::HostCharset* charset = nullptr;
+    const codec::HostCharset* charset = nullptr;
     const codec::CodePageTables* tables = nullptr;  // null for UTF-8 or a mixed CCSID
 };
 
@@ -95,7 +95,7 @@ const InForce& Current(uint16_t encoding) {
     if (ccsid != current.ccsid || encoding != current.encoding || !current.charset) {
         current.ccsid = ccsid;
         current.encoding = encoding;
-        current.charset = hostdb::HostCharset::For(ccsid);
+        current.charset = codec::HostCharset::For(ccsid);
         current.tables = current.charset && !current.charset->IsMixed() && encoding != kEncodingUtf8
                              ? codec::TablesFor(ccsid, encoding)
                              : nullptr;
@@ -162,8 +162,8 @@ uint16_t Utf8ToPc(uint16_t encoding, uint16_t substitute, std::string& utf8, siz
         const PcPage* page = PageOf(encoding);
         if (!page) return kTranslateUntranslatable;
         for (size_t i = 0; i < utf8.size();) {
-            char32_t c = hostdb::NextCodePoint(utf8, i);
-            if (c == hostdb::kReplacementCharacter && substitute) {
+            char32_t c = codec::NextCodePoint(utf8, i);
+            if (c == codec::kReplacementCharacter && substitute) {
                 pc.push_back(kPageSubstitute);  // substituted, and counted, by the decoding
                 continue;
             }
@@ -191,7 +191,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
     if (written) *written = 0;
     const InForce& current = Current(encoding);
-    const hostdb::HostCharset* charset = current.charset;
+    const codec::HostCharset* charset = current.charset;
     if (!Translatable(current, encoding, source, target)) {
         if (fault) *fault = 0;
         return kTranslateUntranslatable;
@@ -210,10 +210,10 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
                 if (!substitute) {
                     std::string character;
                     size_t none = 0;
-                    hostdb::TextFault where;
+                    codec::TextFault where;
                     bool defined = charset->DecodeField(&byte, 1, character, false, &none, &where);
                     size_t at = 0;
-                    if (fault) *fault = defined ? hostdb::NextCodePoint(character, at) : kFaultHostCode | byte;
+                    if (fault) *fault = defined ? codec::NextCodePoint(character, at) : kFaultHostCode | byte;
                     return kTranslateUntranslatable;
                 }
                 ++count;
@@ -254,7 +254,7 @@ uint16_t EbcdicToPc(Window, uint16_t encoding, uint16_t substitute, const char* 
         return 0;
     }
     std::string utf8;
-    hostdb::TextFault where;
+    codec::TextFault where;
     if (!charset->DecodeField(in, length, utf8, substitute != 0, &count, &where)) {
         if (fault) *fault = kFaultHostCode | where.character;
         return kTranslateUntranslatable;
@@ -266,7 +266,7 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
                     char* target, uint16_t targetSize, uint16_t* written, uint32_t* substituted, uint32_t* fault) {
     if (written) *written = 0;
     const InForce& current = Current(encoding);
-    const hostdb::HostCharset* charset = current.charset;
+    const codec::HostCharset* charset = current.charset;
     if (!Translatable(current, encoding, source, target)) {
         if (fault) *fault = 0;
         return kTranslateUntranslatable;
@@ -293,7 +293,7 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
             }
             out[i] = tables->toHost[byte];
         }
-        std::memset(out + text.size(), hostdb::kEbcdicBlank, targetSize - text.size());
+        std::memset(out + text.size(), codec::kEbcdicBlank, targetSize - text.size());
         if (substituted) *substituted = static_cast<uint32_t>(count);
         if (written) *written = targetSize;
         return 0;
@@ -306,11 +306,11 @@ uint16_t PcToEbcdic(Window, uint16_t encoding, uint16_t substitute, const char* 
         return kTranslateUntranslatable;  // bytes that are no characters have nothing to substitute
     }
     std::string_view utf8 = encoding == kEncodingUtf8 ? text : std::string_view(converted);
-    hostdb::TextFault where;
-    hostdb::EncodeStatus status = charset->EncodeField(utf8, reinterpret_cast<uint8_t*>(target), targetSize,
+    codec::TextFault where;
+    codec::EncodeStatus status = charset->EncodeField(utf8, reinterpret_cast<uint8_t*>(target), targetSize,
                                                        substitute != 0, &count, &where);
-    if (status == hostdb::EncodeStatus::TooLong) return kTranslateTooLong;
-    if (status == hostdb::EncodeStatus::Untranslatable) {
+    if (status == codec::EncodeStatus::TooLong) return kTranslateTooLong;
+    if (status == codec::EncodeStatus::Untranslatable) {
         if (fault) *fault = where.character;
         // A byte that is not UTF-8 reads as U+FFFD: name the byte instead.
         if (where.character == 0xFFFD && utf8.compare(where.offset, 3, "\xEF\xBF\xBD") != 0 && fault) {
@@ -345,7 +345,7 @@ uint16_t GraphicToPc(Window, uint16_t encoding, uint16_t substitute, const char*
         ++count;
     }
     std::string utf8;
-    hostdb::DecodeGraphic(reinterpret_cast<const uint8_t*>(units.data()), units.size() / 2, utf8, nullptr);
+    codec::DecodeGraphic(reinterpret_cast<const uint8_t*>(units.data()), units.size() / 2, utf8, nullptr);
     return Utf8ToPc(encoding, substitute, utf8, count, target, targetSize, written, substituted, fault);
 }
 
@@ -365,19 +365,19 @@ uint16_t PcToGraphic(Window, uint16_t encoding, uint16_t substitute, const char*
     std::string held;
     size_t count = 0;
     for (size_t i = 0; i < utf8.size();) {
-        char32_t c = hostdb::NextCodePoint(utf8, i);
+        char32_t c = codec::NextCodePoint(utf8, i);
         if (c > 0xFFFF) {
             if (!substitute) {
                 if (fault) *fault = c;
                 return kTranslateUntranslatable;
             }
-            c = hostdb::kReplacementCharacter;
+            c = codec::kReplacementCharacter;
             ++count;
         }
-        hostdb::AppendUtf8(held, c);
+        codec::AppendUtf8(held, c);
     }
-    if (hostdb::EncodeGraphic(held, reinterpret_cast<uint8_t*>(target), targetSize / 2, nullptr) !=
-        hostdb::GraphicStatus::Ok) {
+    if (codec::EncodeGraphic(held, reinterpret_cast<uint8_t*>(target), targetSize / 2, nullptr) !=
+        codec::GraphicStatus::Ok) {
         return kTranslateTooLong;
     }
     if (substituted) *substituted = static_cast<uint32_t>(count);
@@ -402,7 +402,7 @@ std::string EncodePcText(uint16_t encoding, std::string_view utf8) {
     std::string pc;
     if (!page) return pc;
     for (size_t i = 0; i < utf8.size();) {
-        auto found = page->bytes.find(hostdb::NextCodePoint(utf8, i));
+        auto found = page->bytes.find(codec::NextCodePoint(utf8, i));
         pc.push_back(found != page->bytes.end() ? static_cast<char>(found->second) : '?');  // a message only
     }
     return pc;

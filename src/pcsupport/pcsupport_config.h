@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 
 namespace vxfrpcs::pcsupport {
 

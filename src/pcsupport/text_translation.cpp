@@ -1,7 +1,7 @@
 // EHNAPPC.DLL: the router check and the EBCDIC text translations over the configured tables.
 #include "pcsupport/text_translation.h"
 
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 #include "pcsupport/pcsupport_config.h"
 
 namespace vxfrpcs::pcsupport {

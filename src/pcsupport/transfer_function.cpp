@@ -45,7 +45,7 @@ struct TransferFunctionState {
     // The host charset of the CCSID last asked for: looked up once, not on every record (a
     // charset lives for the process).
     int charsetCcsid = -1;
-    const hostdb::HostCharset* charset = nullptr;
+    const codec::HostCharset* charset = nullptr;
 };
 
 TransferFunctionState& State() {
@@ -81,7 +81,7 @@ hostdb::ConversationCodePages CodePages(TransferFunctionState& state, uint16_t s
     const uint16_t page = state.pcTextIsAscii ? config.asciiCodePage : config.ansiCodePage;
     pages.pc = codec::TablesFor(ccsid, page);
     if (ccsid != state.charsetCcsid || !state.charset) {
-        state.charset = hostdb::HostCharset::For(ccsid);
+        state.charset = codec::HostCharset::For(ccsid);
         state.charsetCcsid = ccsid;
     }
     pages.host = state.charset;
@@ -179,7 +179,7 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     }
     if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0 || !(config.lockWaitLimit > 0))
         return refuse("A host system's query limits must be above zero.");
-    if (config.ccsid != 0 && !hostdb::HostCharset::For(config.ccsid)) {
+    if (config.ccsid != 0 && !codec::HostCharset::For(config.ccsid)) {
         return refuse("CCSID " + std::to_string(config.ccsid) + " is not known to the host.");
     }
     TransferFunctionState& state = State();

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "host_transfer_fixture.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::test {
 namespace {

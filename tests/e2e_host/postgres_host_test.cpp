@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "host_transfer_fixture.h"
-#include "hostdb/postgres_engine.h"
+#include "hostdb/postgres/postgres_engine.h"
 #include "pcsupport/transfer_function.h"
 
 namespace vxfrpcs::test {

@@ -9,7 +9,7 @@
 #include "link/procedure_table.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 #include "pcsupport/numeric_conversions.h"
 #include "fields/host_record_conversion.h"
 #include "pcsupport/pcsupport_config.h"

@@ -4,7 +4,7 @@
 
 #include "host_fixture.h"
 #include "hostdb/decimal_arithmetic.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "host_fixture.h"
-#include "hostdb/sql_collations.h"
-#include "hostdb/sqlite_statement.h"
+#include "hostdb/sqlite/sql_collations.h"
+#include "hostdb/sqlite/sqlite_statement.h"
 
 namespace vxfrpcs::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::test {
 
@@ -92,14 +92,14 @@ std::vector<std::string> HostTest::Listing(const std::string& request) {
 }
 
 std::string HostTest::Ebcdic(const std::string& text) {
-    const hostdb::HostCharset* charset = hostdb::HostCharset::For(37);
-    std::string out(hostdb::HostCharset::CharacterCount(text), '\0');
+    const codec::HostCharset* charset = codec::HostCharset::For(37);
+    std::string out(codec::HostCharset::CharacterCount(text), '\0');
     charset->Encode(text, reinterpret_cast<uint8_t*>(out.data()), out.size());
     return out;
 }
 
 std::string HostTest::FromEbcdic(const std::string& bytes) {
-    return hostdb::HostCharset::For(37)->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return codec::HostCharset::For(37)->Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 std::string Bytes(const std::string& hex) {

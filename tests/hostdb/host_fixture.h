@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 #include "hostdb/host_database.h"
 #include "pcsupport/transfer_function.h"
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "host_fixture.h"
-#include "hostdb/sqlite_statement.h"
+#include "hostdb/sqlite/sqlite_statement.h"
 
 namespace vxfrpcs::test {
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The include check must catch what it is there for: a copy of the library's sources passes, and
-# the same copy with one wrong include planted fails naming that file, for each case below.
+# The include check must catch what it is there for: a copy of the sources passes, and the same
+# copy with one wrong include planted fails naming that file, for each case below.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
@@ -8,11 +8,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 fresh_copy() {
-  rm -rf "$scratch/tree" && mkdir -p "$scratch/tree/src"
-  cp -r "$source_root/include" "$scratch/tree/"
-  for dir in "$source_root"/src/*/; do
-    case $(basename "$dir") in hostdb|pcsupport) ;; *) cp -r "$dir" "$scratch/tree/src/" ;; esac
-  done
+  rm -rf "$scratch/tree" && mkdir -p "$scratch/tree"
+  cp -r "$source_root/include" "$source_root/src" "$scratch/tree/"
 }
 
 status=0
@@ -29,7 +26,7 @@ cases=(
   'src/fields/field_list.cpp|#include "sample/sample_host.h"'
   'src/receive/receive_driver.cpp|#include "send/send_driver.h"'
   'src/core/host.cpp|#include "link/report.h"'
-  'src/send/send_driver.cpp|#include "hostdb/host_catalog.h"'
+  'src/send/send_driver.cpp|#include "hostdb/sqlite/sqlite_catalog.h"'
   'src/client/client_registry.cpp|#include "pcsupport/transfer_function.h"'
   'src/client/state_change.cpp|#include "terminal_host.h"'
   'src/fields/field_list.cpp|#include <sqlite3.h>'
@@ -39,6 +36,27 @@ cases=(
   'src/send/send_driver.cpp|#  include <sys/stat.h>'
   'include/vxfrpcs/vxfrpcs.h|#include "core/transfer_client.h"'
   'src/client/client_lifecycle.cpp|#include "bogus.h"'
+  # the host side: each third-party header in its one folder
+  'src/hostdb/host_conversation.cpp|#include <sqlite3.h>'
+  'src/hostdb/postgres/postgres_engine.h|#include <sqlite3.h>'
+  'src/hostdb/sqlite/sqlite_engine.cpp|#include <libpq-fe.h>'
+  'src/hostdb/odbc/odbc_engine.cpp|#include <libpq-fe.h>'
+  'src/pcsupport/pc_encodings.cpp|#include <unicode/ucnv.h>'
+  'src/hostdb/host_worker.cpp|#include <unicode/ucnv.h>'
+  'src/hostdb/record_codec.cpp|#include <sqlext.h>'
+  # the codec below both, the engines beside each other, the one entry of PC Support
+  'src/codec/decimal_codec.cpp|#include "hostdb/host_error.h"'
+  'src/codec/code_pages.h|#include "pcsupport/pcsupport_config.h"'
+  'src/hostdb/record_codec.cpp|#include "pcsupport/pc_encodings.h"'
+  'src/hostdb/host_conversation.cpp|#include "hostdb/sqlite/sqlite_engine.h"'
+  'src/hostdb/postgres/postgres_engine.cpp|#include "hostdb/sqlite/sqlite_engine.h"'
+  'src/hostdb/sqlite/sqlite_engine.cpp|#include "hostdb/odbc/odbc_engine.h"'
+  'src/pcsupport/pc_encodings.cpp|#include "hostdb/host_conversation.h"'
+  'src/pcsupport/transfer_function.cpp|#include "hostdb/sqlite/sqlite_engine.h"'
+  'src/hostdb/host_worker.cpp|#include "link/report.h"'
+  # vxfr above everything
+  'src/pcsupport/transfer_function.cpp|#include "terminal_host.h"'
+  'src/hostdb/host_conversation.cpp|#include "app/profile.h"'
 )
 for entry in "${cases[@]}"; do
   file=${entry%%|*}
@@ -52,10 +70,12 @@ for entry in "${cases[@]}"; do
   fi
 done
 
-# A new library folder is refused until it has a place in the table.
-fresh_copy
-mkdir "$scratch/tree/src/extra" && touch "$scratch/tree/src/extra/extra.cpp"
-if "$here/check_includes.sh" "$scratch/tree" >/dev/null 2>&1; then
-  echo "not caught: a library folder outside the table" >&2; status=1
-fi
+# A new folder, of the library or of an engine, is refused until it has a place in the table.
+for extra in src/extra src/hostdb/extra; do
+  fresh_copy
+  mkdir "$scratch/tree/$extra" && touch "$scratch/tree/$extra/extra.cpp"
+  if "$here/check_includes.sh" "$scratch/tree" >/dev/null 2>&1; then
+    echo "not caught: a folder outside the table: $extra" >&2; status=1
+  fi
+done
 exit $status

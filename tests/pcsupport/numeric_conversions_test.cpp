@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 #include "pcsupport/pcsupport_modules.h"
 
 namespace vxfrpcs::test {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "hostdb/host_charset.h"
-#include "pcsupport/code_pages.h"
+#include "codec/host_charset.h"
+#include "codec/code_pages.h"
 #include "pcsupport/pc_encodings.h"
 #include "pcsupport/pcsupport_config.h"
 
@@ -90,7 +90,7 @@ TEST_F(PcEncodingsTranslationTest, KnownCharactersTranslateBothWays) {
 TEST_F(PcEncodingsTranslationTest, AsciiFieldsToUtf8GetTheTextAndRefusalsOfTheCharacterLoop) {
     for (uint16_t ccsid : codec::SupportedCcsids()) {
         SCOPED_TRACE(ccsid);
-        const hostdb::HostCharset* charset = hostdb::HostCharset::For(ccsid);
+        const codec::HostCharset* charset = codec::HostCharset::For(ccsid);
         ASSERT_NE(charset, nullptr);
         int loopOnly = -1;  // a byte whose character is beyond ASCII
         for (int byte = 0x41; byte < 256 && loopOnly < 0; ++byte) {

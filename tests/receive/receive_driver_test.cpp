@@ -10,7 +10,7 @@
 
 #include "fields/field_description.h"
 #include "link/stf_requests.h"
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 #include "receive/receive_driver.h"
 #include "support/library_fixture.h"
 #include "support/real_pcsupport.h"

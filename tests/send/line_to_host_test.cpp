@@ -10,7 +10,7 @@
 #include "fields/host_record_conversion.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 #include "pcsupport/numeric_conversions.h"
 #include "link/stf_requests.h"
 #include "send/host_record_from_pc.h"

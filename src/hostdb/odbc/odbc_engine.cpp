@@ -14,7 +14,7 @@
 #include "hostdb/odbc/odbc_inserter.h"
 #include "hostdb/odbc/odbc_types.h"
 #include "hostdb/odbc/text_decimal_guard.h"
-#include "hostdb/postgres_plan.h"
+#include "hostdb/postgres/postgres_plan.h"
 #include "hostdb/select_statement.h"
 
 namespace vxfrpcs::hostdb::odbc {
@@ -383,7 +383,7 @@ HostError OdbcEngine::TypeExpressions(const std::string& sql, const std::vector<
             const std::optional<std::string>& value = row[expressions[k]];
             if (!value) continue;
             Seen& s = seen[k];
-            s.longest = std::max(s.longest, HostCharset::CharacterCount(*value));
+            s.longest = std::max(s.longest, codec::HostCharset::CharacterCount(*value));
             const size_t dot = value->find('.');
             const bool negative = !value->empty() && (*value)[0] == '-';
             s.scale = std::max(s.scale, dot == std::string::npos ? 0 : static_cast<int>(value->size() - dot - 1));

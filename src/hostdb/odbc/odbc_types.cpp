@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "hostdb/postgres_types.h"
-#include "pcsupport/decimal_codec.h"
+#include "hostdb/postgres/postgres_types.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb::odbc {
 namespace {

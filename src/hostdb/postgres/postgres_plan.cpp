@@ -1,5 +1,5 @@
 // Reading a PostgreSQL plan for the select guard.
-#include "hostdb/postgres_plan.h"
+#include "hostdb/postgres/postgres_plan.h"
 
 #include <cstring>
 

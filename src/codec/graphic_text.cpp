@@ -1,10 +1,10 @@
 // UTF-8 <-> UTF-16BE of graphic fields, character by character so that a refusal can name the
 // character and never leaves half a value.
-#include "hostdb/graphic_text.h"
+#include "codec/graphic_text.h"
 
 #include <cstring>
 
-namespace vxfrpcs::hostdb {
+namespace vxfrpcs::codec {
 namespace {
 
 constexpr char32_t kGraphicBlank = 0x0020;
@@ -55,4 +55,4 @@ bool DecodeGraphic(const uint8_t* in, size_t characters, std::string& utf8, Text
     return true;
 }
 
-}  // namespace vxfrpcs::hostdb
+}  // namespace vxfrpcs::codec

@@ -1,6 +1,6 @@
 // Byte-by-byte decoding with ICU: each byte (or shift-out, code, shift-in) converted alone with
 // the stop callback, so a byte ICU does not map is left undefined instead of substituted.
-#include "pcsupport/icu_code_pages.h"
+#include "codec/icu_code_pages.h"
 
 #include <unicode/ucnv.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 

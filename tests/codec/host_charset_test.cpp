@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "hostdb/host_charset.h"
-#include "pcsupport/code_pages.h"
+#include "codec/host_charset.h"
+#include "codec/code_pages.h"
 
 namespace vxfrpcs::test {
 namespace {
 
-using hostdb::EncodeStatus;
-using hostdb::HostCharset;
-using hostdb::TextFault;
+using codec::EncodeStatus;
+using codec::HostCharset;
+using codec::TextFault;
 
 std::vector<uint8_t> Encoded(int ccsid, const std::string& utf8, size_t length, EncodeStatus expected) {
     std::vector<uint8_t> out(length, 0);
@@ -152,8 +152,8 @@ TEST(HostCharsetTest, AsciiFieldsGetTheBytesAndRefusalsOfTheCharacterLoop) {
 // What a sent field must be before the host keeps it: each fault named with the offset of the
 // byte or pair at fault, so that the refusal can point at it.
 TEST(HostCharsetTest, FieldBytesThatWouldNotComeBackAsSentAreNamedWhereTheyStand) {
-    using hostdb::HostTextFault;
-    using hostdb::HostTextProblem;
+    using codec::HostTextFault;
+    using codec::HostTextProblem;
     struct Case {
         const char* what;
         int ccsid;

@@ -12,7 +12,7 @@
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
-#include "hostdb/sql_collations.h"
+#include "hostdb/sqlite/sql_collations.h"
 
 namespace vxfrpcs::hostdb {
 

@@ -1,6 +1,6 @@
 // EBCDIC <-> UTF-8 tables of a CCSID, decoded byte by byte (and double-byte code by code) with
 // ICU's IBM tables; the per-character work is lookups only.
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <memory>
 #include <mutex>
 
-#include "pcsupport/icu_code_pages.h"
+#include "codec/icu_code_pages.h"
 
-namespace vxfrpcs::hostdb {
+namespace vxfrpcs::codec {
 namespace {
 
 constexpr char32_t kSubstituteCharacter = 0x1A;
@@ -387,4 +387,4 @@ size_t HostCharset::DecodeTrimmedTo(const uint8_t* in, size_t length, char* out,
     return written;
 }
 
-}  // namespace vxfrpcs::hostdb
+}  // namespace vxfrpcs::codec

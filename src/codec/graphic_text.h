@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "hostdb/host_charset.h"
+#include "codec/host_charset.h"
 
-namespace vxfrpcs::hostdb {
+namespace vxfrpcs::codec {
 
 inline constexpr uint16_t kGraphicCcsid = 13488;
 
@@ -25,4 +25,4 @@ GraphicStatus EncodeGraphic(std::string_view utf8, uint8_t* out, size_t characte
 // is a surrogate (not a character of 13488), named in `fault` (its character position, 0-based).
 bool DecodeGraphic(const uint8_t* in, size_t characters, std::string& utf8, TextFault* fault);
 
-}  // namespace vxfrpcs::hostdb
+}  // namespace vxfrpcs::codec

@@ -1,7 +1,7 @@
 // The PostgreSQL engine. Every SQL text here is our own: names reach it only quoted as
 // identifiers (PQescapeIdentifier rules) and values only as parameters; a select's text is the
 // host's rewrite, run read-only in a transaction of its own under a statement timeout.
-#include "hostdb/postgres_engine.h"
+#include "hostdb/postgres/postgres_engine.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,9 +14,9 @@
 
 #include <poll.h>
 
-#include "hostdb/postgres_plan.h"
-#include "hostdb/postgres_types.h"
-#include "pcsupport/decimal_codec.h"
+#include "hostdb/postgres/postgres_plan.h"
+#include "hostdb/postgres/postgres_types.h"
+#include "codec/decimal_codec.h"
 #include "hostdb/query_cancel.h"
 #include "hostdb/select_statement.h"
 
@@ -1485,7 +1485,7 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
                     if (type == kPgBytea) {
                         seen[k].longest = std::max(seen[k].longest, (length - 2) / 2);
                     } else if (LengthFromValues(type, PQfmod(described.result, i))) {
-                        seen[k].longest = std::max(seen[k].longest, HostCharset::CharacterCount({value, length}));
+                        seen[k].longest = std::max(seen[k].longest, codec::HostCharset::CharacterCount({value, length}));
                     } else if (type == kPgInt8) {
                         const long long number = std::strtoll(value, nullptr, 10);
                         if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) seen[k].wide = true;

@@ -1,6 +1,6 @@
 // Value order for decimal texts and sort-sequence order for character texts, as SQLite
 // collations registered on every connection to a host database.
-#include "hostdb/sql_collations.h"
+#include "hostdb/sqlite/sql_collations.h"
 
 #include <algorithm>
 #include <cstring>

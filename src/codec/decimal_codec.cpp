@@ -1,6 +1,6 @@
 // The host numeric forms and their one text form. Every encoder parses the text into the digits
 // of the field's scale first (ParseDecimalText), so no form rounds, cuts or rescales a value.
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include "hostdb/host_engine.h"
 
 #include "hostdb/odbc/odbc_engine.h"
-#include "hostdb/postgres_engine.h"
-#include "hostdb/sqlite_engine.h"
+#include "hostdb/postgres/postgres_engine.h"
+#include "hostdb/sqlite/sqlite_engine.h"
 
 namespace vxfrpcs::hostdb {
 

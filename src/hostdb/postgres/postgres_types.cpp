@@ -1,7 +1,7 @@
 // The mapping between host field types and PostgreSQL column types.
-#include "hostdb/postgres_types.h"
+#include "hostdb/postgres/postgres_types.h"
 
-#include "pcsupport/decimal_codec.h"
+#include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 

@@ -1,9 +1,9 @@
 // Builds the code-page tables of a CCSID and a PC code page from ICU's IBM tables: each side's
 // bytes are decoded to Unicode one by one, and a byte translates to the byte of the other side
 // with the same character. Built tables are kept for the life of the process.
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 
-#include "pcsupport/icu_code_pages.h"
+#include "codec/icu_code_pages.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // The holder note: "<pid> <member>" in "<database>-holder", written under a temporary name and
 // renamed, so that a reader sees a whole note or none.
-#include "hostdb/lock_holder.h"
+#include "hostdb/sqlite/lock_holder.h"
 
 #include <sqlite3.h>
 

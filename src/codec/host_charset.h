@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vxfrpcs::hostdb {
+namespace vxfrpcs::codec {
 
 inline constexpr uint8_t kEbcdicBlank = 0x40;
 
@@ -126,4 +126,4 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // The code point at text[i] (advancing i); a malformed sequence reads as U+FFFD, one byte.
 char32_t NextCodePoint(std::string_view text, size_t& i);
 
-}  // namespace vxfrpcs::hostdb
+}  // namespace vxfrpcs::codec

@@ -1,11 +1,11 @@
 // Catalog schema and lookups of a host database. Every text that reaches SQL here is either our
 // own literal, a validated object name quoted as an identifier, or a bound parameter.
-#include "hostdb/host_catalog.h"
+#include "hostdb/sqlite/sqlite_catalog.h"
 
 #include <cstdint>
 
 #include "hostdb/decimal_arithmetic.h"
-#include "hostdb/sqlite_statement.h"
+#include "hostdb/sqlite/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
 namespace {

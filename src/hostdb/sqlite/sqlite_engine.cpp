@@ -1,6 +1,6 @@
 // The SQLite engine: the host catalog's tables, the guarded select through one prepared cursor,
 // and a replace's records appended with one prepared insert.
-#include "hostdb/sqlite_engine.h"
+#include "hostdb/sqlite/sqlite_engine.h"
 
 #include <sys/stat.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <limits>
 
-#include "hostdb/host_catalog.h"
-#include "hostdb/lock_holder.h"
+#include "hostdb/sqlite/sqlite_catalog.h"
+#include "hostdb/sqlite/lock_holder.h"
 #include "hostdb/select_statement.h"
-#include "hostdb/sqlite_statement.h"
+#include "hostdb/sqlite/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -104,7 +104,7 @@ HostError TypeExpressions(sqlite3* db, sqlite3_stmt* statement, const std::vecto
             if (type == SQLITE_TEXT || type == SQLITE_BLOB) seen[k].text = true;
             const unsigned char* text = sqlite3_column_text(statement, column);
             size_t bytes = static_cast<size_t>(sqlite3_column_bytes(statement, column));
-            if (text) seen[k].characters = std::max(seen[k].characters, HostCharset::CharacterCount({reinterpret_cast<const char*>(text), bytes}));
+            if (text) seen[k].characters = std::max(seen[k].characters, codec::HostCharset::CharacterCount({reinterpret_cast<const char*>(text), bytes}));
         }
     }
     if (rc != SQLITE_DONE) return Refuse(kHostMalformed, std::string("The query failed: ") + sqlite3_errmsg(db) + ".");

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pcsupport/code_pages.h"
+#include "codec/code_pages.h"
 #include "pcsupport/pcsupport_config.h"
 #include "pcsupport/text_translation.h"
 
