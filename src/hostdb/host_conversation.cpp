@@ -339,119 +339,142 @@ HostError HostConversation::StartSelect(const std::string& text, uint16_t buffer
     return {};
 }
 
+// A missing file that the statement asks to create: a source file of the record length, or a
+// data file with the fields of its reference file, and its first member.
+HostError HostConversation::CreateReplaceFile(const ReplaceRequest& request) {
+    const FileReference& target = request.target;
+    if (target.library.empty()) return Refuse(kHostCannotCreate, "Name the library of the file to create.");
+    if (HostError error = engine_->FindLibrary(target.library)) return error;
+    std::vector<HostField> fields;
+    uint16_t createdCcsid = 0;
+    if (request.fileType == FileType::Source) {
+        if (HostError error = SourceFileFields(request.recordLength.value_or(kDefaultSourceLength), fields)) return error;
+    } else {
+        if (request.referenceFile.empty()) {
+            return Refuse(kHostCannotCreate, "A data file can be created only from a reference file (REFFILE).");
+        }
+        FileReference referenceName;
+        FileInfo reference;
+        if (HostError error = ParseFileReference(request.referenceFile, referenceName)) return error;
+        if (HostError error = engine_->FindFile(referenceName, reference, nullptr)) {
+            error.text = "Reference file: " + error.text;
+            return error;
+        }
+        fields = reference.fields;
+        createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
+    }
+    int64_t fileId = 0, memberId = 0;
+    if (HostError error = engine_->CreateFile(target.library, target.file, request.fileType, fields,
+                                              request.authority, request.fileText, createdCcsid, fileId)) {
+        return error;
+    }
+    FileInfo created;
+    if (HostError error = engine_->FindFile({target.library, target.file, ""}, created, nullptr)) return error;
+    // *LAST of a new file is its first member, named as the file, as *FIRST's is.
+    const bool named = !target.member.empty() && target.member != kLastMember;
+    return engine_->CreateMember(created, named ? target.member : target.file, request.memberText, memberId);
+}
+
+// The file and member the records go to, created where the statement asks, and the right to
+// write them.
+HostError HostConversation::ResolveReplaceTarget(const ReplaceRequest& request, ReplaceState& state,
+                                                 ReplaceFacts& facts) {
+    const FileReference& target = request.target;
+    HostError found = engine_->FindFile(target, state.file, &state.memberId);
+    if (found.code == kHostNoFile && request.createFile) {
+        facts.fileExisted = false;
+        if (HostError error = CreateReplaceFile(request)) return error;
+        if (HostError error = engine_->FindFile(target, state.file, &state.memberId)) return error;
+    } else if (found) {
+        return found;
+    }
+    // The creator owns what it created and keeps full authority over it; the public authority
+    // governs everyone else, later conversations included.
+    if (facts.fileExisted && (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None)) {
+        return Refuse(kHostNotAuthorized, std::string(request.add ? "Not authorized to add records to file "
+                                                                  : "Not authorized to replace the records of file ") +
+                                              FileName(state.file) + " (public authority " +
+                                              AuthorityName(state.file.authority) + ").");
+    }
+    if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
+    facts.memberExisted = state.memberId != 0;
+    if (state.memberId != 0) return {};
+    if (!request.createMember) {
+        return Refuse(kHostNoMember, target.member.empty()
+                                         ? "File " + FileName(state.file) + " has no member."
+                                         : "Member " + target.member + " of file " + FileName(state.file) + " not found.");
+    }
+    const bool named = !target.member.empty() && target.member != kLastMember;
+    const std::string name = named ? target.member : state.file.name;
+    return engine_->CreateMember(state.file, name, request.memberText, state.memberId);
+}
+
+// The fields each record carries (the field list's, else all; a source file's SRCDTA alone) and
+// the record length they make, which the buffer must hold.
+HostError HostConversation::ChooseReplaceFields(const ReplaceRequest& request, ReplaceState& state,
+                                                uint16_t bufferSize) {
+    const bool source = state.file.type == FileType::Source;
+    if (request.fields.empty()) {
+        for (const HostField& field : state.file.fields) {
+            if (!source || field.name == "SRCDTA") state.fields.push_back(field);
+        }
+    } else {
+        for (size_t i = 0; i < request.fields.size(); ++i) {
+            const std::string& name = request.fields[i];
+            const HostField* field = FindField(state.file, name);
+            if (!field) {
+                return Refuse(kHostNoField, "Field " + name + " (column " + std::to_string(i + 1) +
+                                                " of the field list) is not in file " + FileName(state.file) + ".");
+            }
+            state.fields.push_back(*field);
+        }
+    }
+    state.sourceSequence = source && !Carries(state, "SRCSEQ");
+    size_t recordLength = 0;
+    for (const HostField& field : state.fields) recordLength += HostByteLength(field, options_.dateTime);
+    if (recordLength > bufferSize) {
+        return Refuse(kHostTooLong, "A record of " + std::to_string(recordLength) + " bytes does not fit the " +
+                                        std::to_string(bufferSize) + "-byte buffer.");
+    }
+    state.recordLength = static_cast<uint16_t>(recordLength);
+    return {};
+}
+
+// The member made ready for the records: reserved behind its own for an add, else counted and
+// cleared; then the writer that takes the records.
+HostError HostConversation::PrepareReplaceMember(const ReplaceRequest& request, ReplaceState& state,
+                                                 ReplaceFacts& facts) {
+    WriteTarget write{state.file, state.memberId, state.fields, state.sourceSequence,
+                      state.sourceSequence && !Carries(state, "SRCDAT"), options_.dateTime, request.add};
+    if (request.add) {
+        // Added records follow the member's own, in record number and in source sequence.
+        if (HostError error = engine_->ReserveMember(state.file, state.memberId)) return error;
+        if (state.sourceSequence) {
+            if (HostError error = engine_->LastSourceSequence(state.file, state.memberId, state.sequence)) return error;
+        }
+    } else {
+        if (HostError error = engine_->CountRecords(state.file, state.memberId, facts.records)) return error;
+        if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
+    }
+    if (HostError error = engine_->MemberName(state.file, state.memberId, facts.memberName)) return error;
+    return engine_->OpenWriter(write, state.writer);  // the last step: records follow
+}
+
+bool HostConversation::Carries(const ReplaceState& state, const char* fieldName) {
+    return std::any_of(state.fields.begin(), state.fields.end(),
+                       [&](const HostField& field) { return field.name == fieldName; });
+}
+
 ConversationReply HostConversation::StartReplace(const std::string& text, uint16_t bufferSize) {
     ReplaceRequest request;
     if (HostError error = ParseReplace(text, request)) return Fail(error);
     ReplaceState state;
-    const FileReference& target = request.target;
-    bool existed = true, memberExisted = true;
-    int64_t records = 0;
-    std::string memberName;
-    auto prepare = [&]() -> HostError {
-        HostError found = engine_->FindFile(target, state.file, &state.memberId);
-        if (found.code == kHostNoFile && request.createFile) {
-            existed = false;
-            if (target.library.empty()) return Refuse(kHostCannotCreate, "Name the library of the file to create.");
-            if (HostError error = engine_->FindLibrary(target.library)) return error;
-            std::vector<HostField> fields;
-            uint16_t createdCcsid = 0;
-            if (request.fileType == FileType::Source) {
-                if (HostError error = SourceFileFields(request.recordLength.value_or(kDefaultSourceLength), fields)) return error;
-            } else {
-                if (request.referenceFile.empty()) {
-                    return Refuse(kHostCannotCreate, "A data file can be created only from a reference file (REFFILE).");
-                }
-                FileReference referenceName;
-                FileInfo reference;
-                if (HostError error = ParseFileReference(request.referenceFile, referenceName)) return error;
-                if (HostError error = engine_->FindFile(referenceName, reference, nullptr)) {
-                    error.text = "Reference file: " + error.text;
-                    return error;
-                }
-                fields = reference.fields;
-                createdCcsid = reference.ccsid;  // the fields keep their CCSID, as on IBM i
-            }
-            int64_t fileId = 0, memberId = 0;
-            if (HostError error = engine_->CreateFile(target.library, target.file, request.fileType, fields,
-                                                      request.authority, request.fileText, createdCcsid, fileId)) {
-                return error;
-            }
-            FileInfo created;
-            if (HostError error = engine_->FindFile({target.library, target.file, ""}, created, nullptr)) return error;
-            // *LAST of a new file is its first member, named as the file, as *FIRST's is.
-            const bool named = !target.member.empty() && target.member != kLastMember;
-            if (HostError error = engine_->CreateMember(created, named ? target.member : target.file, request.memberText, memberId)) {
-                return error;
-            }
-            if (HostError error = engine_->FindFile(target, state.file, &state.memberId)) return error;
-        } else if (found) {
-            return found;
-        }
-        // The creator owns what it created and keeps full authority over it; the public authority
-        // governs everyone else, later conversations included.
-        if (existed && (state.file.authority == PublicAuthority::Read || state.file.authority == PublicAuthority::None)) {
-            return Refuse(kHostNotAuthorized, std::string(request.add ? "Not authorized to add records to file "
-                                                                      : "Not authorized to replace the records of file ") +
-                                                  FileName(state.file) + " (public authority " +
-                                                  AuthorityName(state.file.authority) + ").");
-        }
-        if (HostError error = UseRecordCcsid(state.file.ccsid)) return error;
-        memberExisted = state.memberId != 0;
-        if (state.memberId == 0) {
-            if (!request.createMember) {
-                return Refuse(kHostNoMember, target.member.empty()
-                                                 ? "File " + FileName(state.file) + " has no member."
-                                                 : "Member " + target.member + " of file " + FileName(state.file) + " not found.");
-            }
-            const bool named = !target.member.empty() && target.member != kLastMember;
-            const std::string name = named ? target.member : state.file.name;
-            if (HostError error = engine_->CreateMember(state.file, name, request.memberText, state.memberId)) return error;
-        }
-        // The fields each record carries.
-        const bool source = state.file.type == FileType::Source;
-        if (request.fields.empty()) {
-            for (const HostField& field : state.file.fields) {
-                if (!source || field.name == "SRCDTA") state.fields.push_back(field);
-            }
-        } else {
-            for (size_t i = 0; i < request.fields.size(); ++i) {
-                const std::string& name = request.fields[i];
-                const HostField* field = FindField(state.file, name);
-                if (!field) {
-                    return Refuse(kHostNoField, "Field " + name + " (column " + std::to_string(i + 1) +
-                                                    " of the field list) is not in file " + FileName(state.file) + ".");
-                }
-                state.fields.push_back(*field);
-            }
-        }
-        auto sent = [&](const char* name) {
-            return std::any_of(state.fields.begin(), state.fields.end(), [&](const HostField& f) { return f.name == name; });
-        };
-        state.sourceSequence = source && !sent("SRCSEQ");
-        size_t recordLength = 0;
-        for (const HostField& field : state.fields) recordLength += HostByteLength(field, options_.dateTime);
-        if (recordLength > bufferSize) {
-            return Refuse(kHostTooLong, "A record of " + std::to_string(recordLength) + " bytes does not fit the " +
-                                            std::to_string(bufferSize) + "-byte buffer.");
-        }
-        state.recordLength = static_cast<uint16_t>(recordLength);
-        WriteTarget write{state.file, state.memberId, state.fields, state.sourceSequence,
-                          state.sourceSequence && !sent("SRCDAT"), options_.dateTime, request.add};
-        if (request.add) {
-            // Added records follow the member's own, in record number and in source sequence.
-            if (HostError error = engine_->ReserveMember(state.file, state.memberId)) return error;
-            if (state.sourceSequence) {
-                if (HostError error = engine_->LastSourceSequence(state.file, state.memberId, state.sequence)) return error;
-            }
-        } else {
-            if (HostError error = engine_->CountRecords(state.file, state.memberId, records)) return error;
-            if (HostError error = engine_->ClearMember(state.file, state.memberId)) return error;
-        }
-        if (HostError error = engine_->MemberName(state.file, state.memberId, memberName)) return error;
-        return engine_->OpenWriter(write, state.writer);  // the last step: records follow
-    };
+    ReplaceFacts facts;
     if (HostError error = engine_->Begin()) return Fail(error);
-    if (HostError error = prepare()) {
+    HostError error = ResolveReplaceTarget(request, state, facts);
+    if (!error) error = ChooseReplaceFields(request, state, bufferSize);
+    if (!error) error = PrepareReplaceMember(request, state, facts);
+    if (error) {
         state = ReplaceState{};  // the writer goes before its transaction
         engine_->Rollback();
         return Fail(error);
@@ -464,14 +487,13 @@ ConversationReply HostConversation::StartReplace(const std::string& text, uint16
     }
     replace_ = std::move(state);
     active_ = Active::Replace;
-    if (records == 0) return {};
-    const bool askedToCreate = (request.createFile && existed) || (request.createMember && memberExisted);
-    const std::string where = "member " + memberName + " of file " + FileName(replace_.file);
-    ConversationReply reply = Fail(Refuse(
-        kHostWarning, askedToCreate
-                          ? "IWS2023 The " + where + " already exists; its " + std::to_string(records) + " records will be replaced."
-                          : "IWS2036 The " + where + " holds " + std::to_string(records) + " records; they will be replaced."));
-    return reply;
+    if (facts.records == 0) return {};
+    const bool askedToCreate = (request.createFile && facts.fileExisted) || (request.createMember && facts.memberExisted);
+    const std::string where = "member " + facts.memberName + " of file " + FileName(replace_.file);
+    const std::string count = std::to_string(facts.records);
+    return Fail(Refuse(kHostWarning, askedToCreate
+                                         ? "IWS2023 The " + where + " already exists; its " + count + " records will be replaced."
+                                         : "IWS2036 The " + where + " holds " + count + " records; they will be replaced."));
 }
 
 ConversationReply HostConversation::Descriptions() {

@@ -103,6 +103,13 @@ private:
         bool failed = false;
         bool inTransaction = false;
     };
+    // What the replace learned of its target on the way, for the warning that records go.
+    struct ReplaceFacts {
+        bool fileExisted = true;
+        bool memberExisted = true;
+        int64_t records = 0;  // in the member before it was cleared
+        std::string memberName;
+    };
 
     ConversationReply Text(const uint8_t* buffer, uint16_t length, uint16_t bufferSize,
                            const ConversationCodePages& pages);
@@ -114,6 +121,12 @@ private:
     HostError StartExtract(const std::string& text);
     HostError StartSelect(const std::string& text, uint16_t bufferSize);
     ConversationReply StartReplace(const std::string& text, uint16_t bufferSize);
+    // The steps of a replace, inside its transaction.
+    HostError ResolveReplaceTarget(const ReplaceRequest& request, ReplaceState& state, ReplaceFacts& facts);
+    HostError CreateReplaceFile(const ReplaceRequest& request);
+    HostError ChooseReplaceFields(const ReplaceRequest& request, ReplaceState& state, uint16_t bufferSize);
+    HostError PrepareReplaceMember(const ReplaceRequest& request, ReplaceState& state, ReplaceFacts& facts);
+    static bool Carries(const ReplaceState& state, const char* fieldName);
     void EndActive();
     // After a request: a select or an accepted replace gets its worker.
     void StartWorker(const ConversationCodePages& pages);
