@@ -8,11 +8,6 @@
 namespace vxfr {
 namespace {
 
-constexpr uint16_t kRequestText = 1;
-constexpr uint16_t kRequestDescriptions = 2;
-constexpr uint16_t kRequestData = 3;
-constexpr uint16_t kRequestRecord = 6;
-
 int64_t sent = 0;
 int64_t received = 0;
 
@@ -26,9 +21,12 @@ uint16_t CountingTransferFunction(vxfrpcs::Window window, vxfrpcs::StfCallbackPr
         systemClause, flag, returnedData, returnedLength, secondCount);
     // A count query's answer comes before the select: only data after the last request text
     // or field description request are the records of the transfer.
-    if (requestCode == kRequestText || requestCode == kRequestDescriptions) received = 0;
-    if (code == 0 && requestCode == kRequestData) ++received;
-    if (code == 0 && requestCode == kRequestRecord) ++sent;
+    if (requestCode == vxfrpcs::kRequestText ||
+        requestCode == vxfrpcs::kRequestFieldDescriptions) {
+        received = 0;
+    }
+    if (code == 0 && requestCode == vxfrpcs::kRequestData) ++received;
+    if (code == 0 && requestCode == vxfrpcs::kRequestRecord) ++sent;
     return code;
 }
 

@@ -88,6 +88,44 @@ using TextToDecimalFieldProc = uint16_t (*)(Window window, char* target, const c
                                             uint16_t size, uint16_t kind, uint16_t length,
                                             uint16_t decimals, char decimalChar);
 
+// The transfer function's requests, as the library sends them and our host executes them.
+enum StfRequestCode : uint8_t {
+    kRequestText = 1,               // a request text: a select, replace, listing or option
+    kRequestFieldDescriptions = 2,
+    kRequestData = 3,               // the next block of records or names
+    kRequestEnd = 4,                // flag 1: the host drops what the exchange sent
+    kRequestStart = 5,
+    kRequestRecord = 6,             // one record sent to the host
+    kRequestEndConversation = 7,
+};
+
+// The return codes of the transfer function's replies that the library and our host both know
+// by name; the library has a text for each (and for more that other hosts give).
+inline constexpr uint16_t kReturnOk = 0;
+inline constexpr uint16_t kReturnWarning = 0x0400;        // the host's text says what follows
+inline constexpr uint16_t kReturnEndOfData = 0x1FFF;
+inline constexpr uint16_t kReturnMalformed = 0x2001;      // a request text the host does not know
+inline constexpr uint16_t kReturnNoLibrary = 0x2002;
+inline constexpr uint16_t kReturnNoFile = 0x2003;
+inline constexpr uint16_t kReturnNoMember = 0x2004;
+inline constexpr uint16_t kReturnNoField = 0x2005;
+inline constexpr uint16_t kReturnValueDoesNotFit = 0x2007;
+inline constexpr uint16_t kReturnDecimalDataError = 0x2008;
+inline constexpr uint16_t kReturnNotAuthorized = 0x2009;
+inline constexpr uint16_t kReturnNotAllowed = 0x2010;
+inline constexpr uint16_t kReturnCannotCreate = 0x2011;
+inline constexpr uint16_t kReturnOutOfSequence = 0x2012;
+inline constexpr uint16_t kReturnUnsupportedOption = 0x2013;
+inline constexpr uint16_t kReturnRecordLength = 0x2019;
+inline constexpr uint16_t kReturnDatabaseError = 0x2020;
+inline constexpr uint16_t kReturnUnknownSystem = 0x2021;
+inline constexpr uint16_t kReturnTooLong = 0x2022;
+inline constexpr uint16_t kReturnInvalidRequest = 0x2023;
+inline constexpr uint16_t kReturnAlreadyExists = 0x2024;
+inline constexpr uint16_t kReturnHostMessage = 0x3000;    // the host's text is the message
+inline constexpr uint16_t kReturnHostMessage2 = 0x3100;
+inline constexpr uint16_t kReturnSystemError = 0x9999;    // no link, or the link failed
+
 // The procedure names, as modules export them.
 namespace procname {
 inline constexpr const char* kIsRouterLoaded = "EHNAPPC_IsRouterLoaded";

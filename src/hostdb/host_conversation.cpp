@@ -129,9 +129,9 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
     ConversationReply reply;
     // A worker serves only the requests of its operation; any other request ends the operation
     // first, so that the engine and its guard have one thread again.
-    if (readAhead_ && requestCode != kConversationData && requestCode != kConversationFieldDescriptions) EndActive();
-    if (replace_.behind && requestCode != kConversationRecord && requestCode != kConversationEnd &&
-        requestCode != kConversationFieldDescriptions) {
+    if (readAhead_ && requestCode != kRequestData && requestCode != kRequestFieldDescriptions) EndActive();
+    if (replace_.behind && requestCode != kRequestRecord && requestCode != kRequestEnd &&
+        requestCode != kRequestFieldDescriptions) {
         EndActive();
     }
     // While a worker runs, it alone uses the guard.
@@ -139,13 +139,13 @@ ConversationReply HostConversation::Handle(uint16_t requestCode, uint8_t* buffer
     if (guard) guard->EnterRequest();
     pages_ = pages;
     switch (requestCode) {
-        case kConversationStart: break;
-        case kConversationEndConversation: Close(); return reply;
-        case kConversationEnd: reply = End(flag); break;
-        case kConversationText: reply = Text(buffer, dataLength, bufferSize, pages); break;
-        case kConversationFieldDescriptions: reply = Descriptions(); break;
-        case kConversationData: reply = Data(buffer, bufferSize, pages); break;
-        case kConversationRecord: reply = Record(buffer, dataLength, flag); break;
+        case kRequestStart: break;
+        case kRequestEndConversation: Close(); return reply;
+        case kRequestEnd: reply = End(flag); break;
+        case kRequestText: reply = Text(buffer, dataLength, bufferSize, pages); break;
+        case kRequestFieldDescriptions: reply = Descriptions(); break;
+        case kRequestData: reply = Data(buffer, bufferSize, pages); break;
+        case kRequestRecord: reply = Record(buffer, dataLength, flag); break;
         default:
             reply = Fail(Refuse(kHostInvalidRequest, "Request code " + std::to_string(requestCode) + " is unknown."));
     }

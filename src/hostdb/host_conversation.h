@@ -26,16 +26,6 @@
 
 namespace vxfrpcs::hostdb {
 
-enum ConversationRequest : uint16_t {
-    kConversationText = 1,
-    kConversationFieldDescriptions = 2,
-    kConversationData = 3,
-    kConversationEnd = 4,
-    kConversationStart = 5,
-    kConversationRecord = 6,
-    kConversationEndConversation = 7,
-};
-
 struct ConversationCodePages {
     // The request texts, the host's messages and the records in PC form (conversion flag 1):
     // PC code page <-> host CCSID <-> stored text. The host system's CCSID, or 37 when it is a

@@ -6,24 +6,9 @@
 #include <cstdint>
 
 #include "core/transfer_client.h"
+#include "vxfrpcs/pcsupport.h"
 
 namespace vxfrpcs {
-
-enum StfRequestCode : uint8_t {
-    kRequestText = 1,
-    kRequestFieldDescriptions = 2,
-    kRequestData = 3,
-    kRequestEnd = 4,
-    kRequestStart = 5,
-    kRequestRecord = 6,
-    kRequestEndConversation = 7,
-};
-
-inline constexpr uint16_t kReturnEndOfData = 0x1FFF;
-inline constexpr uint16_t kReturnWarning = 0x0400;
-inline constexpr uint16_t kReturnHostMessage = 0x3000;
-inline constexpr uint16_t kReturnHostMessage2 = 0x3100;
-inline constexpr uint16_t kReturnSystemError = 0x9999;
 
 // Context texts naming the step that failed.
 inline constexpr uint16_t kContextRequestText = 350;

@@ -103,7 +103,7 @@ uint16_t Answer(const hostdb::ConversationReply& reply, char** returnedData, uin
 std::shared_ptr<Conversation> FindConversation(uint32_t& handle, uint16_t requestCode) {
     TransferFunctionState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (requestCode == hostdb::kConversationEndConversation) {
+    if (requestCode == kRequestEndConversation) {
         state.conversations.erase(handle);
         handle = 0;
         return nullptr;
@@ -238,7 +238,7 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
     hostdb::HostConversation& host = slot->host;
     // A request text chooses its host system (no clause: the default system), as does any other
     // request that names one; the rest go to the system chosen last.
-    if (systemClause || requestCode == hostdb::kConversationText) {
+    if (systemClause || requestCode == kRequestText) {
         if (hostdb::HostError error = ChooseSystem(*slot, systemClause)) {
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
@@ -258,12 +258,12 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
                       returnedData, returnedLength);
     }
     // Our PC Support's translations on this thread take the records' CCSID from the conversation.
-    if (requestCode == hostdb::kConversationText) {
+    if (requestCode == kRequestText) {
         slot->recordCcsid = host.RecordCcsid() != 0 ? host.RecordCcsid() : slot->systemCcsid;
         slot->recordCcsidKnown = true;
     }
     if (slot->recordCcsidKnown) SetRecordCcsid(slot->recordCcsid);
-    if (requestCode == hostdb::kConversationData && reply.code == hostdb::kHostOk) reply.data = buffer;
+    if (requestCode == kRequestData && reply.code == hostdb::kHostOk) reply.data = buffer;
     return Answer(reply, returnedData, returnedLength);
 }
 

@@ -147,6 +147,23 @@ TEST_F(StfRequestsTest, EveryReturnCodeHasItsText) {
     EXPECT_EQ(entries, 49);
 }
 
+// The codes our host answers with are the library's to explain: each has a text.
+TEST_F(StfRequestsTest, EveryCodeBothSidesNameHasAText) {
+    const uint16_t shared[] = {
+        kReturnWarning, kReturnEndOfData, kReturnMalformed, kReturnNoLibrary, kReturnNoFile,
+        kReturnNoMember, kReturnNoField, kReturnValueDoesNotFit, kReturnDecimalDataError,
+        kReturnNotAuthorized, kReturnNotAllowed, kReturnCannotCreate, kReturnOutOfSequence,
+        kReturnUnsupportedOption, kReturnRecordLength, kReturnDatabaseError, kReturnUnknownSystem,
+        kReturnTooLong, kReturnInvalidRequest, kReturnAlreadyExists, kReturnHostMessage,
+        kReturnHostMessage2, kReturnSystemError,
+    };
+    for (uint16_t code : shared) {
+        const ReturnCodeText* entry = returnCodeTable;
+        while (entry->code != 0 && entry->code != code) ++entry;
+        EXPECT_NE(entry->code, 0) << std::hex << code;
+    }
+}
+
 TEST_F(StfRequestsTest, YieldGoesToTheDialogOrTheCommandQueue) {
     YieldToHost(*client);
     client->hProgress = 0xD1;
