@@ -1,9 +1,12 @@
-// The message and text catalog: one table of message templates, one of texts.
+// The message and text catalog: one switch of message templates, one table of texts.
 #include "message_catalog.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
+
+#include "core/message_ids.h"
 
 namespace vxfr {
 namespace {
@@ -13,62 +16,133 @@ struct Entry {
     const char* text;
 };
 
-constexpr std::array<Entry, 54> kMessages = {{
-    {2002, "the host file {text} already holds data; replace it?"},
-    {3368, "the query selects no records; nothing was received (check --where, --leading-where and --having)"},
-    {4001, "not enough memory or resources for the transfer (free memory and try again)"},
-    {4266, "the PC Support router module EHNAPPC.DLL could not be loaded (reinstall vxfr: the module is part of it)"},
-    {4315, "the transfer was cancelled"},
-    {4400, "the PC Support module {text} was not found (reinstall vxfr: the module is part of it)"},
-    {4402, "the transfer function module EHNTFW.DLL could not be loaded (reinstall vxfr: the module is part of it)"},
-    {4403, "the transfer function module lacks its procedure EHNTF_STF (reinstall vxfr: the module is part of it)"},
-    {4405, "the transfer buffer could not be allocated (free memory and try again)"},
-    {4406, "{context} failed: host return code {code}{codetext}"},
-    {4407, "the PC Support router is not active, or a code-page translation is missing (reinstall vxfr, or choose another --pc-encoding)"},
-    {4408, "the host refused the request: return code {code}{codetext}: {hosttext}"},
-    {4410, "a line or statement is too long for the transfer buffer (lines and records up to 4096 bytes: split the line, or shorten the query options)"},
-    {4411, "the PC file description file {text} cannot be read or is empty (check the name given to --fdf: a relative one is taken from the PC file's folder)"},
-    {4412, "a send to a data file needs a PC file description file (use --fdf)"},
-    {4414, "the PC Support data transform module could not be loaded (reinstall vxfr: the module is part of it)"},
-    {4415, "the PC Support data transform module lacks a numeric conversion (reinstall vxfr: the module is part of it)"},
-    {4416, "host: {text}"},
-    {4417, "{text}: the PC file type (PCFT) is missing or not a known code; write it anew with vxfr receive --fdf"},
-    {4418, "{text}"},
-    {4419, "{text}: the first line is not a PCFDF header; write it anew with vxfr receive --fdf"},
-    {4420, "{text}: a PCFL field line comes before the PCFT line; write it anew with vxfr receive --fdf"},
-    {4421, "{text}: there is no PCFL field line; write it anew with vxfr receive --fdf"},
-    {4422, "{text}: PCFL occurs twice in one line; write it anew with vxfr receive --fdf"},
-    {4423, "{text}: PCFO is not at the start of its line; write it anew with vxfr receive --fdf"},
-    {4424, "{text}: the time format of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
-    {4425, "{text}: the time separator of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
-    {4426, "{text}: the date format of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
-    {4427, "{text}: the date separator of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
-    {4428, "{text}: the decimal separator of the PCFO line is not valid; write it anew with vxfr receive --fdf"},
-    {4429, "{text}: a second PCFT line; write it anew with vxfr receive --fdf"},
-    {4430, "{text}: a second PCFDF header; write it anew with vxfr receive --fdf"},
-    {4431, "{text}: a second PCFO line; write it anew with vxfr receive --fdf"},
-    {4432, "the host system failed (return code 0x9999); the transfer stopped (check the host database, then try again)"},
-    {4433, "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period, another --field-delimiter or another --type)"},
-    {4434, "{text}; the description file is cut short or not as a receive writes it; write it anew with vxfr receive --fdf"},
-    {4440, "the header line: {text} is not a field name (a file without a header line: --no-header)"},
-    {4441, "line {text} was refused and not sent"},
-    {4442, "{text}"},
-    {4450, "{text} is not a host name (library, file and member: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _, or *LIBL or *CURLIB for the library, *FIRST or *LAST for the member; a system: 1 to 8 letters, digits or _, the first a letter; a sample-host pattern: at most 34 characters)"},
-    {4460, "{text}: choose a --pc-encoding or a file CCSID that holds it, or --substitute to replace such characters"},
-    {4461, "the PC encoding {text} is not known to PC Support (utf-8, cp437, cp850, cp852, cp858, windows-1250 to windows-1258, iso-8859-1, iso-8859-15)"},
-    {4462, "{text}: a value is refused whole, never cut"},
-    {4463, "{text}: characters without an equivalent were replaced by the substitute character"},
-    {4470, "{text} (--max-errors raises the limit)"},
-    {4471, "{text}"},
-    {4472, "{text} (--pc-encoding names the file's encoding)"},
-    {4510, "{text} (--strict-fields refuses such lines)"},
-    {4520, "{text}; nothing was sent"},
-    {4521, "{text}; nothing was sent"},
-    {4522, "{text}; nothing was sent"},
-    {4523, "{text} blank zoned or packed fields were taken as zero"},
-    {4524, "{text}"},
-    {4560, "{text}"},
-}};
+// Every message id has its text: a new id without one fails to build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+const char* MessageText(vxfrpcs::MessageId id) {
+    using namespace vxfrpcs;
+    switch (id) {
+        case kMessageAskReplace:
+            return "the host file {text} already holds data; replace it?";
+        case kMessageNoRecords:
+            return "the query selects no records; nothing was received (check --where, --leading-where and --having)";
+        case kMessageNoMemory:
+            return "not enough memory or resources for the transfer (free memory and try again)";
+        case kMessageNoRouterModule:
+            return "the PC Support router module EHNAPPC.DLL could not be loaded (reinstall vxfr: the module is part of it)";
+        case kMessageCancelled:
+            return "the transfer was cancelled";
+        case kMessageDllNotFound:
+            return "the PC Support module {text} was not found (reinstall vxfr: the module is part of it)";
+        case kMessageNoTransferModule:
+            return "the transfer function module EHNTFW.DLL could not be loaded (reinstall vxfr: the module is part of it)";
+        case kMessageNoTransferProcedure:
+            return "the transfer function module lacks its procedure EHNTF_STF (reinstall vxfr: the module is part of it)";
+        case kMessageNoBuffer:
+            return "the transfer buffer could not be allocated (free memory and try again)";
+        case kMessageReplyFailed:
+            return "{context} failed: host return code {code}{codetext}";
+        case kMessageRouterNotActive:
+            return "the PC Support router is not active, or a code-page translation is missing (reinstall vxfr, or choose another --pc-encoding)";
+        case kMessageReplyCodeText:
+            return "the host refused the request: return code {code}{codetext}: {hosttext}";
+        case kMessageTooLong:
+            return "a line or statement is too long for the transfer buffer (lines and records up to 4096 bytes: split the line, or shorten the query options)";
+        case kMessageDescriptionCannotLoad:
+            return "the PC file description file {text} cannot be read or is empty (check the name given to --fdf: a relative one is taken from the PC file's folder)";
+        case kMessageDescriptionNeeded:
+            return "a send to a data file needs a PC file description file (use --fdf)";
+        case kMessageNoTransformModule:
+            return "the PC Support data transform module could not be loaded (reinstall vxfr: the module is part of it)";
+        case kMessageNoTransformProcedure:
+            return "the PC Support data transform module lacks a numeric conversion (reinstall vxfr: the module is part of it)";
+        case kMessageHostText:
+            return "host: {text}";
+        case kMessageDescriptionBadFileType:
+            return "{text}: the PC file type (PCFT) is missing or not a known code; write it anew with vxfr receive --fdf";
+        case kMessageFieldRefused:
+            return "{text}";
+        case kMessageDescriptionNoHeader:
+            return "{text}: the first line is not a PCFDF header; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionFieldBeforeType:
+            return "{text}: a PCFL field line comes before the PCFT line; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionNoFields:
+            return "{text}: there is no PCFL field line; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionFieldKeywordTwice:
+            return "{text}: PCFL occurs twice in one line; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionOptionsNotAtStart:
+            return "{text}: PCFO is not at the start of its line; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionBadTimeFormat:
+            return "{text}: the time format of the PCFO line is not valid; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionBadTimeSeparator:
+            return "{text}: the time separator of the PCFO line is not valid; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionBadDateFormat:
+            return "{text}: the date format of the PCFO line is not valid; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionBadDateSeparator:
+            return "{text}: the date separator of the PCFO line is not valid; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionBadDecimalSeparator:
+            return "{text}: the decimal separator of the PCFO line is not valid; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionSecondFileType:
+            return "{text}: a second PCFT line; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionSecondHeader:
+            return "{text}: a second PCFDF header; write it anew with vxfr receive --fdf";
+        case kMessageDescriptionSecondOptions:
+            return "{text}: a second PCFO line; write it anew with vxfr receive --fdf";
+        case kMessageSystemError:
+            return "the host system failed (return code 0x9999); the transfer stopped (check the host database, then try again)";
+        case kMessageCommaInCommaFile:
+            return "comma-separated text cannot use the comma as decimal separator (use --decimal-separator period, another --field-delimiter or another --type)";
+        case kMessageDescriptionLineNotReadable:
+            return "{text}; the description file is cut short or not as a receive writes it; write it anew with vxfr receive --fdf";
+        case kMessageHeaderName:
+            return "the header line: {text} is not a field name (a file without a header line: --no-header)";
+        case kMessageLineRefused:
+            return "line {text} was refused and not sent";
+        case kMessageSendSummary:
+            return "{text}";
+        case kMessageNotHostName:
+            return "{text} is not a host name (library, file and member: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or _, or *LIBL or *CURLIB for the library, *FIRST or *LAST for the member; a system: 1 to 8 letters, digits or _, the first a letter; a sample-host pattern: at most 34 characters)";
+        case kMessageUntranslatable:
+            return "{text}: choose a --pc-encoding or a file CCSID that holds it, or --substitute to replace such characters";
+        case kMessageUnknownEncoding:
+            return "the PC encoding {text} is not known to PC Support (utf-8, cp437, cp850, cp852, cp858, windows-1250 to windows-1258, iso-8859-1, iso-8859-15)";
+        case kMessageNotWhole:
+            return "{text}: a value is refused whole, never cut";
+        case kMessageSubstituted:
+            return "{text}: characters without an equivalent were replaced by the substitute character";
+        case kMessageStoppedByLimit:
+            return "{text} (--max-errors raises the limit)";
+        case kMessageSendStopped:
+            return "{text}";
+        case kMessageNotUtf8:
+            return "{text} (--pc-encoding names the file's encoding)";
+        case kMessageFilledLines:
+            return "{text} (--strict-fields refuses such lines)";
+        case kMessageFramingRefused:
+            return "{text}; nothing was sent";
+        case kMessageNoSegment:
+            return "{text}; nothing was sent";
+        case kMessageBlankNumber:
+            return "{text}; nothing was sent";
+        case kMessageBlanksZeroed:
+            return "{text} blank zoned or packed fields were taken as zero";
+        case kMessageSegmentRule:
+            return "{text}";
+        case kMessagePcFileFailed:
+            return "{text}";
+    }
+    return nullptr;
+}
+#pragma GCC diagnostic pop
+
+// The ids of the switch above, in order: the enum has no list of its own.
+std::vector<uint16_t> MessageIds() {
+    std::vector<uint16_t> ids;
+    for (uint32_t id = 0; id <= UINT16_MAX; ++id) {
+        if (MessageText(static_cast<vxfrpcs::MessageId>(id))) ids.push_back(static_cast<uint16_t>(id));
+    }
+    return ids;
+}
 
 constexpr std::array<Entry, 57> kTexts = {{
     {88, "sending a line of the PC file"},
@@ -152,7 +226,7 @@ std::array<uint16_t, N> Ids(const std::array<Entry, N>& table) {
     return ids;
 }
 
-const std::array<uint16_t, kMessages.size()> kMessageIds = Ids(kMessages);
+const std::vector<uint16_t> kMessageIds = MessageIds();
 const std::array<uint16_t, kTexts.size()> kTextIds = Ids(kTexts);
 
 std::string Placeholder(std::string_view name, const MessageArgs& args) {
@@ -170,7 +244,7 @@ std::string Placeholder(std::string_view name, const MessageArgs& args) {
 
 }  // namespace
 
-const char* MessageTemplate(uint16_t messageId) { return Lookup(kMessages, messageId); }
+const char* MessageTemplate(uint16_t messageId) { return MessageText(static_cast<vxfrpcs::MessageId>(messageId)); }
 
 std::string SendHint(int32_t code) {
     const char* hint = code >= 0 && code <= 0xFFFF ? Lookup(kSendHints, static_cast<uint16_t>(code)) : nullptr;

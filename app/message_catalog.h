@@ -7,7 +7,14 @@
 #include <span>
 #include <string>
 
+#include "core/message_ids.h"
+
 namespace vxfr {
+
+using vxfrpcs::kMessageCancelled;
+using vxfrpcs::kMessageFieldRefused;
+using vxfrpcs::kMessageLineRefused;
+using vxfrpcs::kMessageReplyCodeText;
 
 // The arguments a message call may carry. A template names them as {text}, {code} (hexadecimal),
 // {codetext} (" (…)" when not empty), {hosttext} and {context}.
@@ -36,13 +43,10 @@ std::string FormatMessageLine(uint16_t messageId, const MessageArgs& args);
 std::span<const uint16_t> CatalogMessageIds();
 std::span<const uint16_t> CatalogTextIds();
 
-inline constexpr uint16_t kMessageCancelled = 4315;
-inline constexpr uint16_t kMessageFieldRefused = 4418;
-inline constexpr uint16_t kMessageLineRefused = 4441;
-inline constexpr uint16_t kMessageHostRefused = 4408;
 // The refusals of one field of a line, each naming line and field: a value that cannot be
 // converted, a character without an equivalent, a text that does not fit whole, a PC file
 // that is not in its encoding.
-inline constexpr uint16_t kRefusalsNamingTheLine[] = {4418, 4460, 4462, 4472};
+inline constexpr uint16_t kRefusalsNamingTheLine[] = {vxfrpcs::kMessageFieldRefused, vxfrpcs::kMessageUntranslatable,
+                                                 vxfrpcs::kMessageNotWhole, vxfrpcs::kMessageNotUtf8};
 
 }  // namespace vxfr

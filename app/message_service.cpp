@@ -75,7 +75,7 @@ void TerminalHost::KeepRefusal(uint16_t messageId, const MessageArgs& args) {
         std::end(kRefusalsNamingTheLine)) {
         lastRefusal_ = RenderMessage(messageId, args);
         refusalNamesLine_ = true;
-    } else if (messageId == kMessageHostRefused) {
+    } else if (messageId == kMessageReplyCodeText) {
         lastRefusal_ = RenderMessage(messageId, args);
         refusalNamesLine_ = false;
     } else if (messageId == kMessageLineRefused) {

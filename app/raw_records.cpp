@@ -22,20 +22,21 @@
 #include "hostdb/host_engine.h"
 #include "hostdb/record_codec.h"
 #include "codec/decimal_codec.h"
+#include "core/message_ids.h"
 
 namespace vxfr {
 namespace {
 
 using namespace vxfrpcs::hostdb;
 using vxfrpcs::codec::HostCharset;
+using vxfrpcs::kMessageBlankNumber;
+using vxfrpcs::kMessageFramingRefused;
+using vxfrpcs::kMessageNoSegment;
+using vxfrpcs::kMessageSegmentRule;
 
 constexpr int32_t kHostRecordType = 4;
 constexpr uint16_t kSendType = 119;
 constexpr uint16_t kReceiveType = 120;
-constexpr uint16_t kMessageFramingRefused = 4520;
-constexpr uint16_t kMessageNoSegment = 4521;
-constexpr uint16_t kMessageBlankNumber = 4522;
-constexpr uint16_t kMessageSegmentRule = 4524;
 constexpr uint8_t kEbcdicBlank = 0x40;
 
 struct Target {

@@ -6,12 +6,12 @@
 #include "raw_records.h"
 #include "record_count.h"
 #include "table_output.h"
+#include "core/message_ids.h"
 
 namespace vxfr {
 namespace {
 constexpr uint16_t kDirectionReceive = 0;
 constexpr uint16_t kDirectionSend = 1;
-constexpr uint16_t kMessageBlanksZeroed = 4523;
 }  // namespace
 
 int RunTransfer(Session& session, const Invocation& invocation) {
@@ -78,7 +78,7 @@ int RunRawSend(Session& session, const Invocation& invocation, Settings& setting
     if (status == kExitOk && plan.blanksTakenAsZero != 0) {
         MessageArgs args;
         args.text = std::to_string(plan.blanksTakenAsZero);
-        std::fprintf(stderr, "%s\n", FormatMessageLine(kMessageBlanksZeroed, args).c_str());
+        std::fprintf(stderr, "%s\n", FormatMessageLine(vxfrpcs::kMessageBlanksZeroed, args).c_str());
     }
     return status;
 }

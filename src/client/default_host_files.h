@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "vxfrpcs/host_services_c.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs::defaulthost {
 
 // Reported for a PC file that cannot be opened, read or written, with what failed, the file's
 // name and the system's reason.
-inline constexpr uint16_t kMessagePcFileFailed = 4560;
 
 using Table = VxfrHostServices;
 

@@ -4,11 +4,11 @@
 #include "client/client_registry.h"
 #include "core/host.h"
 #include "vxfrpcs/vxfrpcs.h"
+#include "core/message_ids.h"
 
 using namespace vxfrpcs;
 
 namespace {
-constexpr uint16_t kMessageCancelled = 4315;
 }
 
 extern "C" void PCSCANCELTRANSFER(VxfrClient handle) {

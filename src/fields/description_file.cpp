@@ -18,23 +18,6 @@ namespace {
 
 inline constexpr uint16_t kFileMode = 11;
 inline constexpr uint16_t kFileOptionSetting = 176;
-inline constexpr uint16_t kCannotLoad = 4411;
-inline constexpr uint16_t kNotEnabled = 4412;
-inline constexpr uint16_t kBadFileType = 4417;
-inline constexpr uint16_t kNoHeader = 4419;
-inline constexpr uint16_t kFieldBeforeType = 4420;
-inline constexpr uint16_t kNoFields = 4421;
-inline constexpr uint16_t kFieldKeywordTwice = 4422;
-inline constexpr uint16_t kOptionsNotAtStart = 4423;
-inline constexpr uint16_t kBadTimeFormat = 4424;
-inline constexpr uint16_t kBadTimeSeparator = 4425;
-inline constexpr uint16_t kBadDateFormat = 4426;
-inline constexpr uint16_t kBadDateSeparator = 4427;
-inline constexpr uint16_t kBadDecimalSeparator = 4428;
-inline constexpr uint16_t kSecondFileType = 4429;
-inline constexpr uint16_t kSecondHeader = 4430;
-inline constexpr uint16_t kSecondOptions = 4431;
-inline constexpr uint16_t kLineNotReadable = 4434;
 
 bool IsTextType(uint16_t fileType) {
     return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
@@ -85,14 +68,14 @@ struct Reader {
     uint16_t FailLine(const char* reason) {
         char text[kDescriptionFullNameSize + 192];
         std::snprintf(text, sizeof text, "%s, line %u: %s", fullName, lineNumber, reason);
-        ReportMessageText(client, kLineNotReadable, client.hwndFrame, text);
+        ReportMessageText(client, kMessageDescriptionLineNotReadable, client.hwndFrame, text);
         return 0;
     }
 
     uint16_t FieldLine(std::string_view line) {
-        if (!fileType) return Fail(kFieldBeforeType);
+        if (!fileType) return Fail(kMessageDescriptionFieldBeforeType);
         if (line.find("PCFL", line.find("PCFL") + 4) != std::string_view::npos) {
-            return Fail(kFieldKeywordTwice);
+            return Fail(kMessageDescriptionFieldKeywordTwice);
         }
         // The name stands between the line's first blank and the next one; what follows (the
         // code and the length, as a receive writes them) is not read: the host describes the
@@ -108,7 +91,7 @@ struct Reader {
         if (name.find(',') != std::string_view::npos) return FailLine("a field name holds a comma");
         size_t comma = namesUsed > 0 ? 1 : 0;
         // A list longer than the caller's area would lose names: the file is refused.
-        if (namesUsed + comma + name.size() >= kDescriptionNamesSize) return Fail(kCannotLoad);
+        if (namesUsed + comma + name.size() >= kDescriptionNamesSize) return Fail(kMessageDescriptionCannotLoad);
         if (comma) names[namesUsed++] = ',';
         std::memcpy(names + namesUsed, name.data(), name.size());
         namesUsed += name.size();
@@ -117,7 +100,7 @@ struct Reader {
     }
 
     uint16_t FileTypeLine(std::string_view line) {
-        if (fileType) return Fail(kSecondFileType);
+        if (fileType) return Fail(kMessageDescriptionSecondFileType);
         fileType = true;
         size_t blank = line.find(' ');
         int16_t value = -1;
@@ -126,13 +109,13 @@ struct Reader {
             value = CodeValue(PcFileTypeMap, rest.substr(0, rest.find(' ')));
         }
         client.sendFileType = static_cast<uint16_t>(value);
-        return value < 0 ? Fail(kBadFileType) : 1;
+        return value < 0 ? Fail(kMessageDescriptionBadFileType) : 1;
     }
 
     uint16_t OptionsLine(std::string_view line) {
-        if (options) return Fail(kSecondOptions);
+        if (options) return Fail(kMessageDescriptionSecondOptions);
         options = true;
-        if (line.substr(0, 4) != "PCFO") return Fail(kOptionsNotAtStart);
+        if (line.substr(0, 4) != "PCFO") return Fail(kMessageDescriptionOptionsNotAtStart);
         size_t blank = line.find(' ');
         if (blank == std::string_view::npos) return 1;
         std::string_view items = line.substr(blank + 1);
@@ -143,20 +126,20 @@ struct Reader {
             field = static_cast<uint16_t>(CodeValue(map, text));
             return field != 0xFFFF;
         };
-        if (!take(client.timeFormat, TimeFormatMap, item(0, 1))) return Fail(kBadTimeFormat);
+        if (!take(client.timeFormat, TimeFormatMap, item(0, 1))) return Fail(kMessageDescriptionBadTimeFormat);
         if (!take(client.timeSeparator, TimeSeparatorMap, item(2, 1))) {
-            return Fail(kBadTimeSeparator);
+            return Fail(kMessageDescriptionBadTimeSeparator);
         }
         size_t dateLength = item(5, 1) == "," ? 1 : 2;
         std::string_view date = item(4, dateLength);
-        if (!take(client.dateFormat, DateFormatMap, date)) return Fail(kBadDateFormat);
+        if (!take(client.dateFormat, DateFormatMap, date)) return Fail(kMessageDescriptionBadDateFormat);
         size_t next = 4 + dateLength + 1;
         if (!take(client.dateSeparator, DateSeparatorMap, item(next, 1))) {
-            return Fail(kBadDateSeparator);
+            return Fail(kMessageDescriptionBadDateSeparator);
         }
         std::string_view decimal = item(next + 2, 1);
         if (!take(client.decimalSeparator, DecimalSeparatorMap, decimal) && decimal != "*") {
-            return Fail(kBadDecimalSeparator);
+            return Fail(kMessageDescriptionBadDecimalSeparator);
         }
         return 1;
     }
@@ -166,7 +149,7 @@ struct Reader {
         if (line.find("PCFL") != std::string_view::npos) return FieldLine(line);
         if (line.find("PCFT") != std::string_view::npos) return FileTypeLine(line);
         if (line.find("PCFO") != std::string_view::npos) return OptionsLine(line);
-        if (line.find("PCFDF") != std::string_view::npos) return Fail(kSecondHeader);
+        if (line.find("PCFDF") != std::string_view::npos) return Fail(kMessageDescriptionSecondHeader);
         return 1;
     }
 
@@ -187,12 +170,12 @@ struct Reader {
             if (line.empty()) continue;
             if (!header) {
                 header = true;
-                if (line.find("PCFDF") == std::string_view::npos) return Fail(kNoHeader);
+                if (line.find("PCFDF") == std::string_view::npos) return Fail(kMessageDescriptionNoHeader);
             } else if (Line(line) == 0) {
                 return 0;
             }
         }
-        return fields ? 1 : Fail(kNoFields);
+        return fields ? 1 : Fail(kMessageDescriptionNoFields);
     }
 };
 
@@ -225,7 +208,7 @@ Handle OpenDescriptionFile(TransferClient& client, const char* name, char* fullN
     }
     // A name cut to the area would name another file: it is refused instead.
     if (!fits) {
-        ReportMessageText(client, kCannotLoad, client.hwndFrame, name);
+        ReportMessageText(client, kMessageDescriptionCannotLoad, client.hwndFrame, name);
         Host().FileDestroy(file);
         fullName[0] = '\0';
         return 0;
@@ -308,7 +291,7 @@ void WriteDescriptionFile(TransferClient& client, const FieldDescription* fieldL
 uint16_t ReadDescriptionFile(TransferClient& client, char* names) {
     names[0] = '\0';
     if (client.sendUsesDescription == 0) {
-        ReportMessage(client, kNotEnabled, client.hwndFrame);
+        ReportMessage(client, kMessageDescriptionNeeded, client.hwndFrame);
         return 0;
     }
     char fullName[kDescriptionFullNameSize];
@@ -322,7 +305,7 @@ uint16_t ReadDescriptionFile(TransferClient& client, char* names) {
     Reader reader{client, fullName, names};
     uint16_t result = 0;
     if (!text || size <= 0) {
-        reader.Fail(kCannotLoad);
+        reader.Fail(kMessageDescriptionCannotLoad);
     } else {
         // The loaded text is read up to its size; nothing is written into the loaded block.
         result = reader.Text(std::string_view(text, static_cast<size_t>(size)));

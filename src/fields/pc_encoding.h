@@ -8,14 +8,10 @@
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
 #include "link/value_place.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
-inline constexpr uint16_t kMessageUntranslatable = 4460;    // line, field and character named
-inline constexpr uint16_t kMessageUnknownEncoding = 4461;   // setting 213 names no encoding
-inline constexpr uint16_t kMessageNotWhole = 4462;          // a text that does not fit whole
-inline constexpr uint16_t kMessageSubstituted = 4463;       // the count at the end
-inline constexpr uint16_t kMessageNotUtf8 = 4472;           // a sent text that is not UTF-8
 
 // Takes setting 213 for this transfer; fixed binary records (type 3), whose character fields
 // have byte lengths, take the single-byte page of setting 197 when it names a multi-byte one.

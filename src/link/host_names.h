@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "core/transfer_client.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
-inline constexpr uint16_t kMessageNotHostName = 4450;
 
 // An object name: 1 to 10 of A-Z, 0-9, $ # @ _, the first not a digit or '_' (either case).
 bool IsHostObjectName(std::string_view name);

@@ -11,6 +11,7 @@
 #include "link/stf_requests.h"
 #include "link/transfer_buffer.h"
 #include "platform/platform.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
@@ -18,7 +19,6 @@ extern "C" void EHNTF_STF_CALLBACK(void) {}
 
 namespace {
 
-constexpr uint16_t kMessageDllNotFound = 4400;
 
 template <typename Proc>
 Proc Lookup(Handle module, const char* name) {
@@ -48,7 +48,7 @@ uint16_t LoadModule(TransferClient& client, const char* fileName, Handle& module
 }  // namespace
 
 uint16_t BindRouterDll(TransferClient& client) {
-    if (!LoadModule(client, "EHNAPPC.DLL", client.hRouterDll, 4266)) return 0;
+    if (!LoadModule(client, "EHNAPPC.DLL", client.hRouterDll, kMessageNoRouterModule)) return 0;
     Handle module = client.hRouterDll;
     auto isRouterLoaded = Lookup<IsRouterLoadedProc>(module, procname::kIsRouterLoaded);
     // Another client's transfer may be reading the table on its thread: an entry is written only
@@ -71,20 +71,20 @@ uint16_t BindRouterDll(TransferClient& client) {
                  procedureTable.asciiToEbcdic && procedureTable.ebcdicToAscii &&
                  procedureTable.ansiToEbcdic && procedureTable.ebcdicToAnsi;
     if (!bound) {
-        ReportMessage(client, 4407, client.hwndFrame);
+        ReportMessage(client, kMessageRouterNotActive, client.hwndFrame);
         return 0;
     }
     return 1;
 }
 
 uint16_t BindTransferDll(TransferClient& client) {
-    if (!LoadModule(client, "EHNTFW.DLL", client.hTransferDll, 4402)) return 0;
+    if (!LoadModule(client, "EHNTFW.DLL", client.hTransferDll, kMessageNoTransferModule)) return 0;
     if (bindingCount == 0) {
         procedureTable.transferFunction =
             Lookup<TransferFunctionProc>(client.hTransferDll, procname::kTransferFunction);
     }
     if (!procedureTable.transferFunction) {
-        ReportMessage(client, 4403, client.hwndFrame);
+        ReportMessage(client, kMessageNoTransferProcedure, client.hwndFrame);
         return 0;
     }
     return 1;
@@ -92,7 +92,7 @@ uint16_t BindTransferDll(TransferClient& client) {
 
 uint16_t BindTransformDll(TransferClient& client) {
     const char* fileName = client.linkMode == kLinkModeNsRouter ? "NSDTW.DLL" : "EHNDTW.DLL";
-    if (!LoadModule(client, fileName, client.hTransformDll, 4414)) return 0;
+    if (!LoadModule(client, fileName, client.hTransformDll, kMessageNoTransformModule)) return 0;
     ProcedureTable& t = procedureTable;
     if (bindingCount == 0) {
         Handle m = client.hTransformDll;
@@ -113,7 +113,7 @@ uint16_t BindTransformDll(TransferClient& client) {
                  t.packedToAscii && t.zonedToAscii && t.dosToZoned && t.zonedToDos &&
                  t.dosToPacked && t.packedToDos;
     if (!bound) {
-        ReportMessage(client, 4415, client.hwndFrame);
+        ReportMessage(client, kMessageNoTransformProcedure, client.hwndFrame);
         return 0;
     }
     ++bindingCount;

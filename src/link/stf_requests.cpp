@@ -8,6 +8,7 @@
 #include "core/host.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
@@ -26,10 +27,6 @@ const ReturnCodeText returnCodeTable[50] = {
 };
 
 namespace {
-constexpr uint16_t kMessageSystemError = 4432;
-constexpr uint16_t kMessageReplyFailed = 4406;
-constexpr uint16_t kMessageReplyCodeText = 4408;
-constexpr uint16_t kMessageHostText = 4416;
 constexpr uint16_t kCodeTextSize = 100;
 
 uint16_t FindCodeText(uint16_t code) {

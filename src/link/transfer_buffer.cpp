@@ -4,11 +4,11 @@
 #include "core/link_modes.h"
 #include "link/report.h"
 #include "platform/platform.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
 namespace {
-constexpr uint16_t kMessageNoBuffer = 4405;
 }  // namespace
 
 char* AllocTransferBuffer(TransferClient& client, uint16_t size) {

@@ -31,7 +31,6 @@ inline constexpr uint16_t kProgressReceive = 1;
 inline constexpr uint16_t kTotalInRecords = 1;
 inline constexpr uint16_t kDecimalComma = 2;
 
-inline constexpr uint16_t kMessageNoRecords = 3368;
 
 inline constexpr char kEndOfFileMark = 0x1A;
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "core/transfer_client.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
-inline constexpr uint16_t kMessageHeaderName = 4440;  // a header column that is not a field name
 
 // Passes over the client's skipLines lines and, when headerRow is set, reads the header line;
 // its names go comma-joined into `names` (`size` bytes). The PC file is read a byte at a time, so

@@ -299,7 +299,7 @@ uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
         host.StateGetNumber(client.hState, kSettingAskBeforeReplace) != 1) {
         return 1;
     }
-    uint16_t answer = host.MessageByIdText(client.hConnection, client.hwndFrame, 2002,
+    uint16_t answer = host.MessageByIdText(client.hConnection, client.hwndFrame, kMessageAskReplace,
                                            kQuestionStyle, 1, hostFileName);
     return answer == kAnswerYes ? 1 : 0;
 }

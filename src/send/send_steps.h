@@ -7,6 +7,7 @@
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
 #include "link/stf_requests.h"
+#include "core/message_ids.h"
 
 namespace vxfrpcs {
 
@@ -17,11 +18,6 @@ inline constexpr uint16_t kSettingAskBeforeReplace = 198;
 inline constexpr uint16_t kQuestionStyle = 40;
 inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;
-inline constexpr uint16_t kMessageLineRefused = 4441;  // a line passed over within the error limit
-inline constexpr uint16_t kMessageSendSummary = 4442;  // lines sent and refused, with an error limit
-inline constexpr uint16_t kMessageFilledLines = 4510;  // lines whose missing trailing fields were filled
-inline constexpr uint16_t kMessageStoppedByLimit = 4470;  // more refused lines than the error limit
-inline constexpr uint16_t kMessageSendStopped = 4471;     // a send with an error limit stopped otherwise
 
 // Converts the line (not zero-terminated; at most the transfer buffer's size) into a host record
 // and sends it. Nonzero when the line was sent or skipped as empty, or refused (4441 with its
