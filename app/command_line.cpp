@@ -181,13 +181,13 @@ CLI::App* AddReceiveCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* receive = app.add_subcommand("receive", "receive the rows of a host file query into a PC file");
     receive->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
     receive->add_option("PCFILE", invocation.pcFile, "PC file to write; - writes to standard output")->required();
-    AddSettingOption(*receive, *FindSetting(120), invocation, "--type,--receive-type");
+    AddSettingOption(*receive, *FindSetting(VXFR_SETTING_RECEIVE_TYPE), invocation, "--type,--receive-type");
     receive->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
         invocation.options.emplace_back("receive-fdf", name);
         invocation.options.emplace_back("receive-writes-fdf", "yes");
     }, "write a PC file description file NAME (*.fdf: the PC file's name with .fdf); a relative NAME goes in the PC file's folder, beside its data")->type_name("NAME");
     for (uint16_t number : kReceiveSettings)
-        if (number != 120) AddSettingOption(*receive, *FindSetting(number), invocation);
+        if (number != VXFR_SETTING_RECEIVE_TYPE) AddSettingOption(*receive, *FindSetting(number), invocation);
     AddSettings(*receive, kReceiveFormSettings, invocation);
     receive->add_flag_function("--eof-mark", [&invocation](int64_t count) {
         invocation.options.emplace_back("eof-mark", count > 0 ? "mark" : "none");
@@ -218,7 +218,7 @@ CLI::App* AddSendCommand(CLI::App& app, Invocation& invocation) {
         ->required()
         ->check(CLI::ExistingFile | CLI::IsMember({"-"}));
     send->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
-    AddSettingOption(*send, *FindSetting(119), invocation, "--type,--send-type");
+    AddSettingOption(*send, *FindSetting(VXFR_SETTING_SEND_TYPE), invocation, "--type,--send-type");
     send->add_option_function<std::string>("--fdf", [&invocation](const std::string& name) {
         invocation.options.emplace_back("send-fdf", name);
         invocation.options.emplace_back("send-uses-fdf", "yes");
@@ -227,7 +227,7 @@ CLI::App* AddSendCommand(CLI::App& app, Invocation& invocation) {
         invocation.options.emplace_back("host-file-type", "source");
     }, "the host file is a source file");
     for (uint16_t number : kSendSettings)
-        if (number != 119) AddSettingOption(*send, *FindSetting(number), invocation);
+        if (number != VXFR_SETTING_SEND_TYPE) AddSettingOption(*send, *FindSetting(number), invocation);
     AddSettings(*send, kSendFormSettings, invocation);
     send->add_option("--sheet", invocation.sheet,
                      "an xlsx workbook's sheet to send (default: the first); row 1 names the fields")

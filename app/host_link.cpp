@@ -31,7 +31,7 @@ bool ConfigureHostLink(const Profile& profile, const std::string& hostDb, const 
     namespace pcs = vxfrpcs::pcsupport;
     pcs::RegisterPcSupportModules();
     RegisterCountingTransferModule();
-    pcs::SetPcTextIsAscii(settings.Number(197) != 0);
+    pcs::SetPcTextIsAscii(settings.Number(kTranslation) != 0);
     auto limited = [](pcs::HostSystemConfig& config, const QueryLimitEntry& limits) {
         config.queryTimeLimit = static_cast<double>(limits.timeSeconds);
         config.queryMemoryLimit = limits.memoryMegabytes << 20;

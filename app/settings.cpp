@@ -7,6 +7,8 @@
 #include <strings.h>
 #include <utility>
 
+#include "vxfrpcs/settings.h"
+
 namespace vxfr {
 namespace {
 
@@ -56,70 +58,157 @@ constexpr SettingKind C = SettingKind::Character;
 constexpr std::span<const SettingChoice> kAny{};
 
 // Sized by its rows, so that a new setting is one line.
-const SettingDef kTable[] = {
-    {39, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
-    {40, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
-    {117, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
-    {118, "receive-writes-fdf", N, 0, 0, "", kYesNo, "a receive writes a PC file description file"},
-    {119, "send-type", N, 0, 2, "", kFileTypes, "PC file type of a send"},
-    {120, "receive-type", N, 0, 2, "", kFileTypes, "PC file type of a receive"},
-    {121, "host-file-type", N, 0, 0, "", kHostFileTypes, "host file of a send: data or source"},
-    {122, "authority", N, 0, 0, "", kAuthorities, "public authority of a created host file"},
-    {123, "record-length", N, 0, 92, "", kAny, "record length of a created source file", 1, 32767},
-    {124, "time-format", N, 0, 1, "", kTimeFormats, "time format"},
-    {125, "date-format", N, 0, 1, "", kDateFormats, "date format"},
-    {126, "time-separator", N, 0, 4, "", kTimeSeparators, "time separator"},
-    {127, "date-separator", N, 0, 4, "", kDateSeparators, "date separator"},
-    {128, "ignore-decimal-errors", N, 0, 0, "", kYesNo, "ignore decimal data errors on the host"},
-    {130, "decimal-separator", N, 0, 6, "", kDecimalSeparators, "decimal separator of PC numbers"},
-    {131, "receive-output", N, 0, 1, "", kReceiveOutputs, "where a receive goes (set by receive and show)"},
-    {132, "file-text", S, 51, 0, "", kAny, "description text of a created host file"},
-    {133, "member-text", S, 51, 0, "", kAny, "description text of a created member"},
-    {134, "select", S, 221, 0, "", kAny, "columns of a receive (empty: all)"},
-    {135, "where", S, 220, 0, "", kAny, "where condition of a receive"},
-    {136, "group-by", S, 220, 0, "", kAny, "group by list of a receive"},
-    {137, "order-by", S, 220, 0, "", kAny, "order by list of a receive"},
-    {138, "leading-where", S, 220, 0, "", kAny, "leading selection condition, joined with the where condition"},
-    {139, "having", S, 220, 0, "", kAny, "having condition of a receive"},
-    {140, "send-fdf", S, 221, 0, "", kAny, "PC file description file of a send"},
-    {141, "receive-fdf", S, 221, 0, "", kAny, "PC file description file a receive writes"},
-    {147, "pc-file", S, 1025, 0, "", kAny, "PC file of the transfer (set by the command)"},
-    {148, "host-file", S, 1025, 0, "", kAny, "host file of the transfer (set by the command)"},
-    {149, "sort-sequence", S, 221, 0, "*JOB", kAny, "sort sequence of the host job"},
-    {150, "create", N, 0, 2, "", kCreateModes, "what a send creates on the host: file, member or none"},
-    {151, "reffile", S, 221, 0, "", kAny, "reference file for the fields of a created data file"},
-    {176, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files", 0, 65535},
-    {196, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
-    {197, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
-    {198, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
-    {201, "header", N, 0, 1, "", kYesNo, "a header row of field names in delimited text: written first by a receive, read first by a send"},
-    {202, "skip-lines", N, 0, 0, "", kAny, "lines a send passes over unread before the data (and the header)", 0, 65535},
-    {203, "append", N, 0, 0, "", kYesNo, "a send adds its records after the member's own instead of replacing them"},
-    {204, "field-delimiter", C, 0, 0, "", kFieldDelimiters, "field separator of delimited text: one character, or type (the type's own)"},
-    {205, "string-delimiter", C, 0, 0, "", kStringDelimiters, "quote of character fields: one character, none, or type (\")"},
-    {206, "quote", N, 0, 0, "", kQuoteModes, "which character fields are quoted: needed, always, or type (the type's own)"},
-    {207, "trim", N, 0, 0, "", kTrimModes, "blanks removed from received character fields of delimited text"},
-    {208, "numbers", N, 0, 1, "", kNumberForms, "number form of received text: full (98000.00 0.15 0, fixed text: a leading zero where the column has room) or short (98000. .15, a zoned or packed zero without places an empty field)"},
-    {209, "eol", N, 0, 1, "", kLineEnds, "line end of received text: crlf or lf"},
-    {210, "eof-mark", N, 0, 1, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
-    {211, "send-fields", N, 0, 1, "", kSendFields, "fields of a send without --fdf: host (the host file's own) or description (needs --fdf)"},
-    {212, "error-limit", N, 0, 0, "", kAny, "refused lines a send passes over (0: the first refused line stops it)", 0, 65535},
-    {213, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
-    {214, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
-    {215, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
-    {216, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
-    {226, "quoted-line-ends", N, 0, 0, "", kYesNo, "delimited text quotes a character value holding CR, LF or 0x1A instead of refusing it (xlsx and jsonl read it; a send does not)"},
-    {229, "strict-fields", N, 0, 0, "", kYesNo, "a delimited line with fewer fields than the file is refused, not filled with blanks, zeros and null dates"},
-    {232, "record-format", N, 0, 0, "", kRecordFormats, "framing of host-record files (--type host): fixed, v (RDW), vb (BDW blocks); none: the library's own reading"},
-    {233, "rdw-order", N, 0, 0, "", kRdwOrders, "byte order of RDW and BDW lengths: big (the mainframe's) or little"},
-    {234, "blank-numbers", N, 0, 0, "", kBlankNumbers, "a zoned or packed field of blanks in a host-record send: refuse, or zero (counted)"},
-    {270, "graphic-form", N, 0, 1, "", kGraphicForms, "graphic fields in text files: their characters in the PC encoding, or the hex of their UTF-16 (the library's default)"},
+constexpr SettingDef kTable[] = {
+    {VXFR_SETTING_LINK_MODE, "link-mode", N, 0, 1, "", kLinkModes, "how the host is reached: router, nsrouter, or sample (the built-in sample host)"},
+    {VXFR_SETTING_SYSTEM, "system", S, 221, 0, "", kAny, "host system named in the SYSTEM clause"},
+    {VXFR_SETTING_SEND_USES_FDF, "send-uses-fdf", N, 0, 0, "", kYesNo, "a send takes fields and options from a PC file description file"},
+    {VXFR_SETTING_RECEIVE_WRITES_FDF, "receive-writes-fdf", N, 0, 0, "", kYesNo, "a receive writes a PC file description file"},
+    {VXFR_SETTING_SEND_TYPE, "send-type", N, 0, 2, "", kFileTypes, "PC file type of a send"},
+    {VXFR_SETTING_RECEIVE_TYPE, "receive-type", N, 0, 2, "", kFileTypes, "PC file type of a receive"},
+    {VXFR_SETTING_HOST_FILE_TYPE, "host-file-type", N, 0, 0, "", kHostFileTypes, "host file of a send: data or source"},
+    {VXFR_SETTING_AUTHORITY, "authority", N, 0, 0, "", kAuthorities, "public authority of a created host file"},
+    {VXFR_SETTING_RECORD_LENGTH, "record-length", N, 0, 92, "", kAny, "record length of a created source file", 1, 32767},
+    {VXFR_SETTING_TIME_FORMAT, "time-format", N, 0, 1, "", kTimeFormats, "time format"},
+    {VXFR_SETTING_DATE_FORMAT, "date-format", N, 0, 1, "", kDateFormats, "date format"},
+    {VXFR_SETTING_TIME_SEPARATOR, "time-separator", N, 0, 4, "", kTimeSeparators, "time separator"},
+    {VXFR_SETTING_DATE_SEPARATOR, "date-separator", N, 0, 4, "", kDateSeparators, "date separator"},
+    {VXFR_SETTING_IGNORE_DECIMAL_ERRORS, "ignore-decimal-errors", N, 0, 0, "", kYesNo, "ignore decimal data errors on the host"},
+    {VXFR_SETTING_DECIMAL_SEPARATOR, "decimal-separator", N, 0, 6, "", kDecimalSeparators, "decimal separator of PC numbers"},
+    {VXFR_SETTING_RECEIVE_OUTPUT, "receive-output", N, 0, 1, "", kReceiveOutputs, "where a receive goes (set by receive and show)"},
+    {VXFR_SETTING_FILE_TEXT, "file-text", S, 51, 0, "", kAny, "description text of a created host file"},
+    {VXFR_SETTING_MEMBER_TEXT, "member-text", S, 51, 0, "", kAny, "description text of a created member"},
+    {VXFR_SETTING_SELECT, "select", S, 221, 0, "", kAny, "columns of a receive (empty: all)"},
+    {VXFR_SETTING_WHERE, "where", S, 220, 0, "", kAny, "where condition of a receive"},
+    {VXFR_SETTING_GROUP_BY, "group-by", S, 220, 0, "", kAny, "group by list of a receive"},
+    {VXFR_SETTING_ORDER_BY, "order-by", S, 220, 0, "", kAny, "order by list of a receive"},
+    {VXFR_SETTING_LEADING_WHERE, "leading-where", S, 220, 0, "", kAny, "leading selection condition, joined with the where condition"},
+    {VXFR_SETTING_HAVING, "having", S, 220, 0, "", kAny, "having condition of a receive"},
+    {VXFR_SETTING_SEND_FDF, "send-fdf", S, 221, 0, "", kAny, "PC file description file of a send"},
+    {VXFR_SETTING_RECEIVE_FDF, "receive-fdf", S, 221, 0, "", kAny, "PC file description file a receive writes"},
+    {VXFR_SETTING_PC_FILE, "pc-file", S, 1025, 0, "", kAny, "PC file of the transfer (set by the command)"},
+    {VXFR_SETTING_HOST_FILE, "host-file", S, 1025, 0, "", kAny, "host file of the transfer (set by the command)"},
+    {VXFR_SETTING_SORT_SEQUENCE, "sort-sequence", S, 221, 0, "*JOB", kAny, "sort sequence of the host job"},
+    {VXFR_SETTING_CREATE, "create", N, 0, 2, "", kCreateModes, "what a send creates on the host: file, member or none"},
+    {VXFR_SETTING_REFFILE, "reffile", S, 221, 0, "", kAny, "reference file for the fields of a created data file"},
+    {VXFR_SETTING_FILE_OPTION, "file-option", N, 0, 0, "", kAny, "option of the PC data and description files", 0, 65535},
+    {VXFR_SETTING_COUNT_ROWS, "count", N, 0, 0, "", kYesNo, "count the rows before a receive"},
+    {VXFR_SETTING_TRANSLATION, "translation", N, 0, 0, "", kTranslations, "PC code page: ansi (Windows) or ascii (PC)"},
+    {VXFR_SETTING_ASK_BEFORE_REPLACE, "ask-before-replace", N, 0, 1, "", kAlwaysYes, "a send asks (2002) before it replaces records, also with --create"},
+    {VXFR_SETTING_HEADER, "header", N, 0, 1, "", kYesNo, "a header row of field names in delimited text: written first by a receive, read first by a send"},
+    {VXFR_SETTING_SKIP_LINES, "skip-lines", N, 0, 0, "", kAny, "lines a send passes over unread before the data (and the header)", 0, 65535},
+    {VXFR_SETTING_APPEND, "append", N, 0, 0, "", kYesNo, "a send adds its records after the member's own instead of replacing them"},
+    {VXFR_SETTING_FIELD_DELIMITER, "field-delimiter", C, 0, 0, "", kFieldDelimiters, "field separator of delimited text: one character, or type (the type's own)"},
+    {VXFR_SETTING_STRING_DELIMITER, "string-delimiter", C, 0, 0, "", kStringDelimiters, "quote of character fields: one character, none, or type (\")"},
+    {VXFR_SETTING_QUOTE, "quote", N, 0, 0, "", kQuoteModes, "which character fields are quoted: needed, always, or type (the type's own)"},
+    {VXFR_SETTING_TRIM, "trim", N, 0, 0, "", kTrimModes, "blanks removed from received character fields of delimited text"},
+    {VXFR_SETTING_NUMBERS, "numbers", N, 0, 1, "", kNumberForms, "number form of received text: full (98000.00 0.15 0, fixed text: a leading zero where the column has room) or short (98000. .15, a zoned or packed zero without places an empty field)"},
+    {VXFR_SETTING_EOL, "eol", N, 0, 1, "", kLineEnds, "line end of received text: crlf or lf"},
+    {VXFR_SETTING_EOF_MARK, "eof-mark", N, 0, 1, "", kEndOfFileMarks, "end of received text: mark (a final 0x1A) or none"},
+    {VXFR_SETTING_SEND_FIELDS, "send-fields", N, 0, 1, "", kSendFields, "fields of a send without --fdf: host (the host file's own) or description (needs --fdf)"},
+    {VXFR_SETTING_ERROR_LIMIT, "error-limit", N, 0, 0, "", kAny, "refused lines a send passes over (0: the first refused line stops it)", 0, 65535},
+    {VXFR_SETTING_PC_ENCODING, "pc-encoding", S, 51, 0, "", kAny, "PC encoding: utf-8, cp437, cp850, cp852, cp858, windows-1250..1258, iso-8859-1, iso-8859-15 (default: the locale's; empty: translation decides)"},
+    {VXFR_SETTING_BYTE_ORDER_MARK, "byte-order-mark", N, 0, 0, "", kYesNo, "a UTF-8 receive begins its PC file with a byte-order mark"},
+    {VXFR_SETTING_SUBSTITUTE, "substitute", N, 0, 0, "", kYesNo, "replace characters without an equivalent by the substitute character, and count them"},
+    {VXFR_SETTING_TYPED_FDF, "typed-fdf", N, 0, 0, "", kYesNo, "a text type's description file gives dates 3, times 4, timestamps 5 and hex 7 instead of 1 and 2"},
+    {VXFR_SETTING_QUOTED_LINE_ENDS, "quoted-line-ends", N, 0, 0, "", kYesNo, "delimited text quotes a character value holding CR, LF or 0x1A instead of refusing it (xlsx and jsonl read it; a send does not)"},
+    {VXFR_SETTING_STRICT_FIELDS, "strict-fields", N, 0, 0, "", kYesNo, "a delimited line with fewer fields than the file is refused, not filled with blanks, zeros and null dates"},
+    {VXFR_SETTING_RECORD_FORMAT, "record-format", N, 0, 0, "", kRecordFormats, "framing of host-record files (--type host): fixed, v (RDW), vb (BDW blocks); none: the library's own reading"},
+    {VXFR_SETTING_RDW_ORDER, "rdw-order", N, 0, 0, "", kRdwOrders, "byte order of RDW and BDW lengths: big (the mainframe's) or little"},
+    {VXFR_SETTING_BLANK_NUMBERS, "blank-numbers", N, 0, 0, "", kBlankNumbers, "a zoned or packed field of blanks in a host-record send: refuse, or zero (counted)"},
+    {VXFR_SETTING_GRAPHIC_FORM, "graphic-form", N, 0, 1, "", kGraphicForms, "graphic fields in text files: their characters in the PC encoding, or the hex of their UTF-16 (the library's default)"},
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+// Every setting of vxfrpcs/settings.h: one added there without a case here fails to build, and
+// the assertion below holds each case to a row of the table and each row to a case.
+constexpr bool IsLibrarySetting(VxfrSetting setting) {
+    switch (setting) {
+        case VXFR_SETTING_LINK_MODE:
+        case VXFR_SETTING_SYSTEM:
+        case VXFR_SETTING_SEND_USES_FDF:
+        case VXFR_SETTING_RECEIVE_WRITES_FDF:
+        case VXFR_SETTING_SEND_TYPE:
+        case VXFR_SETTING_RECEIVE_TYPE:
+        case VXFR_SETTING_HOST_FILE_TYPE:
+        case VXFR_SETTING_AUTHORITY:
+        case VXFR_SETTING_RECORD_LENGTH:
+        case VXFR_SETTING_TIME_FORMAT:
+        case VXFR_SETTING_DATE_FORMAT:
+        case VXFR_SETTING_TIME_SEPARATOR:
+        case VXFR_SETTING_DATE_SEPARATOR:
+        case VXFR_SETTING_IGNORE_DECIMAL_ERRORS:
+        case VXFR_SETTING_DECIMAL_SEPARATOR:
+        case VXFR_SETTING_RECEIVE_OUTPUT:
+        case VXFR_SETTING_FILE_TEXT:
+        case VXFR_SETTING_MEMBER_TEXT:
+        case VXFR_SETTING_SELECT:
+        case VXFR_SETTING_WHERE:
+        case VXFR_SETTING_GROUP_BY:
+        case VXFR_SETTING_ORDER_BY:
+        case VXFR_SETTING_LEADING_WHERE:
+        case VXFR_SETTING_HAVING:
+        case VXFR_SETTING_SEND_FDF:
+        case VXFR_SETTING_RECEIVE_FDF:
+        case VXFR_SETTING_PC_FILE:
+        case VXFR_SETTING_HOST_FILE:
+        case VXFR_SETTING_SORT_SEQUENCE:
+        case VXFR_SETTING_CREATE:
+        case VXFR_SETTING_REFFILE:
+        case VXFR_SETTING_FILE_OPTION:
+        case VXFR_SETTING_COUNT_ROWS:
+        case VXFR_SETTING_TRANSLATION:
+        case VXFR_SETTING_ASK_BEFORE_REPLACE:
+        case VXFR_SETTING_HEADER:
+        case VXFR_SETTING_SKIP_LINES:
+        case VXFR_SETTING_APPEND:
+        case VXFR_SETTING_FIELD_DELIMITER:
+        case VXFR_SETTING_STRING_DELIMITER:
+        case VXFR_SETTING_QUOTE:
+        case VXFR_SETTING_TRIM:
+        case VXFR_SETTING_NUMBERS:
+        case VXFR_SETTING_EOL:
+        case VXFR_SETTING_EOF_MARK:
+        case VXFR_SETTING_SEND_FIELDS:
+        case VXFR_SETTING_ERROR_LIMIT:
+        case VXFR_SETTING_PC_ENCODING:
+        case VXFR_SETTING_BYTE_ORDER_MARK:
+        case VXFR_SETTING_SUBSTITUTE:
+        case VXFR_SETTING_TYPED_FDF:
+        case VXFR_SETTING_QUOTED_LINE_ENDS:
+        case VXFR_SETTING_STRICT_FIELDS:
+        case VXFR_SETTING_RECORD_FORMAT:
+        case VXFR_SETTING_RDW_ORDER:
+        case VXFR_SETTING_BLANK_NUMBERS:
+        case VXFR_SETTING_GRAPHIC_FORM:
+            return true;
+    }
+    return false;
+}
+#pragma GCC diagnostic pop
+
+constexpr bool HasRow(uint16_t number) {
+    for (const SettingDef& def : kTable) {
+        if (def.number == number) return true;
+    }
+    return false;
+}
+
+constexpr bool TableHoldsTheLibrarySettings() {
+    for (const SettingDef& def : kTable) {
+        if (!IsLibrarySetting(static_cast<VxfrSetting>(def.number))) return false;
+    }
+    for (uint32_t number = 0; number <= UINT16_MAX; ++number) {
+        if (IsLibrarySetting(static_cast<VxfrSetting>(number)) && !HasRow(static_cast<uint16_t>(number))) return false;
+    }
+    return true;
+}
+static_assert(TableHoldsTheLibrarySettings(), "a row for every setting of vxfrpcs/settings.h, and no other");
 
 // The library's historic forms, which vxfr's defaults above differ from: no header row, short
 // numbers, CR LF and a final 0x1A.
 constexpr std::array<std::pair<uint16_t, int32_t>, 4> kClassicForms = {{
-    {201, 0}, {208, 0}, {209, 0}, {210, 0}}};
+    {VXFR_SETTING_HEADER, 0}, {VXFR_SETTING_NUMBERS, 0}, {VXFR_SETTING_EOL, 0}, {VXFR_SETTING_EOF_MARK, 0}}};
 
 // PC file types vxfr writes and reads itself, beyond the library's: a receive's xlsx and jsonl,
 // a send's xlsx (see table_output.cpp and table_input.cpp).

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "vxfrpcs/settings.h"
+
 namespace vxfr {
 
 // Character: a number that may also be given as the one character it is the code of.
@@ -87,22 +89,22 @@ private:
     std::map<uint16_t, SettingValue> values_;
 };
 
-// Setting numbers the application sets itself.
-inline constexpr uint16_t kLinkMode = 39;
-inline constexpr uint16_t kSystemName = 40;
-inline constexpr uint16_t kSendUsesFdf = 117;
-inline constexpr uint16_t kReceiveWritesFdf = 118;
-inline constexpr uint16_t kReceiveToFile = 131;
-inline constexpr uint16_t kSendFdfName = 140;
-inline constexpr uint16_t kReceiveFdfName = 141;
-inline constexpr uint16_t kPcFileName = 147;
-inline constexpr uint16_t kHostFileName = 148;
-inline constexpr uint16_t kTranslation = 197;
-inline constexpr uint16_t kErrorLimit = 212;
-inline constexpr uint16_t kPcEncoding = 213;
-inline constexpr uint16_t kRecordFormat = 232;
-inline constexpr uint16_t kRdwOrder = 233;
-inline constexpr uint16_t kBlankNumbers = 234;
+// The settings the application sets itself, by vxfr's names for them.
+inline constexpr uint16_t kLinkMode = VXFR_SETTING_LINK_MODE;
+inline constexpr uint16_t kSystemName = VXFR_SETTING_SYSTEM;
+inline constexpr uint16_t kSendUsesFdf = VXFR_SETTING_SEND_USES_FDF;
+inline constexpr uint16_t kReceiveWritesFdf = VXFR_SETTING_RECEIVE_WRITES_FDF;
+inline constexpr uint16_t kReceiveToFile = VXFR_SETTING_RECEIVE_OUTPUT;
+inline constexpr uint16_t kSendFdfName = VXFR_SETTING_SEND_FDF;
+inline constexpr uint16_t kReceiveFdfName = VXFR_SETTING_RECEIVE_FDF;
+inline constexpr uint16_t kPcFileName = VXFR_SETTING_PC_FILE;
+inline constexpr uint16_t kHostFileName = VXFR_SETTING_HOST_FILE;
+inline constexpr uint16_t kTranslation = VXFR_SETTING_TRANSLATION;
+inline constexpr uint16_t kErrorLimit = VXFR_SETTING_ERROR_LIMIT;
+inline constexpr uint16_t kPcEncoding = VXFR_SETTING_PC_ENCODING;
+inline constexpr uint16_t kRecordFormat = VXFR_SETTING_RECORD_FORMAT;
+inline constexpr uint16_t kRdwOrder = VXFR_SETTING_RDW_ORDER;
+inline constexpr uint16_t kBlankNumbers = VXFR_SETTING_BLANK_NUMBERS;
 inline constexpr int32_t kLinkModeSample = 3;
 
 }  // namespace vxfr

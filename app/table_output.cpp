@@ -85,7 +85,7 @@ std::string SheetName(const std::string& hostFile) {
 
 std::string CodePageOf(const Settings& settings) {
     if (!settings.Text(kPcEncoding).empty()) return "UTF-8";  // as SetTableReceive chose
-    return settings.Number(197) == 1 ? "IBM437" : "CP1252";  // setting 197: ascii, else ansi
+    return settings.Number(kTranslation) == 1 ? "IBM437" : "CP1252";  // setting 197: ascii, else ansi
 }
 
 }  // namespace

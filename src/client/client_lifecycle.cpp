@@ -11,6 +11,7 @@
 #include "link/transfer_buffer.h"
 #include "platform/platform.h"
 #include "vxfrpcs/vxfrpcs.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 namespace {
@@ -39,7 +40,7 @@ TransferClient* CreateClient(Handle connection) {
     client->hState = host.StateOpen(0, connection);
     client->hCmdQueue = host.CmdQueueOpen(0, connection);
     client->hwndFrame = host.StateGetWindow(client->hState);
-    host.StateAddWatch(client->hState, kSettingLinkMode, &STATECHANGEPROC);
+    host.StateAddWatch(client->hState, VXFR_SETTING_LINK_MODE, &STATECHANGEPROC);
     return client;
 }
 
@@ -58,7 +59,7 @@ void DestroyClient(TransferClient* client) {
     ReleaseModule(client->hTransferDll);
     ReleaseModule(client->hTransformDll);
     if (client->stfCallback) CurrentPlatform().FreeProcInstance(client->stfCallback);
-    Host().StateRemoveWatch(client->hState, kSettingLinkMode, &STATECHANGEPROC);
+    Host().StateRemoveWatch(client->hState, VXFR_SETTING_LINK_MODE, &STATECHANGEPROC);
     UnregisterClient(client);
     CurrentPlatform().LocalFree(client);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/host.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
@@ -26,55 +27,55 @@ void Text(const TransferClient& client, uint16_t setting, char (&buffer)[N]) {
 }  // namespace
 
 void TakeSettingsSnapshot(TransferClient& client) {
-    client.sendUsesDescription = Flag(client, 117);
-    client.receiveWritesDescription = Flag(client, 118);
-    client.sendFileType = Number(client, 119);
-    client.receiveFileType = Number(client, 120);
-    client.hostFileType = Number(client, 121);
-    client.publicAuthority = Number(client, 122);
-    client.recordLength = Number(client, 123);
-    client.timeFormat = Number(client, 124);
-    client.dateFormat = Number(client, 125);
-    client.timeSeparator = Number(client, 126);
-    client.dateSeparator = Number(client, 127);
-    client.ignoreDecimalErrors = Number(client, 128);
-    client.decimalSeparator = Number(client, 130);
-    client.receiveToFile = Number(client, 131);
-    client.createMode = Number(client, 150);
-    client.countRecords = Number(client, 196);
-    client.asciiTranslation = Number(client, 197);
-    client.headerRow = Flag(client, 201);
-    client.skipLines = Number(client, 202);
-    client.appendRecords = Flag(client, 203);
-    client.fieldDelimiter = Number(client, 204);
-    client.stringDelimiter = Number(client, 205);
-    client.quoteMode = Number(client, 206);
-    client.trimMode = Number(client, 207);
-    client.numberForm = Number(client, 208);
-    client.lineEnd = Number(client, 209);
-    client.endOfFileMark = Number(client, 210);
-    client.sendHostFields = Flag(client, 211);
-    client.errorLimit = Number(client, 212);
-    client.typedFieldCodes = Flag(client, 216);
-    client.quotedLineEnds = Flag(client, 226);
-    client.strictFields = Flag(client, 229);
+    client.sendUsesDescription = Flag(client, VXFR_SETTING_SEND_USES_FDF);
+    client.receiveWritesDescription = Flag(client, VXFR_SETTING_RECEIVE_WRITES_FDF);
+    client.sendFileType = Number(client, VXFR_SETTING_SEND_TYPE);
+    client.receiveFileType = Number(client, VXFR_SETTING_RECEIVE_TYPE);
+    client.hostFileType = Number(client, VXFR_SETTING_HOST_FILE_TYPE);
+    client.publicAuthority = Number(client, VXFR_SETTING_AUTHORITY);
+    client.recordLength = Number(client, VXFR_SETTING_RECORD_LENGTH);
+    client.timeFormat = Number(client, VXFR_SETTING_TIME_FORMAT);
+    client.dateFormat = Number(client, VXFR_SETTING_DATE_FORMAT);
+    client.timeSeparator = Number(client, VXFR_SETTING_TIME_SEPARATOR);
+    client.dateSeparator = Number(client, VXFR_SETTING_DATE_SEPARATOR);
+    client.ignoreDecimalErrors = Number(client, VXFR_SETTING_IGNORE_DECIMAL_ERRORS);
+    client.decimalSeparator = Number(client, VXFR_SETTING_DECIMAL_SEPARATOR);
+    client.receiveToFile = Number(client, VXFR_SETTING_RECEIVE_OUTPUT);
+    client.createMode = Number(client, VXFR_SETTING_CREATE);
+    client.countRecords = Number(client, VXFR_SETTING_COUNT_ROWS);
+    client.asciiTranslation = Number(client, VXFR_SETTING_TRANSLATION);
+    client.headerRow = Flag(client, VXFR_SETTING_HEADER);
+    client.skipLines = Number(client, VXFR_SETTING_SKIP_LINES);
+    client.appendRecords = Flag(client, VXFR_SETTING_APPEND);
+    client.fieldDelimiter = Number(client, VXFR_SETTING_FIELD_DELIMITER);
+    client.stringDelimiter = Number(client, VXFR_SETTING_STRING_DELIMITER);
+    client.quoteMode = Number(client, VXFR_SETTING_QUOTE);
+    client.trimMode = Number(client, VXFR_SETTING_TRIM);
+    client.numberForm = Number(client, VXFR_SETTING_NUMBERS);
+    client.lineEnd = Number(client, VXFR_SETTING_EOL);
+    client.endOfFileMark = Number(client, VXFR_SETTING_EOF_MARK);
+    client.sendHostFields = Flag(client, VXFR_SETTING_SEND_FIELDS);
+    client.errorLimit = Number(client, VXFR_SETTING_ERROR_LIMIT);
+    client.typedFieldCodes = Flag(client, VXFR_SETTING_TYPED_FDF);
+    client.quotedLineEnds = Flag(client, VXFR_SETTING_QUOTED_LINE_ENDS);
+    client.strictFields = Flag(client, VXFR_SETTING_STRICT_FIELDS);
     client.refusedLines = 0;
     client.leadingLines = 0;
     client.sentLines = 0;
     client.filledLines = 0;
     client.stopLine = 0;
     client.stopReason = nullptr;
-    Text(client, 132, client.fileText);
-    Text(client, 133, client.memberText);
-    Text(client, 134, client.selectColumns);
-    Text(client, 140, client.sendDescriptionName);
-    Text(client, 141, client.receiveDescriptionName);
-    Text(client, 151, client.referenceFile);
-    Text(client, 149, client.sortSequence);
-    Text(client, 213, client.pcEncodingName);
-    client.writeByteOrderMark = Flag(client, 214);
-    client.substituteUntranslatable = Flag(client, 215);
-    client.graphicCharacters = Flag(client, 270);
+    Text(client, VXFR_SETTING_FILE_TEXT, client.fileText);
+    Text(client, VXFR_SETTING_MEMBER_TEXT, client.memberText);
+    Text(client, VXFR_SETTING_SELECT, client.selectColumns);
+    Text(client, VXFR_SETTING_SEND_FDF, client.sendDescriptionName);
+    Text(client, VXFR_SETTING_RECEIVE_FDF, client.receiveDescriptionName);
+    Text(client, VXFR_SETTING_REFFILE, client.referenceFile);
+    Text(client, VXFR_SETTING_SORT_SEQUENCE, client.sortSequence);
+    Text(client, VXFR_SETTING_PC_ENCODING, client.pcEncodingName);
+    client.writeByteOrderMark = Flag(client, VXFR_SETTING_BYTE_ORDER_MARK);
+    client.substituteUntranslatable = Flag(client, VXFR_SETTING_SUBSTITUTE);
+    client.graphicCharacters = Flag(client, VXFR_SETTING_GRAPHIC_FORM);
     client.pcEncoding = 0;
     client.pcEncodingMaxBytes = 1;
     client.substitutedCount = 0;

@@ -17,6 +17,7 @@
 #include "sample/sample_host.h"
 #include "send/send_driver.h"
 #include "vxfrpcs/vxfrpcs.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 namespace {
@@ -26,15 +27,11 @@ constexpr int32_t kTransferStarting = 2;
 constexpr uint16_t kCommandTransfer = 24;
 constexpr uint16_t kCommandKind = 3;
 constexpr int32_t kCommandRecordKind = 32;
-constexpr uint16_t kSettingPcFileName = 147;
-constexpr uint16_t kSettingHostFileName = 148;
-constexpr uint16_t kSettingSendFileType = 119;
-constexpr uint16_t kSettingReceiveFileType = 120;
 constexpr uint16_t kFileModeTransfer = 11;
 
 // With link mode 3 the sample host answers the listing.
 bool SampleHostAnswers(TransferClient& client) {
-    return Host().StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample;
+    return Host().StateGetNumber(client.hState, VXFR_SETTING_LINK_MODE) == kLinkModeSample;
 }
 
 // The client of a handle, when it is a live client and the host's services are installed.
@@ -52,7 +49,7 @@ uint16_t CreatePcFile(TransferClient& client, bool send) {
     }
     host.FileSetName(client.hPcFile, client.pcFileName);
     int32_t fileType = host.StateGetNumber(
-        client.hState, send ? kSettingSendFileType : kSettingReceiveFileType);
+        client.hState, send ? VXFR_SETTING_SEND_TYPE : VXFR_SETTING_RECEIVE_TYPE);
     // The binary and host-record types are written and read untranslated by the file service.
     host.FileSetTranslate(client.hPcFile, fileType == 3 || fileType == 4 ? 1 : 0);
     host.FileSetMode(client.hPcFile, kFileModeTransfer);
@@ -82,9 +79,9 @@ void RunTransfer(TransferClient& client, const char* commandText, bool send,
         host.CmdQueuePost(queue, kCommandTransfer, kCommandKind, &record);
     }
     client.hwndOwner = CurrentPlatform().IsWindow(ownerWindow) ? ownerWindow : FramePopup(client);
-    host.StateGetString(client.hState, kSettingPcFileName, client.pcFileName,
+    host.StateGetString(client.hState, VXFR_SETTING_PC_FILE, client.pcFileName,
                         sizeof client.pcFileName);
-    host.StateGetString(client.hState, kSettingHostFileName, client.hostFileName,
+    host.StateGetString(client.hState, VXFR_SETTING_HOST_FILE, client.hostFileName,
                         sizeof client.hostFileName);
     client.cancelRequested = 0;
     client.transferCompleted = 0;

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "vxfrpcs/settings.h"
+
 namespace vxfrpcs {
 
-inline constexpr uint16_t kSettingLinkMode = 39;
 inline constexpr int32_t kLinkModeSample = 3;    // the built-in sample host
 inline constexpr int32_t kLinkModeNsRouter = 4;  // the NS Router; other modes: the PC Support router
 

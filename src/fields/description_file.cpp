@@ -12,19 +12,19 @@
 #include "fields/pc_encoding.h"
 #include "fields/text_utilities.h"
 #include "link/report.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 namespace {
 
 inline constexpr uint16_t kFileMode = 11;
-inline constexpr uint16_t kFileOptionSetting = 176;
 
 bool IsTextType(uint16_t fileType) {
     return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
 }
 
 uint16_t FileOption(TransferClient& client) {
-    return static_cast<uint16_t>(Host().StateGetNumber(client.hState, kFileOptionSetting));
+    return static_cast<uint16_t>(Host().StateGetNumber(client.hState, VXFR_SETTING_FILE_OPTION));
 }
 
 // Appends `text` to the full name; false when it would not fit.

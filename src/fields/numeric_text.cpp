@@ -8,6 +8,7 @@
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 namespace {
@@ -149,7 +150,7 @@ uint16_t EditDecimalText(bool delimited, char separator, char* text, uint16_t wi
 }  // namespace
 
 char DecimalSeparatorChar(TransferClient& client) {
-    return Host().StateGetNumber(client.hState, 130) == 2 ? ',' : '.';
+    return Host().StateGetNumber(client.hState, VXFR_SETTING_DECIMAL_SEPARATOR) == 2 ? ',' : '.';
 }
 
 void ReverseBytes(TransferClient&, char* target, const char* source, uint16_t count) {

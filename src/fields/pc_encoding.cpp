@@ -14,6 +14,7 @@
 #include "link/link_start.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 namespace {
@@ -188,7 +189,7 @@ uint16_t ChoosePcEncoding(TransferClient& client, bool send) {
     // The sample host's rows are plain ASCII, the same in every encoding, and it binds no
     // PC Support procedures.
     if (client.pcEncodingName[0] == '\0' ||
-        Host().StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample) {
+        Host().StateGetNumber(client.hState, VXFR_SETTING_LINK_MODE) == kLinkModeSample) {
         return 1;
     }
     uint16_t maxBytes = 1;

@@ -9,20 +9,6 @@
 
 namespace vxfrpcs {
 
-// Settings numbers of the text form and of the send's handling of lines.
-inline constexpr uint16_t kSettingHeaderRow = 201;
-inline constexpr uint16_t kSettingSkipLines = 202;
-inline constexpr uint16_t kSettingAppend = 203;
-inline constexpr uint16_t kSettingFieldDelimiter = 204;
-inline constexpr uint16_t kSettingStringDelimiter = 205;
-inline constexpr uint16_t kSettingQuoteMode = 206;
-inline constexpr uint16_t kSettingTrimMode = 207;
-inline constexpr uint16_t kSettingNumberForm = 208;
-inline constexpr uint16_t kSettingLineEnd = 209;
-inline constexpr uint16_t kSettingEndOfFileMark = 210;
-inline constexpr uint16_t kSettingSendFields = 211;
-inline constexpr uint16_t kSettingErrorLimit = 212;
-
 inline constexpr uint16_t kNoStringDelimiter = 0xFFFF;
 
 enum : uint16_t { kQuoteTypeOwn = 0, kQuoteNeeded = 1, kQuoteAlways = 2 };

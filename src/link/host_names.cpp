@@ -7,13 +7,13 @@
 
 #include "core/host.h"
 #include "link/report.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 namespace {
 
 constexpr size_t kObjectNameLength = 10;
 constexpr size_t kSystemNameLength = 8;
-constexpr uint16_t kSettingSystemName = 40;
 
 bool IsSpecial(char c) { return c == '$' || c == '#' || c == '@'; }
 
@@ -75,7 +75,7 @@ bool IsHostSystemName(std::string_view name) {
 
 uint16_t CheckSystemName(TransferClient& client) {
     char name[sizeof client.systemClause] = {};
-    Host().StateGetString(client.hState, kSettingSystemName, name, sizeof name);
+    Host().StateGetString(client.hState, VXFR_SETTING_SYSTEM, name, sizeof name);
     if (name[0] == '\0' || IsHostSystemName(name)) return 1;
     ReportMessageText(client, kMessageNotHostName, client.hwndFrame, name);
     return 0;

@@ -12,6 +12,7 @@
 #include "link/transfer_buffer.h"
 #include "platform/platform.h"
 #include "core/message_ids.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
@@ -122,7 +123,7 @@ uint16_t BindTransformDll(TransferClient& client) {
 
 uint16_t StartLink(TransferClient& client) {
     if (client.linkUp == 1) return 1;
-    client.linkMode = Host().StateGetNumber(client.hState, kSettingLinkMode);
+    client.linkMode = Host().StateGetNumber(client.hState, VXFR_SETTING_LINK_MODE);
     if (client.linkMode == kLinkModeSample) return 1;
     if (!client.transferBuffer && !AllocTransferBuffer(client, kTransferBufferSize)) return 0;
     {

@@ -9,6 +9,7 @@
 #include "link/procedure_table.h"
 #include "link/report.h"
 #include "core/message_ids.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
@@ -59,7 +60,7 @@ uint16_t SendStfRequest(TransferClient& client, uint8_t requestCode, uint16_t da
 const char* BuildSystemClause(TransferClient& client) {
     std::memset(client.systemClause, ' ', sizeof client.systemClause);
     char name[221] = {};
-    Host().StateGetString(client.hState, 40, name, sizeof name);
+    Host().StateGetString(client.hState, VXFR_SETTING_SYSTEM, name, sizeof name);
     name[sizeof name - 1] = '\0';
     for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -10,6 +10,7 @@
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "link/text_builder.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr uint16_t kContextRowCount = 355;
 
-constexpr uint16_t kSettingCondition = 135;
-constexpr uint16_t kSettingGroupBy = 136;
-constexpr uint16_t kSettingOrderBy = 137;
-constexpr uint16_t kSettingLeadingCondition = 138;
-constexpr uint16_t kSettingHaving = 139;
 
 // One condition setting at a time; read with room for 219 characters.
 constexpr uint16_t kWorkBlockSize = 221;
@@ -58,11 +54,11 @@ void AppendClause(TransferClient& client, TextBuilder& tail, char* work, uint16_
 
 void BuildWherePart(TransferClient& client, TextBuilder& tail, char* work) {
     // The leading condition is taken as the user gave it: blanks alone still make it present.
-    const char* leading = ReadSetting(client, kSettingLeadingCondition, work);
+    const char* leading = ReadSetting(client, VXFR_SETTING_LEADING_WHERE, work);
     if (leading[0] != '\0') {
         tail.Append(" where ");
         tail.Append(leading);
-        const char* condition = ReadTrimmed(client, kSettingCondition, work);
+        const char* condition = ReadTrimmed(client, VXFR_SETTING_WHERE, work);
         if (condition[0] != '\0') {
             tail.Append(" and (");
             tail.Append(condition);
@@ -70,7 +66,7 @@ void BuildWherePart(TransferClient& client, TextBuilder& tail, char* work) {
         }
         return;
     }
-    AppendClause(client, tail, work, kSettingCondition, " where ");
+    AppendClause(client, tail, work, VXFR_SETTING_WHERE, " where ");
 }
 
 }  // namespace
@@ -107,9 +103,9 @@ uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_
         BuildWherePart(client, tail, work);
     }
     if (whereDone != 0 || stopAfterWhere == 0) {
-        AppendClause(client, tail, work, kSettingGroupBy, " group by ");
-        AppendClause(client, tail, work, kSettingHaving, " having ");
-        AppendClause(client, tail, work, kSettingOrderBy, " order by ");
+        AppendClause(client, tail, work, VXFR_SETTING_GROUP_BY, " group by ");
+        AppendClause(client, tail, work, VXFR_SETTING_HAVING, " having ");
+        AppendClause(client, tail, work, VXFR_SETTING_ORDER_BY, " order by ");
     }
     host.MemFree(work);
 

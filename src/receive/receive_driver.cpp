@@ -21,12 +21,12 @@
 #include "fields/text_format.h"
 #include "receive/receive_display.h"
 #include "sample/sample_host.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
 namespace {
 
-inline constexpr uint16_t kSettingFileOption = 176;
 inline constexpr uint16_t kProgressReceive = 1;
 inline constexpr uint16_t kTotalInRecords = 1;
 inline constexpr uint16_t kDecimalComma = 2;
@@ -202,7 +202,7 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     HostServices& host = Host();
     stfReply.returnCode = kReturnEndOfData;
     Receive run{client};
-    run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingFileOption));
+    run.fileOption = static_cast<uint16_t>(host.StateGetNumber(client.hState, VXFR_SETTING_FILE_OPTION));
 
     // The comma cannot be both the separator and the decimal character of a number.
     const bool commaSeparated = ReceiveTextFormat(client).fieldSeparator == ',';
@@ -229,7 +229,7 @@ void ReceiveFile(TransferClient& client, uint16_t showProgress) {
     }
     host.ProgressSetStatus(client.hProgress, kStatusStarting);
 
-    if (host.StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample) {
+    if (host.StateGetNumber(client.hState, VXFR_SETTING_LINK_MODE) == kLinkModeSample) {
         SampleTransfer(client, kSampleReceive);
     } else {
         RunReceive(run);

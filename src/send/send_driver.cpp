@@ -20,6 +20,7 @@
 #include "send/host_record_from_pc.h"
 #include "send/replace_statement.h"
 #include "send/send_steps.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
@@ -295,8 +296,8 @@ bool ReplaceWarning(const StfReply& reply) {
 
 uint16_t ConfirmReplace(TransferClient& client, const char* hostFileName) {
     HostServices& host = Host();
-    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, kSettingCreateMode)) != 2 &&
-        host.StateGetNumber(client.hState, kSettingAskBeforeReplace) != 1) {
+    if (static_cast<uint16_t>(host.StateGetNumber(client.hState, VXFR_SETTING_CREATE)) != 2 &&
+        host.StateGetNumber(client.hState, VXFR_SETTING_ASK_BEFORE_REPLACE) != 1) {
         return 1;
     }
     uint16_t answer = host.MessageByIdText(client.hConnection, client.hwndFrame, kMessageAskReplace,
@@ -375,7 +376,7 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         host.ProgressSetPcName(client.hProgress, client.pcFileName);
         host.ProgressSetHostName(client.hProgress, client.hostFileName);
     }
-    if (host.StateGetNumber(client.hState, kSettingLinkMode) == kLinkModeSample) {
+    if (host.StateGetNumber(client.hState, VXFR_SETTING_LINK_MODE) == kLinkModeSample) {
         SampleTransfer(client, kSampleSend);
         return;
     }

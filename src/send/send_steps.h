@@ -8,13 +8,10 @@
 #include "fields/field_description.h"
 #include "link/stf_requests.h"
 #include "core/message_ids.h"
+#include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
 
-inline constexpr uint16_t kSettingCreateMode = 150;
-// 1: a send that asked to create the file or member asks too before it replaces the records of
-// one that exists. Other values keep the question for sends that create nothing.
-inline constexpr uint16_t kSettingAskBeforeReplace = 198;
 inline constexpr uint16_t kQuestionStyle = 40;
 inline constexpr uint16_t kAnswerYes = 10;
 inline constexpr uint16_t kContextLine = 88;

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "vxfrpcs/host_services_c.h"
+#include "vxfrpcs/settings.h"
 #include "vxfrpcs/vxfrpcs.h"
 
 static int failures = 0;
@@ -37,10 +38,10 @@ int main(void) {
         spoilt.FileOpen = NULL;
         EXPECT(VxfrInstallHostServices(&spoilt) == 0 && NEWVXFRPCSCLIENT(1) == 0);
         EXPECT(VxfrInstallDefaultHostServices() == 1);
-        VxfrDefaultSetNumber(1, 39, 3); /* the sample host */
-        VxfrDefaultSetNumber(1, 131, 1);
-        VxfrDefaultSetString(1, 147, "/dev/null");
-        VxfrDefaultSetString(1, 148, "QGPL/SAMPLE");
+        VxfrDefaultSetNumber(1, VXFR_SETTING_LINK_MODE, 3); /* the sample host */
+        VxfrDefaultSetNumber(1, VXFR_SETTING_RECEIVE_OUTPUT, 1);
+        VxfrDefaultSetString(1, VXFR_SETTING_PC_FILE, "/dev/null");
+        VxfrDefaultSetString(1, VXFR_SETTING_HOST_FILE, "QGPL/SAMPLE");
         VxfrClient client = NEWVXFRPCSCLIENT(1);
         EXPECT(client != 0);
         EXPECT(PCSTRANSFERFILE(client, "", 0, 0, 0) == VXFR_TRANSFER_DONE);

@@ -32,6 +32,7 @@ case $mode in
     cmake --install "$build" --prefix "$prefix" >/dev/null
     for file in "$libdir/libvxfrpcs.so.$version" "$libdir/libvxfrpcs.a" \
                 include/vxfrpcs/vxfrpcs.h include/vxfrpcs/host_services.h include/vxfrpcs/pcsupport.h \
+                include/vxfrpcs/settings.h \
                 "$libdir/cmake/vxfrpcs/vxfrpcsConfig.cmake" "$libdir/cmake/vxfrpcs/vxfrpcsConfigVersion.cmake" \
                 "$libdir/pkgconfig/vxfrpcs.pc" bin/vxfr share/man/man1/vxfr.1 include/vxfrpcs/host_services_c.h \
                 "$libdir/vxfrpcs/libvxfrpcs-pcsupport.so" "$libdir/vxfrpcs/ehnappc.so" "$libdir/vxfrpcs/ehntfw.so" \
