@@ -3,6 +3,7 @@
 // Every decision that depends on the type reads a column here; a new type is a new row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string_view>

@@ -12,6 +12,7 @@
 #include "fields/host_record_conversion.h"
 #include "fields/pc_encoding.h"
 #include "link/link_start.h"
+#include "link/pc_file_types.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"

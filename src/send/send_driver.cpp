@@ -13,6 +13,7 @@
 #include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/link_start.h"
+#include "link/pc_file_types.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -349,6 +350,8 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
     if (lineLength == 0 && client.hostFileType != kHostFileSource) return 1;
     std::memcpy(buffer, line, lineLength);
     bool filled = false;
+    // The type's line form; a line of a type without one (a caller's, never the driver's) is read
+    // as text, as it always was.
     const PcFileType* type = FindPcFileType(client.sendFileType);
     const LineSendForm toHost = type != nullptr && type->sendLine != nullptr ? type->sendLine : ConvertLineToHost;
     if (toHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, &filled) == 0) {
