@@ -46,7 +46,7 @@ struct PgResult {
     }
 };
 
-// A name quoted as an identifier (PQescapeIdentifier's rules, without a round trip).
+// A name quoted as an identifier: in double quotes, each double quote in it doubled.
 std::string Quote(std::string_view name);
 
 // Asks the server to stop the statement it runs.

@@ -8,6 +8,8 @@
 namespace vxfrpcs::hostdb {
 namespace {
 
+// One value of a COPY line with its backslash escapes undone, into `room` where it holds any;
+// \N, no value, is a view without data.
 std::string_view Unescape(std::string_view text, std::string& room) {
     if (text == "\\N") return {};
     if (text.find('\\') == std::string_view::npos) return text;
