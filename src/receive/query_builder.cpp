@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/message_ids.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -84,8 +85,8 @@ void TrimTrailingBlanks(char* text) {
 }
 
 uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_t whereDone) {
-    HostServices& host = Host();
-    char* work = static_cast<char*>(host.MemAlloc(kWorkBlockSize, 0));
+    const HostMemory memory(kWorkBlockSize, 0);
+    char* work = memory.get();
     if (work == nullptr) {
         ReportMessage(client, kMessageNoMemory, FramePopup(client));
         return 0;
@@ -107,7 +108,6 @@ uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_
         AppendClause(client, tail, work, VXFR_SETTING_HAVING, " having ");
         AppendClause(client, tail, work, VXFR_SETTING_ORDER_BY, " order by ");
     }
-    host.MemFree(work);
 
     if (tail.tooLong()) {
         ReportMessage(client, kMessageTooLong, FramePopup(client));
