@@ -7,15 +7,24 @@
 #include <strings.h>
 #include <utility>
 
+#include "link/pc_file_types.h"
+
 namespace vxfr {
 namespace {
 
 constexpr std::array<SettingChoice, 3> kLinkModes = {{
     {"router", 1}, {"sample", 3}, {"nsrouter", 4}}};
 constexpr std::array<SettingChoice, 2> kYesNo = {{{"no", 0}, {"yes", 1}}};
-constexpr std::array<SettingChoice, 6> kFileTypes = {{
-    {"fixed", 0}, {"quoted-csv", 1}, {"csv", 2}, {"binary", 3}, {"host", 4}, {"tsv", 5}}};
-constexpr std::array<SettingChoice, 2> kHostFileTypes = {{{"data", 0}, {"source", 1}}};
+// The PC file types' names come from the library's table of types, row by row.
+constexpr auto kFileTypes = [] {
+    std::array<SettingChoice, vxfrpcs::kPcFileTypeCount> choices{};
+    for (size_t i = 0; i < choices.size(); ++i) {
+        choices[i] = {vxfrpcs::kPcFileTypes[i].name, vxfrpcs::kPcFileTypes[i].code};
+    }
+    return choices;
+}();
+constexpr std::array<SettingChoice, 2> kHostFileTypes = {{
+    {"data", vxfrpcs::kHostFileData}, {"source", vxfrpcs::kHostFileSource}}};
 constexpr std::array<SettingChoice, 4> kAuthorities = {{
     {"all", 0}, {"none", 1}, {"read", 2}, {"read-write", 3}}};
 constexpr std::array<SettingChoice, 7> kTimeFormats = {{

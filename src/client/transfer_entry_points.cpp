@@ -11,6 +11,7 @@
 #include "link/host_file_listing.h"
 #include "link/host_names.h"
 #include "link/link_start.h"
+#include "link/pc_file_types.h"
 #include "link/report.h"
 #include "platform/platform.h"
 #include "receive/receive_driver.h"
@@ -51,10 +52,11 @@ uint16_t CreatePcFile(TransferClient& client, bool send) {
         return 0;
     }
     host.FileSetName(client.hPcFile, client.pcFileName);
-    int32_t fileType = host.StateGetNumber(
+    const int32_t fileType = host.StateGetNumber(
         client.hState, send ? kSettingSendFileType : kSettingReceiveFileType);
-    // The binary and host-record types are written and read untranslated by the file service.
-    host.FileSetTranslate(client.hPcFile, fileType == 3 || fileType == 4 ? 1 : 0);
+    // The record types are written and read untranslated by the file service.
+    const PcFileType* type = fileType >= 0 && fileType <= 0xFFFF ? FindPcFileType(static_cast<uint16_t>(fileType)) : nullptr;
+    host.FileSetTranslate(client.hPcFile, type != nullptr && !type->IsText() ? 1 : 0);
     host.FileSetMode(client.hPcFile, kFileModeTransfer);
     return 1;
 }

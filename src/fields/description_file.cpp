@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/pc_encoding.h"
 #include "fields/text_utilities.h"
+#include "link/pc_file_types.h"
 #include "link/report.h"
 
 namespace vxfrpcs {
@@ -36,10 +38,6 @@ inline constexpr uint16_t kSecondHeader = 4430;
 inline constexpr uint16_t kSecondOptions = 4431;
 inline constexpr uint16_t kLineNotReadable = 4434;
 
-bool IsTextType(uint16_t fileType) {
-    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
-}
-
 uint16_t FileOption(TransferClient& client) {
     return static_cast<uint16_t>(Host().StateGetNumber(client.hState, kFileOptionSetting));
 }
@@ -53,16 +51,33 @@ bool AppendName(char* fullName, size_t& used, std::string_view text) {
     return true;
 }
 
-// The value of a code the file holds: TEXTTONUMERIC (8 bits, unsigned), then the map; -1 when
-// either refuses.
-int16_t CodeValue(TypeMapTable map, std::string_view text) {
+// A code the file holds, read by TEXTTONUMERIC (8 bits, unsigned); -1 when it refuses.
+int16_t ReadCode(std::string_view text) {
     char number[512];
     size_t length = text.size() < sizeof number - 1 ? text.size() : sizeof number - 1;
     text.copy(number, length);
     number[length] = '\0';
     uint32_t code = 0;
     if (TEXTTONUMERIC(8, 0, number, &code) != kNumberOk) return -1;
-    return MapCodeToValue(map, static_cast<uint8_t>(code));
+    return static_cast<int16_t>(static_cast<uint8_t>(code));
+}
+
+// The value of a code the file holds through the map; -1 when the reading or the map refuses.
+int16_t CodeValue(TypeMapTable map, std::string_view text) {
+    const int16_t code = ReadCode(text);
+    return code < 0 ? int16_t{-1} : MapCodeToValue(map, static_cast<uint8_t>(code));
+}
+
+// The field codes of the "PCFL" lines for the receive's type: null for a number no type has.
+TypeMapTable FieldCodeMap(const TransferClient& client) {
+    const PcFileType* type = FindPcFileType(client.receiveFileType);
+    if (type == nullptr) return nullptr;
+    switch (type->layout) {
+    case PcFileLayout::kLines: return client.typedFieldCodes != 0 ? TypedTextFieldTypeMap : TextFieldTypeMap;
+    case PcFileLayout::kPcRecords: return FixedFieldTypeMap;
+    case PcFileLayout::kHostRecords: return RawFieldTypeMap;
+    }
+    return nullptr;
 }
 
 // The reading of one file: its lines and what came so far.
@@ -123,7 +138,8 @@ struct Reader {
         int16_t value = -1;
         if (blank != std::string_view::npos) {
             std::string_view rest = line.substr(blank + 1);
-            value = CodeValue(PcFileTypeMap, rest.substr(0, rest.find(' ')));
+            const int16_t code = ReadCode(rest.substr(0, rest.find(' ')));
+            value = code < 0 ? int16_t{-1} : TypeOfDescriptionCode(static_cast<uint8_t>(code));
         }
         client.sendFileType = static_cast<uint16_t>(value);
         return value < 0 ? Fail(kBadFileType) : 1;
@@ -241,25 +257,19 @@ void FormatFieldLine(TransferClient& client, const FieldDescription& field, char
     while (length > 0 && name[length - 1] == ' ') --length;
     name[length] = '\0';
 
-    uint16_t fileType = client.receiveFileType;
+    const bool text = IsTextType(client.receiveFileType);
     // A graphic field written as its characters is described as the character field it reads as.
-    const bool graphicText = GraphicAsCharacters(client, field, IsTextType(fileType));
-    int16_t code = 0;
-    if (IsTextType(fileType)) {
-        code = MapValueToCode(client.typedFieldCodes != 0 ? TypedTextFieldTypeMap : TextFieldTypeMap,
-                              graphicText ? uint16_t{kFieldCharacter} : FieldType(field));
-    } else if (fileType == 3) {
-        code = MapValueToCode(FixedFieldTypeMap, FieldType(field));
-    } else if (fileType == 4) {
-        code = MapValueToCode(RawFieldTypeMap, FieldType(field));
-    }
+    const bool graphicText = GraphicAsCharacters(client, field, text);
+    const TypeMapTable codes = FieldCodeMap(client);
+    const int16_t code = codes == nullptr ? int16_t{0}
+                         : MapValueToCode(codes, graphicText ? uint16_t{kFieldCharacter} : FieldType(field));
 
     int16_t decimals = 0;
     unsigned byteLength = FieldByteLength(field, decimals);
     char lengthText[12];
     if (graphicText) {
         std::snprintf(lengthText, sizeof lengthText, "%u", byteLength / 2);
-    } else if (decimals < 0 || !IsTextType(fileType)) {
+    } else if (decimals < 0 || !text) {
         std::snprintf(lengthText, sizeof lengthText, "%u", byteLength);
     } else if (decimals > 0) {
         std::snprintf(lengthText, sizeof lengthText, "%u/%u", byteLength + 2,
@@ -280,7 +290,7 @@ void WriteDescriptionFile(TransferClient& client, const FieldDescription* fieldL
     Host().FileSetOption(file, option);
     if (Host().FileOpen(file) != 0) {
         char header[96];
-        int fileType = MapValueToCode(PcFileTypeMap, client.receiveFileType);
+        int fileType = DescriptionCodeOfType(client.receiveFileType);
         int timeFormat = MapValueToCode(TimeFormatMap, client.timeFormat);
         int timeSeparator = MapValueToCode(TimeSeparatorMap, client.timeSeparator);
         int dateFormat = MapValueToCode(DateFormatMap, client.dateFormat);
@@ -318,16 +328,18 @@ uint16_t ReadDescriptionFile(TransferClient& client, char* names) {
     Host().FileSetMode(file, kFileMode);
     Host().FileSetOption(file, FileOption(client));
     int32_t size = Host().FileGetSize(file);
-    char* text = Host().FileLoad(file);
-    Reader reader{client, fullName, names};
     uint16_t result = 0;
-    if (!text || size <= 0) {
-        reader.Fail(kCannotLoad);
-    } else {
-        // The loaded text is read up to its size; nothing is written into the loaded block.
-        result = reader.Text(std::string_view(text, static_cast<size_t>(size)));
+    {
+        // The loaded text goes back before the file object does.
+        const HostMemory text = HostMemory::Adopt(Host().FileLoad(file));
+        Reader reader{client, fullName, names};
+        if (!text || size <= 0) {
+            reader.Fail(kCannotLoad);
+        } else {
+            // The loaded text is read up to its size; nothing is written into the loaded block.
+            result = reader.Text(std::string_view(text.get(), static_cast<size_t>(size)));
+        }
     }
-    if (text) Host().MemFree(text);
     Host().FileDestroy(file);
     return result;
 }

@@ -22,15 +22,13 @@ static_assert(sizeof(TypeMapRow) == 3);
 
 using TypeMapTable = const TypeMapRow*;
 
-// Description-file "PCFT" code <-> PC file type.
-extern const TypeMapRow PcFileTypeMap[11];
 // "PCFO" items 1 to 5 <-> settings 124, 126, 125, 127 and 130.
 extern const TypeMapRow TimeFormatMap[8];
 extern const TypeMapRow TimeSeparatorMap[7];
 extern const TypeMapRow DateFormatMap[11];
 extern const TypeMapRow DateSeparatorMap[8];
 extern const TypeMapRow DecimalSeparatorMap[3];
-// Host field type -> "PCFL" field code, for the text types (0, 1, 2, 5), type 3 and type 4.
+// Host field type -> "PCFL" field code, for the line types, the PC-record and the host-record type.
 extern const TypeMapRow TextFieldTypeMap[9];
 extern const TypeMapRow TypedTextFieldTypeMap[9];
 extern const TypeMapRow FixedFieldTypeMap[9];

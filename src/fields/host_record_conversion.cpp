@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/link_modes.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
@@ -97,6 +98,7 @@ uint32_t NumericTextRoom(const FieldDescription& field) {
 
 // The growing line of ConvertRecordToText.
 struct LineArea {
+    HostMemory memory;
     char* text = nullptr;
     uint32_t size = 0;
     uint32_t used = 0;
@@ -110,13 +112,12 @@ bool Grow(TransferClient& client, LineArea& line, uint32_t need) {
             return false;
         }
         uint32_t grown = std::min(2 * line.size, kMaxArea);
-        void* block = Host().MemRealloc(line.text, static_cast<uint16_t>(grown));
-        if (!block) {
+        if (!line.memory.Resize(static_cast<uint16_t>(grown))) {
             ReportMessage(client, kMessageNoMemory, client.hwndFrame);
             return false;
         }
-        std::memset(static_cast<char*>(block) + line.size, 0, grown - line.size);
-        line.text = static_cast<char*>(block);
+        line.text = line.memory.get();
+        std::memset(line.text + line.size, 0, grown - line.size);
         line.size = grown;
     }
     return true;
@@ -300,7 +301,8 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
     const LineStyle style = StyleOf(client);
     LineArea line;
     line.size = std::min<uint32_t>(10u * recordLength + 2u, kMaxArea);
-    line.text = static_cast<char*>(Host().MemAlloc(static_cast<uint16_t>(line.size), 1));
+    line.memory = HostMemory(static_cast<uint16_t>(line.size), 1);
+    line.text = line.memory.get();
     if (!line.text) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return 0;
@@ -356,14 +358,14 @@ uint16_t ConvertRecordToText(TransferClient& client, uint16_t& length, char* buf
         if (!style.form.lineFeedOnly) buffer[length++] = '\r';
         buffer[length++] = '\n';
     }
-    Host().MemFree(line.text);
     return ok ? 1 : 0;
 }
 
 uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, char* buffer,
                                     const FieldDescription* fieldList, uint32_t recordNumber) {
     const uint16_t recordLength = length;
-    auto* area = static_cast<char*>(Host().MemAlloc(recordLength, 1));
+    const HostMemory memory(recordLength, 1);
+    char* area = memory.get();
     if (!area) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return 0;
@@ -375,7 +377,6 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
         uint16_t byteLength = FieldByteLength(*field, decimals);
         if (position + byteLength > recordLength) {
             ReportShortRecord(client, *field, recordNumber);
-            Host().MemFree(area);
             return 0;
         }
         const char* source = buffer + position;
@@ -390,7 +391,6 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
                                                            byteLength, translated, place) == 0
                                        : TranslateFromHost(client, source, target, translated, place,
                                                            FieldName(*field)) != 0) {
-                Host().MemFree(area);
                 return 0;
             }
             break;
@@ -417,7 +417,6 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
     }
     std::memcpy(buffer, area, position);
     length = static_cast<uint16_t>(position);
-    Host().MemFree(area);
     return 1;
 }
 

@@ -1,13 +1,14 @@
 // Conversion of one received host record, in place in the transfer buffer, into what the PC
-// file type asks for: a text line ending in CR LF (types 0, 1, 2, 5 and the text display) or a
-// fixed binary record in PC forms (type 3). DecimalSeparatorChar and ReverseBytes also serve the
-// send direction.
+// file type asks for: a text line ending in CR LF (the line types and the text display) or a
+// fixed binary record in PC forms (the PC-record type); the receive forms of link/pc_file_types.h.
+// DecimalSeparatorChar and ReverseBytes also serve the send direction.
 #pragma once
 
 #include <cstdint>
 
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/pc_file_types.h"
 #include "link/translate_from_host.h"
 
 namespace vxfrpcs {

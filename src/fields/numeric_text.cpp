@@ -7,19 +7,19 @@
 #include "core/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "link/pc_file_types.h"
 #include "link/procedure_table.h"
 
 namespace vxfrpcs {
 namespace {
 
 bool IsDelimited(const TransferClient& client) {
-    return client.receiveToFile != 0 &&
-           (client.receiveFileType == 1 || client.receiveFileType == 2 ||
-            client.receiveFileType == 5);
+    return client.receiveToFile != 0 && IsDelimitedType(client.receiveFileType);
 }
 
 bool QuotesHex(const TransferClient& client) {
-    return client.receiveToFile != 0 && client.receiveFileType == 1;
+    const PcFileType* type = FindPcFileType(client.receiveFileType);
+    return client.receiveToFile != 0 && type != nullptr && type->quotesEveryCharacterField;
 }
 
 // Copies the `size` characters at `text` right-aligned in `width` blanks (or as they are when

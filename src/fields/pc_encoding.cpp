@@ -12,6 +12,7 @@
 #include "fields/field_list.h"
 #include "fields/value_refusal.h"
 #include "link/link_start.h"
+#include "link/pc_file_types.h"
 #include "link/procedure_table.h"
 #include "link/report.h"
 
@@ -90,7 +91,7 @@ void ReportRefusal(TransferClient& client, bool send, const FieldDescription& fi
 }
 
 bool IsFixedText(const TransferClient& client) {
-    return client.receiveToFile == 0 || client.receiveFileType == 0;
+    return client.receiveToFile == 0 || IsFixedTextType(client.receiveFileType);
 }
 
 // East Asian wide characters take two columns of a terminal.
@@ -201,7 +202,7 @@ uint16_t ChoosePcEncoding(TransferClient& client, bool send) {
     // with a multi-byte encoding it takes the single-byte page of setting 197 instead.
     uint16_t fileType = send ? client.sendFileType : client.receiveFileType;
     bool records = send || client.receiveToFile == 1;
-    if (records && fileType == 3 && maxBytes > 1) {
+    if (records && HasLayout(fileType, PcFileLayout::kPcRecords) && maxBytes > 1) {
         encoding = procedureTable.pcEncoding(client.asciiTranslation != 0 ? "437" : "1252", &maxBytes);
         if (encoding == 0) {
             ReportMessageText(client, kMessageUnknownEncoding, client.hwndFrame, client.pcEncodingName);
@@ -272,7 +273,8 @@ uint32_t CharacterCount(const TransferClient& client, const char* text, uint32_t
 
 uint16_t WritePcFileStart(TransferClient& client) {
     if (!IsMultiByteEncoding(client) || client.writeByteOrderMark == 0 || client.receiveToFile != 1) return 1;
-    if (client.receiveFileType == 3 || client.receiveFileType == 4) return 1;
+    // A byte-order mark begins text; the record types have none.
+    if (!IsTextType(client.receiveFileType) && FindPcFileType(client.receiveFileType) != nullptr) return 1;
     if (Host().FileWrite(client.hPcFile, kByteOrderMark, kByteOrderMarkLength) == 0) {
         Host().FileReportError(client.hPcFile);
         return 0;

@@ -3,21 +3,23 @@
 
 #include <cstring>
 
+#include "link/pc_file_types.h"
+
 namespace vxfrpcs {
 namespace {
-
-bool IsDelimited(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
 
 TextFormat FormOf(const TransferClient& client, uint16_t fileType) {
     TextFormat form;
     form.fullNumbers = client.numberForm == 1;
-    if (!IsDelimited(fileType)) return form;
-    form.fieldSeparator = fileType == 5 ? '\t' : ',';
+    const PcFileType* type = FindPcFileType(fileType);
+    if (type == nullptr || !type->IsDelimited()) return form;
+    form.fieldSeparator = type->separator;
     if (client.fieldDelimiter != 0) form.fieldSeparator = static_cast<char>(client.fieldDelimiter);
     form.quote = '"';
     if (client.stringDelimiter == kNoStringDelimiter) form.quote = 0;
     else if (client.stringDelimiter != 0) form.quote = static_cast<char>(client.stringDelimiter);
-    form.quoteAll = client.quoteMode == kQuoteTypeOwn ? fileType == 1 : client.quoteMode == kQuoteAlways;
+    form.quoteAll = client.quoteMode == kQuoteTypeOwn ? type->quotesEveryCharacterField
+                                                     : client.quoteMode == kQuoteAlways;
     if (form.quote == 0) form.quoteAll = false;
     switch (client.trimMode) {
     case kTrimLeading: form.trimLeading = true; break;

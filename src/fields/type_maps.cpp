@@ -4,9 +4,6 @@
 
 namespace vxfrpcs {
 
-const TypeMapRow PcFileTypeMap[11] = {{1, 0}, {2, 3}, {3, 1},  {4, 0},  {5, 0}, {6, 4},
-                                      {7, 0}, {8, 0}, {98, 5}, {99, 2}, {0, 0}};
-
 const TypeMapRow TimeFormatMap[8] = {{1, 3}, {2, 4}, {3, 6}, {4, 2},
                                      {5, 5}, {6, 0}, {7, 1}, {0, 0}};
 const char* const TimeFormatKeywords[7] = {"HMS", "ISO", "USA", "EUR", "JIS", "DDS", "DFT"};

@@ -1,11 +1,10 @@
-// The from-list rewrite of select statements and the authorizer that guards them. The tokenizer
-// reads strings, quoted identifiers and comments as SQLite does, so a replacement happens only
-// where SQLite itself would see a table name.
+// The from-list rewrite of select statements, shared by every engine. The tokenizer reads
+// strings, quoted identifiers and comments as SQLite does, so a replacement happens only where
+// SQLite itself would see a table name; each engine's guard runs on the rewritten text.
 #include "hostdb/select_statement.h"
 
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -115,40 +114,6 @@ bool NamesInternalObject(const Token& token) {
 size_t NextSignificant(const std::vector<Token>& tokens, size_t i) {
     while (i < tokens.size() && tokens[i].kind == TokenKind::Space) ++i;
     return i;
-}
-
-struct Guard {
-    const std::map<std::string, std::string>* tables = nullptr;
-    std::string denied;
-};
-
-int Authorize(void* data, int action, const char* first, const char* second, const char* database,
-              const char*) {
-    Guard& guard = *static_cast<Guard*>(data);
-    auto deny = [&](std::string what) {
-        if (guard.denied.empty()) guard.denied = std::move(what);
-        return SQLITE_DENY;
-    };
-    switch (action) {
-        case SQLITE_SELECT:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
-        case SQLITE_READ:
-            // A count of a whole record table is authorized without a schema name; only "main"
-            // holds tables (nothing can be attached and a select creates nothing).
-            if (first && (!database || std::strcmp(database, "main") == 0) && guard.tables->count(first)) return SQLITE_OK;
-            return deny(std::string("reading ") + (first ? first : "a table") + " is not allowed");
-        case SQLITE_FUNCTION: {
-            static const std::set<std::string> kDenied = {"LOAD_EXTENSION", "READFILE", "WRITEFILE",
-                                                          "EDIT", "FTS3_TOKENIZER"};
-            if (second && kDenied.count(Upper(second))) return deny(std::string("function ") + second + " is not allowed");
-            return SQLITE_OK;
-        }
-        case SQLITE_PRAGMA: return deny("PRAGMA is not allowed");
-        case SQLITE_ATTACH:
-        case SQLITE_DETACH: return deny("ATTACH and DETACH are not allowed");
-        default: return deny("only reading is allowed");
-    }
 }
 
 bool IsPunct(const Token& token, const char* text) { return token.kind == TokenKind::Punct && token.text == text; }
@@ -401,163 +366,6 @@ bool HoldsSecondStatement(std::string_view sql) {
         if (tokens[i].kind == TokenKind::Punct && tokens[i].text == ";") return NextSignificant(tokens, i + 1) < tokens.size();
     }
     return false;
-}
-
-HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
-                               const std::map<std::string, std::string>& tables,
-                               sqlite3_stmt** statement) {
-    *statement = nullptr;
-    Guard guard;
-    guard.tables = &tables;
-    sqlite3_set_authorizer(db, Authorize, &guard);
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), 0, statement, &tail);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message = sqlite3_errmsg(db);
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
-        if (!guard.denied.empty() || (rc & 0xFF) == SQLITE_AUTH) {
-            return Refuse(kHostNotAllowed, "The query may read host files only: " +
-                                               (guard.denied.empty() ? message : guard.denied) + ".");
-        }
-        if (message.rfind("no such column: ", 0) == 0) {
-            return Refuse(kHostNoField, "Field " + message.substr(16) + " is not in the file.");
-        }
-        return Refuse(kHostMalformed, "The query is not valid: " + message + ".");
-    }
-    auto refuse = [&](uint16_t code, const char* text) {
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
-        return Refuse(code, text);
-    };
-    if (!*statement) return Refuse(kHostMalformed, "The query is empty.");
-    for (; tail && *tail; ++tail) {
-        if (!std::isspace(static_cast<unsigned char>(*tail))) return refuse(kHostNotAllowed, "The query must be one statement.");
-    }
-    if (!sqlite3_stmt_readonly(*statement)) return refuse(kHostNotAllowed, "The query may only read.");
-    if (sqlite3_bind_parameter_count(*statement) != 0) return refuse(kHostMalformed, "The query may not hold parameters.");
-    return {};
-}
-
-}  // namespace vxfrpcs::hostdb
-
-namespace vxfrpcs::hostdb {
-namespace {
-
-// Words that PostgreSQL's grammar lets stand before "(" without calling anything, type names
-// with their length or precision among them.
-const std::set<std::string> kPostgresKeywords = {
-    "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ANY", "ALL", "SOME", "ON", "AS", "BY",
-    "WHEN", "THEN", "ELSE", "CASE", "IS", "LIKE", "ILIKE", "BETWEEN", "UNION", "EXCEPT", "INTERSECT", "JOIN",
-    "USING", "HAVING", "LIMIT", "OFFSET", "DISTINCT", "OVER", "FILTER", "GROUP", "LATERAL", "TO", "ROW",
-    "CAST", "CHAR", "CHARACTER", "VARCHAR", "VARYING", "NUMERIC", "DECIMAL", "DEC", "TIME", "TIMESTAMP",
-    "INTERVAL", "FLOAT", "BIT"};
-
-// Functions of pg_catalog that compute from their arguments alone.
-const std::set<std::string> kPostgresFunctions = {
-    // aggregates and window functions
-    "count", "sum", "avg", "min", "max", "stddev", "stddev_pop", "stddev_samp", "variance", "var_pop",
-    "var_samp", "every", "bool_and", "bool_or", "string_agg", "row_number", "rank", "dense_rank",
-    "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value", "nth_value",
-    // conditions
-    "coalesce", "nullif", "greatest", "least",
-    // numbers
-    "abs", "ceil", "ceiling", "floor", "round", "trunc", "mod", "sign", "power", "sqrt", "cbrt", "exp", "ln",
-    "log", "log10", "div", "gcd", "lcm", "scale",
-    // characters
-    "upper", "lower", "initcap", "length", "char_length", "character_length", "octet_length", "bit_length",
-    "substr", "substring", "trim", "ltrim", "rtrim", "btrim", "lpad", "rpad", "replace", "position", "strpos",
-    "overlay", "concat", "concat_ws", "left", "right", "repeat", "reverse", "translate", "split_part",
-    "starts_with", "ascii", "chr", "to_hex",
-    // dates and times
-    "extract", "date_part", "date_trunc", "make_date", "make_time", "make_timestamp", "to_char", "to_date",
-    "to_number", "to_timestamp", "age", "date", "text", "integer", "int", "bigint", "smallint"};
-
-HostError NotChecked(const std::string& what) {
-    return Refuse(kHostNotAllowed, "The query cannot be checked: " + what + " is not allowed.");
-}
-
-HostError NotAllowed(const std::string& what) {
-    return Refuse(kHostNotAllowed, "The query may read host files only: " + what + " is not allowed.");
-}
-
-// The name a word or quoted name stands for in PostgreSQL: unquoted names fold to lower case.
-std::string PostgresName(const Token& token) {
-    if (token.kind == TokenKind::Quoted) {
-        std::string name;
-        for (size_t i = 1; i + 1 < token.text.size(); ++i) {
-            name += token.text[i];
-            if (token.text[i] == '"') ++i;
-        }
-        return name;
-    }
-    std::string name(token.text);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// The letter that opens a special string when the string touches it: the word itself, or the
-// end of a number ("1E'x'" may be read as 1 and E'x').
-bool EndsInLetter(const Token& token, char letter) {
-    if (token.kind == TokenKind::Word) return Upper(token.text) == std::string(1, letter);
-    return token.kind == TokenKind::Number && std::toupper(static_cast<unsigned char>(token.text.back())) == letter;
-}
-
-bool IsName(const Token& token) { return token.kind == TokenKind::Word || token.kind == TokenKind::Quoted; }
-}  // namespace
-
-HostError CheckPostgresSelect(std::string_view sql) {
-    std::vector<Token> tokens;
-    if (HostError error = Tokenize(sql, tokens)) return error;
-    // The significant tokens; a token that touches the one before it (no blank between) is marked.
-    std::vector<const Token*> significant;
-    std::vector<bool> attached;
-    bool gap = true;
-    for (const Token& token : tokens) {
-        if (token.kind == TokenKind::Space) {
-            if (token.text.rfind("/*", 0) == 0 && token.text.find("/*", 2) != std::string_view::npos) {
-                return NotChecked("a comment inside a comment");
-            }
-            gap = true;
-            continue;
-        }
-        if (token.kind == TokenKind::Quoted && token.text[0] != '"') {
-            return NotChecked(std::string(token.text.substr(0, 1)) + " as a quote");
-        }
-        if (IsPunct(token, "$")) return NotChecked("a $ quote or parameter");
-        significant.push_back(&token);
-        attached.push_back(!gap);
-        gap = false;
-    }
-    for (size_t i = 0; i < significant.size(); ++i) {
-        const Token& token = *significant[i];
-        const Token* before = i > 0 ? significant[i - 1] : nullptr;
-        // E'...' reads backslashes as escapes, U&'...' and U&"..." spell characters by number.
-        if ((token.kind == TokenKind::String || token.kind == TokenKind::Quoted) && attached[i] && before) {
-            if (token.kind == TokenKind::String && EndsInLetter(*before, 'E')) return NotChecked("an E'' string");
-            if (IsPunct(*before, "&") && i > 1 && attached[i - 1] && EndsInLetter(*significant[i - 2], 'U')) {
-                return NotChecked("a U&'' string or name");
-            }
-        }
-        const bool qualified = before && IsPunct(*before, ".") && i > 1 && IsName(*significant[i - 2]);
-        const Token* next = i + 1 < significant.size() ? significant[i + 1] : nullptr;
-        if (IsName(token) && next && IsPunct(*next, "(")) {
-            const std::string name = PostgresName(token);
-            if (qualified) return NotAllowed("function " + PostgresName(*significant[i - 2]) + "." + name);
-            const bool keyword = token.kind == TokenKind::Word && kPostgresKeywords.count(Upper(token.text));
-            if (!keyword && !kPostgresFunctions.count(name)) return NotAllowed("function " + name);
-        }
-        // A type named with its schema: after "::" or AS, or before a literal.
-        if (qualified) {
-            const Token* head = i > 2 ? significant[i - 3] : nullptr;
-            const bool cast = head && (IsWord(*head, "AS") || (IsPunct(*head, ":") && i > 3 && IsPunct(*significant[i - 4], ":")));
-            if (cast || (next && next->kind == TokenKind::String)) {
-                return NotAllowed("type " + PostgresName(*significant[i - 2]) + "." + PostgresName(token));
-            }
-        }
-    }
-    return {};
 }
 
 }  // namespace vxfrpcs::hostdb

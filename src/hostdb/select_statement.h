@@ -1,10 +1,7 @@
 // Select statements from the library: the file references "LIB/FILE(MBR)" in their from lists
-// become subqueries over the members' records, and the whole runs through SQLite under a guard
-// that lets it read host files only: one read-only statement, no parameters, no catalog, no
-// internal table, no other database.
+// become subqueries over the members' records. What every engine's guard shares is here: the
+// tokens, no internal table named, one statement; each engine's own guard is in its folder.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -48,17 +45,5 @@ HostError ReplacePlaceholders(std::string_view text, const std::vector<FileRefer
 
 // Whether a ';' outside strings, quoted names and comments is followed by more than blanks.
 bool HoldsSecondStatement(std::string_view sql);
-
-// What the plan of a PostgreSQL select does not show, judged on the rewritten text by the same
-// tokenizer: every function it calls is one of a list that runs no SQL and reaches nothing outside
-// its arguments, called by its plain name; no type is named with its schema (a domain's check
-// could call anything); and nothing that this tokenizer would read otherwise than PostgreSQL
-// (E'' and U&'' strings, $ quotes, [ ] and ` quotes, nested comments) is taken.
-HostError CheckPostgresSelect(std::string_view sql);
-
-// Prepares the rewritten statement under the guard; `tables` are the record tables it may read.
-HostError PrepareGuardedSelect(sqlite3* db, const std::string& sql,
-                               const std::map<std::string, std::string>& tables,
-                               sqlite3_stmt** statement);
 
 }  // namespace vxfrpcs::hostdb

@@ -1,8 +1,9 @@
-// The status values a transfer shows in the host's progress dialog, and the PC file types.
+// The status values a transfer shows in the host's progress dialog.
 #pragma once
 
 #include <cstdint>
 
+#include "link/pc_file_types.h"
 #include "vxfrpcs/host_services.h"
 
 namespace vxfrpcs {
@@ -21,12 +22,7 @@ enum ProgressStatus : uint16_t {
     kStatusSendFieldDescriptions = 28,
 };
 
-// Fixed-column, quoted comma-separated, comma-separated and tab-separated text.
-inline bool IsTextType(uint16_t fileType) {
-    return fileType == 0 || fileType == 1 || fileType == 2 || fileType == 5;
-}
-
-// Shows the status that names the PC file type (29 to 34); nothing for a type above 5.
+// Shows the status that names the PC file type; nothing for a number no type has.
 void ShowFileTypeStatus(Handle dialog, uint16_t fileType);
 
 }  // namespace vxfrpcs

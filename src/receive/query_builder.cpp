@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/message_ids.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -88,8 +89,8 @@ void TrimTrailingBlanks(char* text) {
 }
 
 uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_t whereDone) {
-    HostServices& host = Host();
-    char* work = static_cast<char*>(host.MemAlloc(kWorkBlockSize, 0));
+    const HostMemory memory(kWorkBlockSize, 0);
+    char* work = memory.get();
     if (work == nullptr) {
         ReportMessage(client, kMessageNoMemory, FramePopup(client));
         return 0;
@@ -111,7 +112,6 @@ uint16_t BuildQueryText(TransferClient& client, uint16_t stopAfterWhere, uint16_
         AppendClause(client, tail, work, kSettingHaving, " having ");
         AppendClause(client, tail, work, kSettingOrderBy, " order by ");
     }
-    host.MemFree(work);
 
     if (tail.tooLong()) {
         ReportMessage(client, kMessageTooLong, FramePopup(client));

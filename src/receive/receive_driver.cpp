@@ -12,6 +12,7 @@
 #include "fields/host_record_conversion.h"
 #include "fields/pc_encoding.h"
 #include "link/link_start.h"
+#include "link/pc_file_types.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -35,11 +36,11 @@ inline constexpr uint16_t kMessageNoRecords = 3368;
 
 inline constexpr char kEndOfFileMark = 0x1A;
 
-// Type 3 lays every record out along the field list, so it needs the list as much as the text
-// types do; without it each record would convert to nothing.
+// A type with a receive form lays every record out along the field list, so it needs the list;
+// without it each record would convert to nothing.
 bool NeedsFieldList(const TransferClient& client) {
-    return IsTextType(client.receiveFileType) || client.receiveFileType == 3 ||
-           client.receiveWritesDescription != 0;
+    const PcFileType* type = FindPcFileType(client.receiveFileType);
+    return (type != nullptr && type->receive != nullptr) || client.receiveWritesDescription != 0;
 }
 
 // Sends the text composed in the transfer buffer as a request text; 1 when the host took it.
@@ -65,111 +66,130 @@ struct Receive {
     uint16_t fileOption = 0;
 };
 
-// The exchange with the host, from the query to the end of the data; every return leads to the
-// clean-up.
-void RunReceive(Receive& run) {
+// The query, the optional count, the options and the select statement; false when the host
+// refused one, it was cancelled or there are no records (each told already).
+bool AskForRecords(Receive& run) {
     TransferClient& client = run.client;
     HostServices& host = Host();
-
-    if (BuildQueryText(client, 1, 0) == 0) return;
+    if (BuildQueryText(client, 1, 0) == 0) return false;
     if (client.countRecords == 1) {
         host.ProgressSetStatus(client.hProgress, kStatusCounting);
         const uint32_t count = CountQueryRecords(client);
         // A count request that failed was reported already; "no records" would hide why.
-        if (count == 0 && stfReply.returnCode != 0) return;
+        if (count == 0 && stfReply.returnCode != 0) return false;
         if (count == 0) {
             host.ProgressHide(client.hProgress);
             host.MessageById(client.hConnection, client.hwndFrame, kMessageNoRecords,
                              kMessageStyle, 1);
-            return;
+            return false;
         }
         host.ProgressSetTotal(client.hProgress, static_cast<int32_t>(count), kTotalInRecords);
     }
     host.ProgressSetStatus(client.hProgress, kStatusWorking);
-    if (client.cancelRequested) return;
-    if (BuildQueryText(client, 0, 1) == 0) return;
+    if (client.cancelRequested) return false;
+    if (BuildQueryText(client, 0, 1) == 0) return false;
 
     host.ProgressSetStatus(client.hProgress, kStatusOptions);
     BuildOptionsClause(client);
-    if (SendRequestText(client) == 0 || client.cancelRequested) return;
+    if (SendRequestText(client) == 0 || client.cancelRequested) return false;
 
     host.ProgressSetStatus(client.hProgress, kStatusRequest);
     BuildSelectStatement(client);
-    if (SendRequestText(client) == 0 || client.cancelRequested) return;
+    return SendRequestText(client) != 0 && !client.cancelRequested;
+}
 
-    host.ProgressSetStatus(client.hProgress, kStatusFieldDescriptions);
+// The field list, when the type or the description file needs it, and the description file.
+bool TakeFieldList(Receive& run) {
+    TransferClient& client = run.client;
+    Host().ProgressSetStatus(client.hProgress, kStatusFieldDescriptions);
     if (NeedsFieldList(client)) {
         run.fieldList = FetchFieldList(client);
         // A fetch that did not run to its end was cut short by a reported failure; records
         // laid out along a shortened list would be wrong.
-        if (stfReply.returnCode != kReturnEndOfData) return;
+        if (stfReply.returnCode != kReturnEndOfData) return false;
     }
     if (client.receiveWritesDescription && client.hPcFile != 0) {
         WriteDescriptionFile(client, run.fieldList);
     }
-    if (client.cancelRequested) return;
+    return !client.cancelRequested;
+}
 
+// The text display with its heading, or the PC file opened with its start and header row.
+bool OpenOutput(Receive& run) {
+    TransferClient& client = run.client;
+    HostServices& host = Host();
     ShowFileTypeStatus(client.hProgress, client.receiveFileType);
     host.ProgressSetStatus(client.hProgress, kStatusTransferBegins);
-
-    const bool toDisplay = client.receiveToFile == 0;
-    if (toDisplay) {
+    if (client.receiveToFile == 0) {
         if (client.hProgress != 0) {
             host.ProgressDestroy(client.hProgress);
             client.hProgress = 0;
         }
         ShowColumnHeading(client, run.fieldList, run.lineCount);
-    } else if (client.hPcFile != 0) {
-        host.FileSetOption(client.hPcFile, run.fileOption);
-        if (host.FileOpen(client.hPcFile) == 0) return;
-        host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
-        client.pcFileName[sizeof client.pcFileName - 1] = '\0';
-        LowerCaseAscii(client.pcFileName);
-        if (WritePcFileStart(client) == 0) return;
-        if (IsTextType(client.receiveFileType) && WriteHeaderRow(client, run.fieldList) == 0) return;
+        return true;
     }
+    if (client.hPcFile == 0) return true;
+    host.FileSetOption(client.hPcFile, run.fileOption);
+    if (host.FileOpen(client.hPcFile) == 0) return false;
+    host.FileGetName(client.hPcFile, client.pcFileName, sizeof client.pcFileName);
+    client.pcFileName[sizeof client.pcFileName - 1] = '\0';
+    LowerCaseAscii(client.pcFileName);
+    if (WritePcFileStart(client) == 0) return false;
+    return !IsTextType(client.receiveFileType) || WriteHeaderRow(client, run.fieldList) != 0;
+}
 
+// One data request a record, each made into the type's PC form and written, to the end of the
+// data; false when a record stopped the receive or it was cancelled.
+bool ReceiveRecords(Receive& run) {
+    TransferClient& client = run.client;
+    HostServices& host = Host();
+    const PcFileType* type = FindPcFileType(client.receiveFileType);
+    const ReceiveForm toPc = type != nullptr ? type->receive : nullptr;
     for (int32_t recordNumber = 1;; ++recordNumber) {
         // The buffer may have been replaced while the host ran: take it anew for each record.
         char* buffer = client.transferBuffer;
         SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
-        if (stfReply.returnCode == kReturnEndOfData) break;
-        if (CheckStfReply(client, stfReply, 0) == 0) return;
+        if (stfReply.returnCode == kReturnEndOfData) return true;
+        if (CheckStfReply(client, stfReply, 0) == 0) return false;
         uint16_t length = stfReply.dataLength;
         // The transfer function cannot place more than the buffer holds; a reply that claims
         // more is refused rather than read past the buffer's end.
         if (length > kTransferBufferSize) {
             ReportMessage(client, kMessageTooLong, client.hwndFrame);
-            return;
+            return false;
         }
-        if (IsTextType(client.receiveFileType)) {
-            if (ConvertRecordToText(client, length, buffer, run.fieldList, recordNumber) == 0) return;
-        } else if (client.receiveFileType == 3) {
-            if (ConvertRecordToFixedFields(client, length, buffer, run.fieldList, recordNumber) == 0) {
-                return;
-            }
-        }
-        if (WriteReceivedData(client, buffer, length) == 0) return;
+        if (toPc != nullptr && toPc(client, length, buffer, run.fieldList, recordNumber) == 0) return false;
+        if (WriteReceivedData(client, buffer, length) == 0) return false;
         client.movedRecords = static_cast<uint32_t>(recordNumber);
-        if (toDisplay) {
-            if (PageDisplay(client, run.lineCount) != 0) return;
+        if (client.receiveToFile == 0) {
+            if (PageDisplay(client, run.lineCount) != 0) return false;
         } else {
-            if (client.cancelRequested) return;
+            if (client.cancelRequested) return false;
             if (client.countRecords == 1) host.ProgressSetDone(client.hProgress, recordNumber);
             host.ProgressSetStatus(client.hProgress, kStatusWorking);
         }
     }
+}
 
-    if (toDisplay) {
+// The end of the display, or the PC file's end-of-file mark; false when it could not be written.
+bool FinishOutput(TransferClient& client) {
+    if (client.receiveToFile == 0) {
         FinishDisplay(client);
     } else if (client.receiveToFile == 1) {
-        host.ProgressSetStatus(client.hProgress, kStatusAllTransferred);
+        Host().ProgressSetStatus(client.hProgress, kStatusAllTransferred);
         if (IsTextType(client.receiveFileType) && ReceiveTextFormat(client).endOfFileMark &&
             WriteReceivedData(client, &kEndOfFileMark, 1) == 0) {
-            return;
+            return false;
         }
     }
-    client.transferCompleted = 1;
+    return true;
+}
+
+// The exchange with the host, from the query to the end of the data; every return leads to the
+// clean-up.
+void RunReceive(Receive& run) {
+    if (!AskForRecords(run) || !TakeFieldList(run) || !OpenOutput(run) || !ReceiveRecords(run)) return;
+    if (FinishOutput(run.client)) run.client.transferCompleted = 1;
 }
 
 void CleanUp(Receive& run) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
@@ -14,7 +15,8 @@ namespace vxfrpcs {
 
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
                                 const FieldDescription* fieldList, uint32_t recordNumber) {
-    char* block = static_cast<char*>(Host().MemAlloc(recordLength, 1));
+    HostMemory owner(recordLength, 1);
+    char* block = owner.get();
     if (block == nullptr) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return 0;
@@ -29,7 +31,6 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         char* target = block + position;
         if (decimals < 0) {
             if (TranslateFieldToHost(client, *field, source, length, target, length, {"record", recordNumber}) != 0) {
-                Host().MemFree(block);
                 return 0;
             }
         } else {
@@ -52,8 +53,13 @@ uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t r
         position = static_cast<uint16_t>(position + length);
     }
     std::memcpy(record, block, position);
-    Host().MemFree(block);
     return 1;
+}
+
+uint16_t ConvertPcRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
+                               const FieldDescription* fieldList, uint32_t recordNumber) {
+    if (!SendsHostForm(client)) return 1;
+    return ConvertDosRecordToHost(client, record, recordLength, fieldList, recordNumber);
 }
 
 }  // namespace vxfrpcs

@@ -8,6 +8,7 @@
 #include "core/link_modes.h"
 #include "core/transfer_client.h"
 #include "fields/field_description.h"
+#include "link/pc_file_types.h"
 #include "link/value_place.h"
 
 namespace vxfrpcs {
@@ -37,6 +38,10 @@ uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
 // `recordNumber` (0: not known) names the record in a refusal.
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
                                 const FieldDescription* fieldList, uint32_t recordNumber = 0);
+// The send form of a fixed binary record: into host form where records go in host form
+// (SendsHostForm), else as it was read, for the transfer function to convert.
+uint16_t ConvertPcRecordToHost(TransferClient& client, char* record, uint16_t recordLength,
+                               const FieldDescription* fieldList, uint32_t recordNumber);
 
 // PC text to EBCDIC; 0 = translated, nonzero = untranslatable characters (the user was told,
 // with the place and the field when they are given).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/link_modes.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
@@ -25,8 +26,6 @@ inline constexpr uint16_t kDecimalComma = 2;
 
 inline constexpr const char* kTooLong = "is longer than the field";
 inline constexpr const char* kNoClosingQuote = "has no closing quote";
-
-bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
 
 struct Line {
     const char* text;
@@ -157,7 +156,7 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
     auto copyFixed = [&] {
         for (uint32_t i = 0; i < span && i < capacity; ++i) block[i] = line.text[in + i];
     };
-    if (client.hostFileType == 1) {
+    if (client.hostFileType == kHostFileSource) {
         // A source member takes the line as it stands; text past the field would be lost.
         copyFixed();
         for (uint32_t i = in + span; i < line.length; ++i) {
@@ -167,29 +166,25 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
     }
     // Quoted comma-separated text with another quote or quoting only where needed reads as
     // comma-separated: a field may stand without quotes.
-    uint16_t fileType = client.sendFileType;
-    if (fileType == 1 && (line.quote != '"' || client.quoteMode != kQuoteTypeOwn)) fileType = 2;
-    switch (fileType) {
-    case 1:
-        // Every character field stands in quotes; without them its first character would be
-        // taken for the quote.
-        if (!line.Is(in, '"')) return "is not in quotes, as quoted comma-separated text has it";
-        return TakeQuoted(line, in, block, capacity);
-    case 2:
-    case 5: {
-        if (line.quote != 0 && line.Is(in, line.quote)) return TakeQuoted(line, in, block, capacity);
-        uint16_t taken = 0;
-        for (; in < line.length && line.text[in] != line.separator; ++in) {
-            if (!Put(block, capacity, taken, line.text[in])) return kTooLong;
-        }
-        return nullptr;
-    }
-    default:
+    const PcFileType* type = FindPcFileType(client.sendFileType);
+    if (type == nullptr || !type->IsDelimited()) {
         copyFixed();
         // Past the line's end every position reads as a blank, one character each.
         in += IsMultiByteEncoding(client) ? span + (length - CharacterCount(client, line.text + in, span)) : length;
         return nullptr;
     }
+    if (type->quotesEveryCharacterField && line.quote == '"' && client.quoteMode == kQuoteTypeOwn) {
+        // Every character field stands in quotes; without them its first character would be
+        // taken for the quote.
+        if (!line.Is(in, '"')) return "is not in quotes, as quoted comma-separated text has it";
+        return TakeQuoted(line, in, block, capacity);
+    }
+    if (line.quote != 0 && line.Is(in, line.quote)) return TakeQuoted(line, in, block, capacity);
+    uint16_t taken = 0;
+    for (; in < line.length && line.text[in] != line.separator; ++in) {
+        if (!Put(block, capacity, taken, line.text[in])) return kTooLong;
+    }
+    return nullptr;
 }
 
 // A graphic field written as its characters: taken as a character field of as many characters,
@@ -225,179 +220,217 @@ char SendDecimalChar(TransferClient& client) {
     return DecimalSeparatorChar(client);
 }
 
-uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
-                           uint16_t recordLength, const FieldDescription* fieldList,
-                           uint32_t lineNumber, bool* filled) {
-    HostServices& host = Host();
-    const bool translate = client.hostFileType == 1 || SendsHostForm(client);
-    // A character field is taken into a work block only when it is translated afterwards; in a
-    // multi-byte encoding its text may take up to four bytes a character.
-    const auto blockSize = static_cast<uint16_t>(
-        IsMultiByteEncoding(client) ? std::min<uint32_t>(4u * recordLength, 0xFFFF) : recordLength);
-    char* record = static_cast<char*>(host.MemAlloc(recordLength, 1));
-    char* block = translate ? static_cast<char*>(host.MemAlloc(blockSize, 1)) : nullptr;
-    if (record == nullptr || (translate && block == nullptr)) {
-        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
-        if (record != nullptr) host.MemFree(record);
-        if (block != nullptr) host.MemFree(block);
-        return 0;
-    }
-    auto release = [&] {
-        host.MemFree(record);
-        if (block != nullptr) host.MemFree(block);
-    };
-    const ValuePlace place{"line", lineNumber};
-    // The text the refused field has in the line: [from, to), cut to the line.
-    auto refuse = [&](const FieldDescription* field, uint32_t from, uint32_t to,
-                      const char* reason) {
-        if (to > lineLength) to = lineLength;
-        if (from > to) from = to;
-        ReportValueRefused(client, place, field, line + from, to - from, reason);
-        release();
-        return uint16_t{0};
-    };
+namespace {
 
-    const bool delimited = IsDelimitedType(client.sendFileType);
-    const TextFormat form = SendTextFormat(client);
-    const char separator = form.fieldSeparator;
-    const Line text{line, lineLength, form.quote, separator};
-    // Without a translation here a character field's text goes straight into the record, so the
-    // record is blanked once instead of the work block once per field.
-    if (!translate) std::memset(record, ' ', recordLength);
+// One line's conversion: the line, the record taking shape and where each stands, so that every
+// kind of field is a step of its own. A step returns false after reporting why the line is
+// refused; the owners give the memory back on every path.
+struct LineConversion {
+    TransferClient& client;
+    char* line;
+    uint16_t lineLength;
+    uint16_t recordLength;
+    ValuePlace place;
+    bool translate;
+    uint16_t blockSize;
+    bool delimited;
+    Line text;
+    HostMemory recordMemory;
+    HostMemory blockMemory;
+    char* record = nullptr;
+    char* block = nullptr;
     // Setting 130 cannot change while one line is converted: read once, at the first number
     // that uses it.
     char decimalChar = 0;
     uint32_t in = 0;
     uint16_t out = 0;
-    const FieldDescription* last = nullptr;
+
+    // The text the refused field has in the line: [from, to), cut to the line.
+    bool Refuse(const FieldDescription* field, uint32_t from, uint32_t to, const char* reason) {
+        if (to > lineLength) to = lineLength;
+        if (from > to) from = to;
+        ReportValueRefused(client, place, field, line + from, to - from, reason);
+        return false;
+    }
+    bool Allocate();
+    bool StepOverSeparator(const FieldDescription* first, const FieldDescription& field, bool& missing,
+                           bool* filled);
+    bool TakeGraphic(const FieldDescription& field, uint16_t length, uint32_t start);
+    bool TakeNumber(const FieldDescription& field, uint16_t length, uint32_t start);
+    bool TakeCharacters(const FieldDescription& field, uint16_t length, uint32_t start, bool missing);
+    bool TakeField(const FieldDescription* first, const FieldDescription& field, bool* filled);
+};
+
+bool LineConversion::Allocate() {
+    recordMemory = HostMemory(recordLength, 1);
+    if (translate) blockMemory = HostMemory(blockSize, 1);
+    record = recordMemory.get();
+    block = blockMemory.get();
+    if (record == nullptr || (translate && block == nullptr)) {
+        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
+        return false;
+    }
+    // Without a translation here a character field's text goes straight into the record, so the
+    // record is blanked once instead of the work block once per field.
+    if (!translate) std::memset(record, ' ', recordLength);
+    return true;
+}
+
+// Many writers leave trailing empty fields out: such a field reads as empty, that is blank, zero
+// or no date, unless the send asked for every field to be there.
+bool LineConversion::StepOverSeparator(const FieldDescription* first, const FieldDescription& field,
+                                       bool& missing, bool* filled) {
+    missing = false;
+    if (&field == first || !delimited) return true;
+    if (in < lineLength) {
+        ++in;  // the separator
+        return true;
+    }
+    if (client.strictFields != 0) return Refuse(&field, in, in, "is missing: the line ends before it");
+    missing = true;
+    if (filled != nullptr) *filled = true;
+    return true;
+}
+
+bool LineConversion::TakeGraphic(const FieldDescription& field, uint16_t length, uint32_t start) {
+    if (const char* why = TakeGraphicField(client, text, in, field, length, record + out, place)) {
+        if (why == kReported) return false;
+        uint32_t end = delimited ? text.FieldEnd(in) : start + length / 2u;
+        if (end < in) end = in;
+        std::string reason = why == kTooLong ? "is longer than " + FieldTypeText(field) : why;
+        return Refuse(&field, start, end, reason.c_str());
+    }
+    out = static_cast<uint16_t>(out + length);
+    return true;
+}
+
+bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, uint32_t start) {
+    uint32_t begin = in < lineLength ? in : lineLength;
+    uint16_t consumed = 0;
+    if (decimalChar == 0 && FieldType(field) != kFieldHex) decimalChar = SendDecimalChar(client);
+    // The field's value: its quotes taken off, or the line's text to the separator.
+    std::string value;
+    const char* valueText = line + begin;
+    auto available = static_cast<uint16_t>(lineLength - begin);
+    const bool quoted = delimited && text.quote != 0 && text.Is(text.SkipBlanks(begin), text.quote);
+    uint32_t quotedEnd = text.SkipBlanks(begin);
+    if (quoted) {
+        if (const char* why = TakeQuotedValue(text, quotedEnd, value)) return Refuse(&field, start, lineLength, why);
+        valueText = value.data();
+        available = static_cast<uint16_t>(value.size());
+    }
+    const uint32_t valueSize = delimited && !quoted ? text.FieldEnd(begin) - begin : available;
+    std::string graphic;
+    if (delimited && IsGraphicField(field)) graphic = PaddedGraphicDigits(valueText, valueSize, length);
+    uint16_t n = graphic.empty()
+                     ? ConvertNumberToHost(client, decimalChar, field, valueText, available, record + out, consumed)
+                     : ConvertNumberToHost(client, decimalChar, field, graphic.data(),
+                                           static_cast<uint16_t>(graphic.size()), record + out, consumed);
+    if (!graphic.empty()) consumed = static_cast<uint16_t>(valueSize);
+    // A fixed column that the line end cuts: the part that is there is not the value.
+    if (!delimited && begin + consumed > lineLength && text.SkipBlanks(begin) < lineLength) {
+        return Refuse(&field, begin, lineLength, "is cut short by the line end");
+    }
+    // A quoted value is taken whole: a separator inside it is no end of the number.
+    if (quoted && consumed < value.size()) n = 0;
+    if (n == 0) {
+        uint32_t end = quoted ? quotedEnd : delimited ? text.FieldEnd(start) : start + consumed;
+        const char* why = FieldType(field) == kFieldHex ? nullptr : NumberRefusal(valueText, valueSize, decimalChar);
+        return Refuse(&field, start, end, why);
+    }
+    if (quoted) consumed = static_cast<uint16_t>(quotedEnd - in);
+    out = static_cast<uint16_t>(out + n);
+    in += consumed;
+    return true;
+}
+
+bool LineConversion::TakeCharacters(const FieldDescription& field, uint16_t length, uint32_t start,
+                                    bool missing) {
+    char* taken = translate ? block : record + out;
+    const uint16_t capacity = translate && IsMultiByteEncoding(client)
+                                  ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
+                                  : length;
+    if (translate) std::memset(block, ' ', capacity);
+    const char* why = missing ? nullptr : TakeCharacterField(client, text, in, taken, length, capacity);
+    if (why != nullptr) {
+        uint32_t end = delimited ? text.FieldEnd(in) : start + length;
+        if (end < in) end = in;
+        std::string reason = why;
+        if (why == kTooLong) reason = "is longer than " + FieldTypeText(field);
+        return Refuse(&field, start, end, reason.c_str());
+    }
+    if (translate) {
+        if (TranslateFieldToHost(client, field, block, capacity, record + out, length, place) != 0) return false;
+    } else if (!TranslatesToHost(client, record + out, length, place, field)) {
+        return false;  // the transfer function would send the substitute instead
+    }
+    // Every field keeps its place in the record, whatever length a translation reports.
+    out = static_cast<uint16_t>(out + length);
+    return true;
+}
+
+bool LineConversion::TakeField(const FieldDescription* first, const FieldDescription& field, bool* filled) {
+    bool missing = false;
+    if (!StepOverSeparator(first, field, missing, filled)) return false;
+    const uint32_t start = in;
+    int16_t decimals = 0;
+    uint16_t length = FieldByteLength(field, decimals);
+    if (length > recordLength - out) return Refuse(&field, in, in, "does not fit the record");
+    bool moves = true;
+    const bool graphicText = GraphicAsCharacters(client, field, client.hostFileType != kHostFileSource);
+    // A missing hexadecimal field is zeros; a missing graphic one is blanks, as its text reads.
+    if (missing && FieldType(field) == kFieldHex && !IsGraphicField(field)) {
+        std::memset(record + out, 0, length);
+        out = static_cast<uint16_t>(out + length);
+    } else if (graphicText) {
+        if (!TakeGraphic(field, length, start)) return false;
+    } else if (decimals >= 0) {
+        if (!TakeNumber(field, length, start)) return false;
+    } else {
+        if (!TakeCharacters(field, length, start, missing)) return false;
+        moves = client.hostFileType != kHostFileSource;
+    }
+    // A field's text ends at the separator; anything else between would be lost or taken for
+    // the next field.
+    if (delimited && moves) {
+        in = text.SkipBlanks(in);
+        if (in < lineLength && line[in] != text.separator) {
+            return Refuse(&field, start, text.FieldEnd(in),
+                          decimals < 0 || graphicText ? "has text after its closing quote" : nullptr);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
+                           uint16_t recordLength, const FieldDescription* fieldList,
+                           uint32_t lineNumber, bool* filled) {
+    const bool translate = client.hostFileType == kHostFileSource || SendsHostForm(client);
+    // A character field is taken into a work block only when it is translated afterwards; in a
+    // multi-byte encoding its text may take up to four bytes a character.
+    const auto blockSize = static_cast<uint16_t>(
+        IsMultiByteEncoding(client) ? std::min<uint32_t>(4u * recordLength, 0xFFFF) : recordLength);
+    const TextFormat form = SendTextFormat(client);
+    LineConversion conversion{client, line, lineLength, recordLength, ValuePlace{"line", lineNumber},
+                              translate, blockSize, IsDelimitedType(client.sendFileType),
+                              Line{line, lineLength, form.quote, form.fieldSeparator}, {}, {}};
+    if (!conversion.Allocate()) return 0;
     if (filled != nullptr) *filled = false;
+    const FieldDescription* last = nullptr;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
         last = field;
-        // Many writers leave trailing empty fields out: such a field reads as empty, that is
-        // blank, zero or no date, unless the send asked for every field to be there.
-        bool missing = false;
-        if (field != fieldList && delimited) {
-            if (in < lineLength) {
-                ++in;  // the separator
-            } else if (client.strictFields != 0) {
-                return refuse(field, in, in, "is missing: the line ends before it");
-            } else {
-                missing = true;
-                if (filled != nullptr) *filled = true;
-            }
-        }
-        const uint32_t start = in;
-        int16_t decimals = 0;
-        uint16_t length = FieldByteLength(*field, decimals);
-        if (length > recordLength - out) return refuse(field, in, in, "does not fit the record");
-        bool moves = true;
-        const bool graphicText = GraphicAsCharacters(client, *field, client.hostFileType != 1);
-        // A missing hexadecimal field is zeros; a missing graphic one is blanks, as its text reads.
-        if (missing && FieldType(*field) == kFieldHex && !IsGraphicField(*field)) {
-            std::memset(record + out, 0, length);
-            out = static_cast<uint16_t>(out + length);
-        } else if (graphicText) {
-            if (const char* why = TakeGraphicField(client, text, in, *field, length, record + out, place)) {
-                if (why == kReported) {
-                    release();
-                    return 0;
-                }
-                uint32_t end = delimited ? text.FieldEnd(in) : start + length / 2u;
-                if (end < in) end = in;
-                std::string reason = why == kTooLong ? "is longer than " + FieldTypeText(*field) : why;
-                return refuse(field, start, end, reason.c_str());
-            }
-            out = static_cast<uint16_t>(out + length);
-        } else if (decimals >= 0) {
-            uint32_t begin = in < lineLength ? in : lineLength;
-            uint16_t consumed = 0;
-            if (decimalChar == 0 && FieldType(*field) != kFieldHex) {
-                decimalChar = SendDecimalChar(client);
-            }
-            // The field's value: its quotes taken off, or the line's text to the separator.
-            std::string value;
-            const char* valueText = line + begin;
-            auto available = static_cast<uint16_t>(lineLength - begin);
-            const bool quoted = delimited && text.quote != 0 && text.Is(text.SkipBlanks(begin), text.quote);
-            uint32_t quotedEnd = text.SkipBlanks(begin);
-            if (quoted) {
-                if (const char* why = TakeQuotedValue(text, quotedEnd, value)) {
-                    return refuse(field, start, lineLength, why);
-                }
-                valueText = value.data();
-                available = static_cast<uint16_t>(value.size());
-            }
-            const uint32_t valueSize = delimited && !quoted ? text.FieldEnd(begin) - begin : available;
-            std::string graphic;
-            if (delimited && IsGraphicField(*field)) {
-                graphic = PaddedGraphicDigits(valueText, valueSize, length);
-            }
-            uint16_t n = graphic.empty()
-                             ? ConvertNumberToHost(client, decimalChar, *field, valueText, available,
-                                                   record + out, consumed)
-                             : ConvertNumberToHost(client, decimalChar, *field, graphic.data(),
-                                                   static_cast<uint16_t>(graphic.size()), record + out, consumed);
-            if (!graphic.empty()) consumed = static_cast<uint16_t>(valueSize);
-            // A fixed column that the line end cuts: the part that is there is not the value.
-            if (!delimited && begin + consumed > lineLength &&
-                text.SkipBlanks(begin) < lineLength) {
-                return refuse(field, begin, lineLength, "is cut short by the line end");
-            }
-            // A quoted value is taken whole: a separator inside it is no end of the number.
-            if (quoted && consumed < value.size()) n = 0;
-            if (n == 0) {
-                uint32_t end = quoted ? quotedEnd : delimited ? text.FieldEnd(start) : start + consumed;
-                const char* why = FieldType(*field) == kFieldHex ? nullptr
-                                  : NumberRefusal(valueText, valueSize, decimalChar);
-                return refuse(field, start, end, why);
-            }
-            if (quoted) consumed = static_cast<uint16_t>(quotedEnd - in);
-            out = static_cast<uint16_t>(out + n);
-            in += consumed;
-        } else {
-            char* taken = translate ? block : record + out;
-            const uint16_t capacity = translate && IsMultiByteEncoding(client)
-                                          ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
-                                          : length;
-            if (translate) std::memset(block, ' ', capacity);
-            const char* why = missing ? nullptr : TakeCharacterField(client, text, in, taken, length, capacity);
-            if (why != nullptr) {
-                uint32_t end = delimited ? text.FieldEnd(in) : start + length;
-                if (end < in) end = in;
-                std::string reason = why;
-                if (why == kTooLong) reason = "is longer than " + FieldTypeText(*field);
-                return refuse(field, start, end, reason.c_str());
-            }
-            moves = client.hostFileType != 1;
-            if (translate) {
-                if (TranslateFieldToHost(client, *field, block, capacity, record + out, length, place) != 0) {
-                    release();
-                    return 0;
-                }
-            } else if (!TranslatesToHost(client, record + out, length, place, *field)) {
-                release();
-                return 0;  // the transfer function would send the substitute instead
-            }
-            // Every field keeps its place in the record, whatever length a translation reports.
-            out = static_cast<uint16_t>(out + length);
-        }
-        // A field's text ends at the separator; anything else between would be lost or taken
-        // for the next field.
-        if (delimited && moves) {
-            in = text.SkipBlanks(in);
-            if (in < lineLength && line[in] != separator) {
-                return refuse(field, start, text.FieldEnd(in),
-                              decimals < 0 || graphicText ? "has text after its closing quote" : nullptr);
-            }
-        }
+        if (!conversion.TakeField(fieldList, *field, filled)) return 0;
     }
     // What follows the last field would be dropped: only blanks may.
-    if (client.hostFileType != 1 && last != nullptr && in < lineLength &&
-        text.SkipBlanks(in) < lineLength) {
-        return refuse(last, in, lineLength, "follows the last field");
+    const uint32_t in = conversion.in;
+    if (client.hostFileType != kHostFileSource && last != nullptr && in < lineLength &&
+        conversion.text.SkipBlanks(in) < lineLength) {
+        conversion.Refuse(last, in, lineLength, "follows the last field");
+        return 0;
     }
-    std::memcpy(line, record, out);
-    release();
+    std::memcpy(line, conversion.record, conversion.out);
     return 1;
 }
 

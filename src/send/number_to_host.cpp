@@ -17,7 +17,6 @@ namespace {
 // The widest binary text: a sign and nineteen digits (8 bytes).
 inline constexpr uint16_t kMaxBinaryTextWidth = 20;
 
-bool IsDelimitedType(uint16_t fileType) { return fileType == 1 || fileType == 2 || fileType == 5; }
 
 // A view of the line from the field on: every position past its end reads as a blank.
 struct LineText {

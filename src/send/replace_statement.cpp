@@ -19,8 +19,10 @@
 #include <string_view>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/message_ids.h"
 #include "fields/description_file.h"
+#include "link/pc_file_types.h"
 #include "link/report.h"
 #include "link/text_builder.h"
 #include "receive/query_builder.h"
@@ -49,15 +51,14 @@ const char* AuthorityText(uint16_t publicAuthority) {
 
 // The field names of the description file; false when they could not be had (reported).
 bool AppendDescriptionFields(TransferClient& client, TextBuilder& statement) {
-    HostServices& host = Host();
-    char* names = static_cast<char*>(host.MemAlloc(kDescriptionNamesSize, 0));
+    const HostMemory memory(kDescriptionNamesSize, 0);
+    char* names = memory.get();
     if (names == nullptr) {
         ReportMessage(client, kMessageNoMemory, client.hwndFrame);
         return false;
     }
     const bool read = ReadDescriptionFile(client, names) != 0;
     if (read) statement.Append(BoundedText(names, kDescriptionNamesSize - 1));
-    host.MemFree(names);
     return read;
 }
 
@@ -66,10 +67,10 @@ void AppendCreation(TransferClient& client, TextBuilder& statement) {
     switch (client.createMode) {
         case 0: {
             statement.Append("CRTFILE(YES) FILETYPE(");
-            statement.Append(client.hostFileType == 0 ? "DATA) " : "SOURCE) ");
+            statement.Append(client.hostFileType == kHostFileData ? "DATA) " : "SOURCE) ");
             const std::string_view reference =
                 BoundedText(client.referenceFile, sizeof client.referenceFile - 1);
-            if (client.hostFileType == 1) {
+            if (client.hostFileType == kHostFileSource) {
                 char recordLength[sizeof "RCDLEN(-32768) "];
                 std::snprintf(recordLength, sizeof recordLength, "RCDLEN(%d) ",
                               static_cast<int16_t>(client.recordLength));
@@ -105,10 +106,10 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
     TextBuilder statement(statementText, sizeof statementText);
     statement.Append("REPLACE ");
     // A description file describes a data file, whatever the setting says.
-    if (client.sendUsesDescription != 0) client.hostFileType = 0;
+    if (client.sendUsesDescription != 0) client.hostFileType = kHostFileData;
     // The description file comes first: it may change the PC file type, and so how the header
     // line reads.
-    const bool fromDescription = client.hostFileType == 0 &&
+    const bool fromDescription = client.hostFileType == kHostFileData &&
                                  (client.sendUsesDescription != 0 || client.sendHostFields == 0);
     char described[sizeof client.statementText];
     TextBuilder fields(described, sizeof described);
@@ -119,7 +120,7 @@ uint16_t BuildReplaceStatement(TransferClient& client) {
     }
     char header[kDescriptionNamesSize];
     if (ReadLeadingLines(client, header, sizeof header) == 0) return 0;
-    if (client.hostFileType == 0 && header[0] != '\0') {
+    if (client.hostFileType == kHostFileData && header[0] != '\0') {
         statement.Append(header);
     } else if (fromDescription) {
         statement.Append(std::string_view(fields.text(), fields.length()));

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "core/host_memory.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
 #include "fields/pc_encoding.h"
 #include "fields/text_format.h"
 #include "fields/value_refusal.h"
 #include "link/link_start.h"
+#include "link/pc_file_types.h"
 #include "link/progress_status.h"
 #include "link/report.h"
 #include "link/stf_requests.h"
@@ -115,8 +117,7 @@ bool Send::Exchange() {
 // A record must fit the buffers it passes through: the read buffer for the record types, the
 // transfer buffer for every type; and a text line needs fields to go into.
 bool Send::FitsBuffers() {
-    uint16_t fileType = client.sendFileType;
-    if (IsTextType(fileType) && recordLength == 0) {
+    if (recordLength == 0 && IsTextType(client.sendFileType)) {
         std::string text = ValueRefusalText({"line", 0}, nullptr, nullptr, 0,
                                             "the host file describes no field to take a line");
         ReportHidden(kMessageFieldRefused, text.c_str());
@@ -210,8 +211,10 @@ void Send::SendText() {
 // A short last record: the missing tail reads as blanks of the record's form where it lies in
 // character fields. A number cut short has no value to send: false after refusing its field.
 bool Send::FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumber) {
-    uint16_t fileType = client.sendFileType;
-    bool hostForm = fileType == 4 || (fileType > 5 && SendsHostForm(client));
+    // A number no type has sends its records as they were read, in the form the link takes.
+    const bool unknownType = FindPcFileType(client.sendFileType) == nullptr;
+    const bool hostForm = HasLayout(client.sendFileType, PcFileLayout::kHostRecords) ||
+                          (unknownType && SendsHostForm(client));
     uint16_t position = 0;
     for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
         int16_t decimals = 0;
@@ -230,8 +233,10 @@ bool Send::FillShortRecord(char* target, uint16_t bytesRead, uint32_t recordNumb
 }
 
 void Send::SendRecords() {
-    uint16_t fileType = client.sendFileType;
-    uint8_t flag = SendsHostForm(client) || fileType == 4 ? 0 : 1;
+    const PcFileType* type = FindPcFileType(client.sendFileType);
+    const RecordSendForm toHost = type != nullptr ? type->sendRecord : nullptr;
+    const bool hostRecords = HasLayout(client.sendFileType, PcFileLayout::kHostRecords);
+    uint8_t flag = SendsHostForm(client) || hostRecords ? 0 : 1;
     Status(kStatusTransferBegins);
     for (uint32_t recordNumber = 1;; ++recordNumber) {
         // A pipe may give a record in pieces: only the end of the file makes it short.
@@ -249,8 +254,7 @@ void Send::SendRecords() {
         } else {
             std::memcpy(record, readBuffer, recordLength);
         }
-        if (fileType == 3 && SendsHostForm(client) &&
-            ConvertDosRecordToHost(client, record, recordLength, fieldList, recordNumber) == 0) {
+        if (toHost != nullptr && toHost(client, record, recordLength, fieldList, recordNumber) == 0) {
             return Close();
         }
         SendStfRequest(client, kRequestRecord, recordLength, record, flag, stfReply, nullptr);
@@ -343,16 +347,20 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
                       uint32_t lineNumber) {
     char* buffer = client.transferBuffer;
     std::memset(buffer, ' ', recordLength);
-    if (lineLength == 0 && client.hostFileType != 1) return 1;
+    if (lineLength == 0 && client.hostFileType != kHostFileSource) return 1;
     std::memcpy(buffer, line, lineLength);
     bool filled = false;
-    if (ConvertLineToHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, &filled) == 0) {
+    // The type's line form; a line of a type without one (a caller's, never the driver's) is read
+    // as text, as it always was.
+    const PcFileType* type = FindPcFileType(client.sendFileType);
+    const LineSendForm toHost = type != nullptr && type->sendLine != nullptr ? type->sendLine : ConvertLineToHost;
+    if (toHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, &filled) == 0) {
         // Within the error limit a refused line is named and passed over; the rest is sent.
         if (client.errorLimit == 0) return 0;
         RefuseLine(client, lineNumber);
         return client.refusedLines > client.errorLimit ? StopAtLine(client, lineNumber, kPastTheLimit) : 1;
     }
-    uint8_t flag = SendsHostForm(client) || client.hostFileType == 1 ? 0 : 1;
+    uint8_t flag = SendsHostForm(client) || client.hostFileType == kHostFileSource ? 0 : 1;
     SendStfRequest(client, kRequestRecord, recordLength, buffer, flag, stfReply, nullptr);
     if (CheckStfReply(client, stfReply, kContextLine) == 0) {
         if (client.errorLimit != 0) RefuseLine(client, lineNumber);
@@ -380,34 +388,34 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
         return;
     }
     Send send{client, host};
-    send.readBuffer = static_cast<char*>(host.MemAlloc(kReadBufferSize, 0));
+    const HostMemory readMemory(kReadBufferSize, 0);
+    send.readBuffer = readMemory.get();
     if (send.readBuffer == nullptr) {
         send.ReportHidden(kMessageNoMemory);
         return;
     }
-    auto release = [&] { host.MemFree(send.readBuffer); };
     // The description file may name another PC file type, and a fixed binary record reads its
     // text in the single-byte page that its receive wrote: the encoding is chosen again for it.
     if (host.FileOpenRead(client.hPcFile) == 0 || BuildReplaceStatement(client) == 0 ||
         ChoosePcEncoding(client, true) == 0 || !send.DecimalCommaFits()) {
-        return release();
+        return;
     }
     host.ProgressSetTotal(client.hProgress, host.FileGetSize(client.hPcFile), kUnitBytes);
     send.Status(kStatusStarting);
     send.Status(kStatusOptions);
     BuildOptionsClause(client);
-    if (client.cancelRequested != 0) return release();
+    if (client.cancelRequested != 0) return;
 
     if (!send.Exchange()) {
         send.Close();
-        return release();
+        return;
     }
     send.Status(kStatusSendFieldDescriptions);
     send.fieldList = FetchFieldList(client);
     // A fetch cut short by a reported failure leaves records that no field list describes.
     if (stfReply.returnCode != kReturnEndOfData) {
         send.Close();
-        return release();
+        return;
     }
     send.recordLength = FieldListRecordLength(client, send.fieldList);
     ShowFileTypeStatus(client.hProgress, client.sendFileType);
@@ -420,7 +428,6 @@ void SendFile(TransferClient& client, uint16_t showProgress) {
     } else {
         send.SendRecords();
     }
-    release();
 }
 
 }  // namespace vxfrpcs

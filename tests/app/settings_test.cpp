@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "command_line.h"
+#include "link/pc_file_types.h"
 #include "settings.h"
 
 namespace vxfr::test {
@@ -21,6 +22,23 @@ TEST(SettingsTest, EverySettingHasAUniqueNameAndANumber) {
                             131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 147, 148, 149, 150,
                             151, 176, 196, 197})
         EXPECT_NE(FindSetting(static_cast<uint16_t>(number)), nullptr) << number;
+}
+
+// vxfr names the PC file types as the library's table does: each row's name gives its code and
+// its code is shown by its name, in both type settings, and no other type is named.
+TEST(SettingsTest, EveryPcFileTypeRoundTripsThroughItsName) {
+    for (uint16_t number : {uint16_t{119}, uint16_t{120}}) {
+        const SettingDef& def = *FindSetting(number);
+        EXPECT_EQ(def.choices.size(), vxfrpcs::kPcFileTypeCount) << def.name;
+        for (const vxfrpcs::PcFileType& type : vxfrpcs::kPcFileTypes) {
+            std::string error;
+            auto value = ParseSettingValue(def, type.name, error);
+            ASSERT_TRUE(value.has_value()) << def.name << "=" << type.name << ": " << error;
+            EXPECT_EQ(value->number, type.code) << def.name << "=" << type.name;
+            EXPECT_EQ(DescribeNumber(def, type.code), type.name) << def.name;
+            EXPECT_EQ(vxfrpcs::FindPcFileTypeByName(type.name), &type);
+        }
+    }
 }
 
 struct ValueCase {

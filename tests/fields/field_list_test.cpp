@@ -4,6 +4,7 @@
 
 #include "fields/field_list.h"
 #include "fields/field_builders.h"
+#include "link/pc_file_types.h"
 #include "link/stf_requests.h"
 #include "support/library_fixture.h"
 
@@ -157,11 +158,12 @@ TEST(FieldRules, RecordLengthSumsInSixteenBits) {
 }
 
 TEST(TypeMaps, FirstRowWinsAndCodeZeroNeverMatches) {
-    EXPECT_EQ(MapValueToCode(PcFileTypeMap, 0), 1);
-    EXPECT_EQ(MapCodeToValue(PcFileTypeMap, 8), 0);
-    EXPECT_EQ(MapCodeToValue(PcFileTypeMap, 98), 5);
-    EXPECT_EQ(MapCodeToValue(PcFileTypeMap, 9), -1);
-    for (TypeMapTable table : {PcFileTypeMap, TimeFormatMap, TimeSeparatorMap, DateFormatMap,
+    EXPECT_EQ(DescriptionCodeOfType(0), 1);
+    EXPECT_EQ(TypeOfDescriptionCode(8), 0);
+    EXPECT_EQ(TypeOfDescriptionCode(98), 5);
+    EXPECT_EQ(TypeOfDescriptionCode(9), -1);
+    EXPECT_EQ(TypeOfDescriptionCode(0), -1);
+    for (TypeMapTable table : {TimeFormatMap, TimeSeparatorMap, DateFormatMap,
                                DateSeparatorMap, DecimalSeparatorMap, TextFieldTypeMap,
                                FixedFieldTypeMap, RawFieldTypeMap}) {
         EXPECT_EQ(MapCodeToValue(table, 0), -1);
@@ -169,7 +171,7 @@ TEST(TypeMaps, FirstRowWinsAndCodeZeroNeverMatches) {
     // What a writer puts for each PC file type.
     const int16_t written[] = {1, 3, 99, 2, 6, 98};
     for (uint16_t type = 0; type < 6; ++type) {
-        EXPECT_EQ(MapValueToCode(PcFileTypeMap, type), written[type]) << type;
+        EXPECT_EQ(DescriptionCodeOfType(type), written[type]) << type;
     }
 }
 

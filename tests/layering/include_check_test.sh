@@ -41,6 +41,7 @@ cases=(
   'src/hostdb/postgres/postgres_engine.h|#include <sqlite3.h>'
   'src/hostdb/sqlite/sqlite_engine.cpp|#include <libpq-fe.h>'
   'src/hostdb/odbc/odbc_engine.cpp|#include <libpq-fe.h>'
+  'src/hostdb/engine_table.cpp|#include <libpq-fe.h>'
   'src/pcsupport/pc_encodings.cpp|#include <unicode/ucnv.h>'
   'src/hostdb/host_worker.cpp|#include <unicode/ucnv.h>'
   'src/hostdb/record_codec.cpp|#include <sqlext.h>'

@@ -496,6 +496,30 @@ TEST_F(LineToHostTest, WorkBlocksThatCannotBeHadReport4001) {
     EXPECT_TRUE(host.liveBlocks.empty());
 }
 
+// Whichever step refuses a line, both work blocks go back: a field too long, a number that is
+// none, text after the last field, a field missing from a strict line.
+TEST_F(LineToHostTest, EveryRefusalGivesTheWorkBlocksBack) {
+    struct Case {
+        const char* name;
+        std::string line;
+        uint16_t strict;
+    };
+    const Case cases[] = {
+        {"too long", "APPLEPIE,1,1,1,0000", 0},
+        {"no number", "APPLE,x,1,1,0000", 0},
+        {"after the last", "APPLE,1,1,1,0000,9", 0},
+        {"missing", "APPLE,1", 1},
+    };
+    for (int32_t linkMode : {2, 4}) {
+        for (const Case& c : cases) {
+            Client(linkMode);
+            client_->strictFields = c.strict;
+            EXPECT_EQ(Convert(linkMode, 2, c.line), "<refused>") << c.name << " " << linkMode;
+            EXPECT_THAT(host.liveBlocks, IsEmpty()) << c.name << " " << linkMode;
+        }
+    }
+}
+
 // Without a translation here the record is the only work block.
 TEST_F(LineToHostTest, RecordBlockThatCannotBeHadReports4001) {
     Client(2);

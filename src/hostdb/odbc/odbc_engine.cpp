@@ -15,6 +15,7 @@
 #include "hostdb/odbc/odbc_types.h"
 #include "hostdb/odbc/text_decimal_guard.h"
 #include "hostdb/postgres/postgres_plan.h"
+#include "hostdb/postgres/postgres_select_guard.h"
 #include "hostdb/select_statement.h"
 
 namespace vxfrpcs::hostdb::odbc {

@@ -6,8 +6,6 @@
 // connecting role.
 #pragma once
 
-#include <libpq-fe.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +14,9 @@
 #include "hostdb/query_limits.h"
 
 namespace vxfrpcs::hostdb {
+
+// libpq's connection, kept out of this header: choosing an engine does not reach libpq.
+struct PostgresConnection;
 
 // A connection string as it may be shown: every password value replaced by ****.
 std::string MaskedConninfo(const std::string& conninfo);
@@ -73,16 +74,15 @@ public:
     };
 
 private:
-    explicit PostgresEngine(PGconn* connection) : connection_(connection) {}
+    explicit PostgresEngine(std::unique_ptr<PostgresConnection> connection);
     HostError LoadTable(uint32_t oid, const std::string& library, FileInfo& info, bool countRecords);
-    std::string QualifiedName(const Table& table) const;
     HostError RefuseValuesRecordsLose(const FileInfo& file, const Table& table);
     // COMMENT ON `object` (its kind and quoted name) with a text, as a literal made by libpq.
     HostError Comment(const std::string& object, std::string_view text);
     HostError WriteRecords(const FileInfo& file, int64_t memberId, const std::vector<RowValues>* rows,
                            const WriteTarget* target, std::unique_ptr<RecordWriter>& writer);
 
-    PGconn* connection_;
+    std::unique_ptr<PostgresConnection> connection_;
     QueryLimits lockWait_;  // its lock-wait limit and waiting notice
     bool inTransaction_ = false;
     std::map<int64_t, Table> tables_;  // by table oid, the file id

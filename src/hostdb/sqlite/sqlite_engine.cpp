@@ -11,7 +11,7 @@
 
 #include "hostdb/sqlite/sqlite_catalog.h"
 #include "hostdb/sqlite/lock_holder.h"
-#include "hostdb/select_statement.h"
+#include "hostdb/sqlite/sqlite_select_guard.h"
 #include "hostdb/sqlite/sqlite_statement.h"
 #include "hostdb/sqlite/sqlite_values.h"
 
