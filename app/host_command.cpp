@@ -9,9 +9,7 @@
 #include "visible_text.h"
 
 #include "hostdb/host_database.h"
-#include "hostdb/host_engine.h"
-#include "hostdb/odbc/connection_text.h"
-#include "hostdb/postgres/postgres_engine.h"
+#include "hostdb/engine_table.h"
 
 namespace vxfr {
 
@@ -130,7 +128,8 @@ int Init(const std::string& path, bool quiet) {
 int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     const std::string& command = invocation.hostCommand;
     std::unique_ptr<HostDatabase> database;
-    if (system.engine == "postgresql" || system.engine == "odbc") {
+    const EngineKind* engine = FindEngine(system.engine);
+    if (engine && engine->place == EnginePlace::ConnectionString) {
         // The database exists on the server; init makes the host's catalog in it.
         if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo, system.dialect,
                                                   static_cast<uint16_t>(system.textLength)},
@@ -161,9 +160,7 @@ int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     }
     // `vxfr list DEMO/` shows what is in it.
     std::fprintf(stderr, "vxfr: created the DEMO library in %s\n",
-                 system.engine == "postgresql" ? MaskedConninfo(system.conninfo).c_str()
-                 : system.engine == "odbc"     ? vxfrpcs::hostdb::odbc::MaskedConnection(system.conninfo).c_str()
-                                               : system.database.c_str());
+                 ShownPlace(system.engine, system.database, system.conninfo).c_str());
     return kExitOk;
 }
 

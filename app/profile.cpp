@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <toml++/toml.h>
 
+#include "hostdb/engine_table.h"
 #include "hostdb/odbc/odbc_dialect.h"
 #include "saved_request.h"
 
@@ -157,10 +158,13 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
                 }
                 const toml::table& table = *systemNode.as_table();
                 HostSystemEntry entry;
-                entry.engine = table["engine"].value_or(std::string("sqlite"));
-                if (entry.engine == "sqlite") entry.database = fromProfile(table["database"].value_or(std::string()));
+                entry.engine = table["engine"].value_or(std::string(vxfrpcs::hostdb::FileEngine().name));
+                const vxfrpcs::hostdb::EngineKind* engine = vxfrpcs::hostdb::FindEngine(entry.engine);
+                if (engine && engine->place == vxfrpcs::hostdb::EnginePlace::DatabaseFile) {
+                    entry.database = fromProfile(table["database"].value_or(std::string()));
+                }
                 entry.conninfo = table["conninfo"].value_or(std::string());
-                if (entry.engine == "odbc" && !ReadOdbcSource(table, where, entry, error)) return false;
+                if (engine && engine->sourceOptions && !ReadOdbcSource(table, where, entry, error)) return false;
                 entry.limits = profile.limits;
                 if (!ReadLimits(table, where, entry.limits, error)) return false;
                 if (const toml::node* ccsid = table.get("ccsid")) {

@@ -87,7 +87,6 @@ bool ReadInput(const std::string& path, std::string& data) {
 }
 
 HostError OpenSystem(const HostSystemEntry& system, std::unique_ptr<HostDatabase>& database) {
-    if (system.engine == "sqlite") return HostDatabase::Open(system.database, database);
     return HostDatabase::Open(EngineConfig{system.engine, system.database, system.conninfo}, false, database);
 }
 

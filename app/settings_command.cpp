@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "hostdb/odbc/connection_text.h"
-#include "hostdb/postgres/postgres_engine.h"
+#include "hostdb/engine_table.h"
 
 namespace vxfr {
 
@@ -20,11 +19,10 @@ int RunSettings(const Settings& settings, const Profile& profile) {
                     SourceName(value ? value->source : SettingSource::Default));
     }
     for (const auto& [name, system] : profile.systems) {
-        std::string where = system.database;
-        if (system.engine == "postgresql") where = vxfrpcs::hostdb::MaskedConninfo(system.conninfo);
-        if (system.engine == "odbc") {
-            where = "dialect " + (system.dialect.empty() ? std::string("from the source") : system.dialect) + ", " +
-                    vxfrpcs::hostdb::odbc::MaskedConnection(system.conninfo);
+        std::string where = vxfrpcs::hostdb::ShownPlace(system.engine, system.database, system.conninfo);
+        const vxfrpcs::hostdb::EngineKind* engine = vxfrpcs::hostdb::FindEngine(system.engine);
+        if (engine && engine->sourceOptions) {
+            where = "dialect " + (system.dialect.empty() ? std::string("from the source") : system.dialect) + ", " + where;
         }
         std::printf("# system %s: engine %s, %s\n", name.c_str(), system.engine.c_str(), where.c_str());
     }

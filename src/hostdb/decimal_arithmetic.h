@@ -1,10 +1,8 @@
-// Exact arithmetic on the host's decimal values inside SQLite, which would otherwise compute
-// zoned, packed and scaled binary values in floating point. The select rewrite turns + - * /,
-// SUM and AVG over such values into these functions, each told the precision and scale of its
-// result by Db2 for i's rules; a result that the type cannot hold is an error, never rounded.
+// Exact arithmetic on the host's decimal values, which a database would otherwise compute in
+// floating point for zoned, packed and scaled binary values. Each operation is told the precision
+// and scale of its result by Db2 for i's rules; a result that the type cannot hold is an error,
+// never rounded.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <string>
 #include <string_view>
@@ -44,9 +42,5 @@ bool Divide(const ExactDecimal& left, const ExactDecimal& right, int scale, Exac
 // The value at exactly `type.scale` places, as the host stores decimals ("-12.50"); false when
 // a nonzero digit would be cut or the integer digits exceed precision - scale.
 bool FormatAtType(const ExactDecimal& value, DecimalType type, std::string& text);
-
-// Registers HOSTDEC_ADD, _SUB, _MUL, _DIV (a, b, precision, scale), HOSTDEC_SUM and HOSTDEC_AVG
-// (value, precision, scale) on the connection.
-int RegisterDecimalFunctions(sqlite3* db);
 
 }  // namespace vxfrpcs::hostdb

@@ -3,8 +3,8 @@
 #include "hostdb/host_database.h"
 
 #include "codec/host_charset.h"
+#include "hostdb/engine_table.h"
 #include "hostdb/host_engine.h"
-#include "hostdb/sqlite/sqlite_engine.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -77,6 +77,13 @@ HostError FindMember(HostEngine& engine, std::string_view fileReference, FileInf
     return {};
 }
 
+EngineConfig FileConfig(const std::string& path) {
+    EngineConfig config;
+    config.engine = FileEngine().name;
+    config.database = path;
+    return config;
+}
+
 }  // namespace
 
 const char* AuthorityName(PublicAuthority authority) {
@@ -93,11 +100,11 @@ HostDatabase::HostDatabase(std::unique_ptr<HostEngine> engine) : engine_(std::mo
 HostDatabase::~HostDatabase() = default;
 
 HostError HostDatabase::Create(const std::string& path, std::unique_ptr<HostDatabase>& database) {
-    return Open(EngineConfig{"sqlite", path, ""}, true, database);
+    return Open(FileConfig(path), true, database);
 }
 
 HostError HostDatabase::Open(const std::string& path, std::unique_ptr<HostDatabase>& database) {
-    return Open(EngineConfig{"sqlite", path, ""}, false, database);
+    return Open(FileConfig(path), false, database);
 }
 
 HostError HostDatabase::Open(const EngineConfig& config, bool create, std::unique_ptr<HostDatabase>& database) {
@@ -106,11 +113,6 @@ HostError HostDatabase::Open(const EngineConfig& config, bool create, std::uniqu
     if (HostError error = OpenEngine(config, create, engine)) return error;
     database.reset(new HostDatabase(std::move(engine)));
     return {};
-}
-
-sqlite3* HostDatabase::handle() const {
-    auto* sqlite = dynamic_cast<SqliteEngine*>(engine_.get());
-    return sqlite ? sqlite->handle() : nullptr;
 }
 
 HostError HostDatabase::CreateLibrary(std::string_view library, std::string_view text) {

@@ -3,8 +3,6 @@
 // the host commands; the transfer function reaches the same database through a conversation.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,8 +87,6 @@ public:
     // Reads a member's rows back as texts in the form InsertRows takes.
     HostError ReadRows(std::string_view fileReference, std::vector<RowValues>& rows);
 
-    // The SQLite connection of an SQLite host system (tests damage records through it), else null.
-    sqlite3* handle() const;
     HostEngine& engine() const { return *engine_; }
 
 private:

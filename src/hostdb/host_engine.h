@@ -1,7 +1,8 @@
 // The database below a host system: where its catalog and records are kept. The request
 // language, the replies and the conversation are the host's own and the same for every engine;
 // an engine answers catalog lookups, runs a rewritten select and stores a replace's records.
-// Engines: SQLite (sqlite_engine.h), PostgreSQL (postgres_engine.h) and ODBC (odbc/odbc_engine.h).
+// Each engine has its folder (sqlite/, postgres/, odbc/) and a row of the engine table
+// (engine_table.h), which opens it by name.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 #include "hostdb/host_field.h"
 #include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
-#include "hostdb/sqlite/sql_collations.h"
+#include "hostdb/host_value_order.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -142,10 +143,10 @@ public:
 // type would hold exactly.
 HostError RefuseFloatingPoint(size_t column);
 
-// Where a host system is kept: engine "sqlite" with its database file, "postgresql" with a
-// libpq connection string (empty: the PG* environment and ~/.pgpass decide), or "odbc" with an
-// ODBC connection string in `conninfo`, its dialect (empty: from the source) and the length of
-// text columns without one (0: such columns are left out).
+// Where a host system is kept: the engine's name (engine_table.h) and its place, a database
+// file or a connection string (PostgreSQL's empty: the PG* environment and ~/.pgpass decide);
+// for an ODBC source also its dialect (empty: from the source) and the length of text columns
+// without one (0: such columns are left out).
 struct EngineConfig {
     std::string engine = "sqlite";
     std::string database;
@@ -153,8 +154,8 @@ struct EngineConfig {
     std::string dialect = {};
     uint16_t textLength = 0;
 };
-// Opens the engine of a host system; `create` makes a new SQLite host system, or the
-// PostgreSQL engine's own catalog where it is missing.
+// Opens the engine of a host system by the engine table; `create` makes a new host system kept
+// in a database file, or the host's own catalog where a server's database has none yet.
 HostError OpenEngine(const EngineConfig& config, bool create, std::unique_ptr<HostEngine>& engine);
 
 }  // namespace vxfrpcs::hostdb

@@ -8,17 +8,11 @@
 #include <cstring>
 
 #include "codec/graphic_text.h"
-#include "hostdb/sqlite/sql_collations.h"
+#include "hostdb/host_value_order.h"
 #include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const unsigned char* text = sqlite3_column_text(stmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
-                : std::string();
-}
 
 std::string TrimBlanks(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
@@ -59,64 +53,6 @@ std::string_view TextView(const StoredValue& value, char* room) {
         case StoredValue::Type::Integer:
         case StoredValue::Type::Float: return NumberView(value, 0, room);
         default: return value.text;
-    }
-}
-
-// The text of a result value, valid until the next step. Read from the column's value, not
-// through the sqlite3_column_* calls: those look up the column and check for a failed
-// allocation on every call. (The conversation's connection has no mutex, so the value needs
-// no protection.)
-std::string_view ValueText(sqlite3_value* value) {
-    const unsigned char* text = sqlite3_value_text(value);
-    if (!text) return {};
-    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
-}
-
-// A result column as a stored value, valid until the next step. Fields that read characters
-// take SQLite's own text of any value that is not a blob.
-StoredValue ColumnValue(sqlite3_stmt* stmt, int column, const HostField& field) {
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
-    StoredValue stored;
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_NULL: return stored;
-        case SQLITE_BLOB:
-            stored.type = StoredValue::Type::Blob;
-            if (const void* bytes = sqlite3_value_blob(value)) {
-                stored.text = {static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_value_bytes(value))};
-            }
-            return stored;
-        case SQLITE_INTEGER:
-            if (field.kind == FieldKind::Binary || field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed) {
-                stored.type = StoredValue::Type::Integer;
-                stored.integer = sqlite3_value_int64(value);
-                return stored;
-            }
-            break;
-        case SQLITE_FLOAT:
-            if (field.kind == FieldKind::Binary || field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed) {
-                stored.type = StoredValue::Type::Float;
-                stored.real = sqlite3_value_double(value);
-                return stored;
-            }
-            break;
-        default: break;
-    }
-    stored.type = StoredValue::Type::Text;
-    stored.text = ValueText(value);
-    return stored;
-}
-
-void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value, sqlite3_destructor_type keep) {
-    switch (value.type) {
-        case StoredValue::Type::Null: sqlite3_bind_null(stmt, index); return;
-        case StoredValue::Type::Integer: sqlite3_bind_int64(stmt, index, value.integer); return;
-        case StoredValue::Type::Float: sqlite3_bind_double(stmt, index, value.real); return;
-        case StoredValue::Type::Text:
-            sqlite3_bind_text(stmt, index, value.text.data(), static_cast<int>(value.text.size()), keep);
-            return;
-        case StoredValue::Type::Blob:
-            sqlite3_bind_blob(stmt, index, value.text.data(), static_cast<int>(value.text.size()), keep);
-            return;
     }
 }
 
@@ -346,14 +282,6 @@ HostError ParseTextValue(const HostField& field, std::string_view text, std::str
     }
 }
 
-HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text) {
-    std::string room;
-    StoredValue value;
-    if (HostError error = ParseTextValue(field, text, room, value)) return error;
-    BindStoredValue(stmt, index, value, SQLITE_TRANSIENT);
-    return {};
-}
-
 std::string StoredValueText(const StoredValue& value, const HostField& field) {
     if (value.type == StoredValue::Type::Blob) {
         std::string hex = codec::DecodeHex(reinterpret_cast<const uint8_t*>(value.text.data()), value.text.size());
@@ -363,119 +291,225 @@ std::string StoredValueText(const StoredValue& value, const HostField& field) {
     return std::string(TextView(value, room));
 }
 
-std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field) {
-    int type = sqlite3_column_type(stmt, column);
-    if (type == SQLITE_BLOB) {
-        const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, column));
-        std::string hex = codec::DecodeHex(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-        return field.kind == FieldKind::Hex ? hex : "X'" + hex + "'";  // damaged decimal data
+namespace {
+
+// Encoding one field of a host record, a step a field kind; `length` is its bytes in the record.
+
+HostError EncodeCharacter(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                          uint16_t length, uint8_t* out) {
+    char room[64];
+    // The value's own text, not a copy.
+    std::string_view text = TextView(value, room);
+    if (text.size() > length && codec::HostCharset::CharacterCount(text) > length) {
+        return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
     }
-    return ColumnText(stmt, column);
+    if (options.charset->Encode(text, out, length)) return {};
+    // Never a substitute in place of a stored character: name it, or the shifts that do
+    // not fit.
+    codec::TextFault fault;
+    codec::EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
+    if (status == codec::EncodeStatus::TooLong) {
+        return RefuseCharacter(field, options, "a result value takes more than " + std::to_string(length) +
+                                                   " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
+    }
+    if (status == codec::EncodeStatus::Untranslatable) {
+        return RefuseCharacter(field, options, "character " + CodeText(fault.character) + " has no equivalent in CCSID " +
+                                                   std::to_string(options.charset->Ccsid()) + ".");
+    }
+    return {};
 }
 
-HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
-                          const RecordOptions& options, uint8_t* out) {
-    return EncodeStoredValue(ColumnValue(stmt, column, field), field, options, out);
+HostError EncodeGraphicField(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                             uint8_t* out) {
+    char room[64];
+    std::string_view text = value.type == StoredValue::Type::Null ? std::string_view{} : TextView(value, room);
+    codec::TextFault fault;
+    std::string refusal = GraphicRefusal(codec::EncodeGraphic(text, out, field.length, &fault), fault, field);
+    if (!refusal.empty()) return RefuseCharacter(field, options, refusal);
+    return {};
 }
+
+HostError EncodeHexField(const StoredValue& value, const HostField& field, uint16_t length, uint8_t* out) {
+    char room[64];
+    std::memset(out, 0, length);
+    std::string_view bytes = TextView(value, room);
+    if (bytes.size() > length) return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " bytes.");
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    return {};
+}
+
+HostError EncodeBinaryField(const StoredValue& value, const HostField& field, uint16_t length, uint8_t* out) {
+    // A binary field's integers are stored as integers: written without a text between.
+    if (value.type == StoredValue::Type::Integer && field.decimals == 0 &&
+        codec::EncodeBinaryInteger(value.integer, length, out)) {
+        return {};
+    }
+    char room[64];
+    std::string_view text = NumberView(value, field.decimals, room);
+    if (!codec::EncodeBinary(text, field.decimals, length, out)) {
+        return DoesNotFit(field, "the value " + std::string(text) + " does not fit a " +
+                                     std::to_string(length) + "-byte binary field.");
+    }
+    return {};
+}
+
+// Host bytes kept as they came, invalid data included: given back when they are a number of the
+// field, else a decimal data error (or zero, where such errors are ignored).
+HostError EncodeKeptDecimalBytes(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                                 uint16_t length, uint8_t* out) {
+    const bool zoned = field.kind == FieldKind::Zoned;
+    if (value.text.size() == length) {
+        std::memcpy(out, value.text.data(), length);
+        std::string text;
+        bool valid = zoned ? codec::DecodeZoned(out, field.length, field.decimals, text)
+                           : codec::DecodePacked(out, codec::PackedDigits(length), field.decimals, text);
+        if (valid) return {};
+    }
+    if (!options.ignoreDecimalErrors) {
+        return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+    }
+    zoned ? codec::EncodeZoned("0", field.length, field.decimals, out)
+          : codec::EncodePacked("0", field.length, field.decimals, out);
+    return {};
+}
+
+HostError EncodeDecimalField(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                             uint16_t length, uint8_t* out) {
+    if (value.type == StoredValue::Type::Blob) return EncodeKeptDecimalBytes(value, field, options, length, out);
+    const bool zoned = field.kind == FieldKind::Zoned;
+    char room[64];
+    std::string_view text = NumberView(value, field.decimals, room);
+    bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
+                      : codec::EncodePacked(text, field.length, field.decimals, out);
+    if (!done) {
+        return DoesNotFit(field, "the value " + std::string(text) + " does not fit " + FormatFieldSpec(field) + ".");
+    }
+    ApplyPositiveSign(field, out, length);
+    return {};
+}
+
+HostError EncodeDateTimeField(const StoredValue& value, const HostField& field, const RecordOptions& options,
+                              uint16_t length, uint8_t* out) {
+    char room[64];
+    std::string text;
+    std::string_view stored = TextView(value, room);
+    if (value.type != StoredValue::Type::Null && !FormatDateTime(field.kind, stored, options.dateTime, text)) {
+        return DoesNotFit(field, "the value " + std::string(stored) + " cannot be written in the date or time format in force.");
+    }
+    options.charset->Encode(text, out, length);
+    return {};
+}
+
+// Decoding one field of a host record into the stored value, its text or bytes in `scratch`.
+
+HostError DecodeCharacter(const uint8_t* in, const HostField& field, const RecordOptions& options, uint16_t length,
+                          char* scratch, StoredValue& value) {
+    if (options.pcCharacters) {
+        // A PC character without an EBCDIC equivalent would be stored as the substitute.
+        bool missing = false;
+        for (uint16_t i = 0; i < length; ++i) missing |= options.pcCharacters->hostUntranslatable[in[i]];
+        if (missing) return RefuseUntranslatable(in, length, field, options);
+    } else if (codec::HostTextFault fault; !options.charset->CheckField(in, length, fault)) {
+        // Kept as UTF-8 text, the field must give back its very bytes: never a substitute.
+        return RefuseCharacter(field, options, HostTextRefusal(fault, options.charset->Ccsid()));
+    }
+    size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
+                                                   options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);
+    value = TextValue({scratch, size});
+    return {};
+}
+
+HostError DecodeGraphicField(const uint8_t* in, const HostField& field, const RecordOptions& options, char* scratch,
+                             StoredValue& value) {
+    std::string text;
+    codec::TextFault fault;
+    if (!codec::DecodeGraphic(in, field.length, text, &fault)) {
+        return RefuseCharacter(field, options, "the code " + CodeText(fault.character) + " at position " +
+                                                   std::to_string(fault.offset + 1) + " is not a character of CCSID " +
+                                                   std::to_string(codec::kGraphicCcsid) + ".");
+    }
+    std::memcpy(scratch, text.data(), text.size());  // at most 3 bytes a character
+    value = TextValue({scratch, text.size()});
+    return {};
+}
+
+HostError DecodeDecimalField(const uint8_t* in, const HostField& field, const RecordOptions& options, uint16_t length,
+                             char* scratch, StoredValue& value) {
+    // The digits as read, then the stored form in the scratch: no text between.
+    const bool zoned = field.kind == FieldKind::Zoned;
+    const int decoded = zoned ? field.length : codec::PackedDigits(length);
+    codec::FixedDigits digits;
+    bool valid = zoned ? codec::DecodeZonedDigits(in, decoded, digits) : codec::DecodePackedDigits(in, decoded, digits);
+    if (!valid) {
+        if (!options.ignoreDecimalErrors) {
+            return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+        }
+        digits = {};  // stored as zero
+        std::memset(digits.digit, '0', sizeof digits.digit);
+    }
+    size_t size = CanonicalFromDigits(digits, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
+    if (size == 0) {
+        std::string text;
+        zoned ? codec::DecodeZoned(in, decoded, field.decimals, text)
+              : codec::DecodePacked(in, decoded, field.decimals, text);
+        return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
+    }
+    value = TextValue({scratch, size});
+    return {};
+}
+
+HostError DecodeBinaryField(const uint8_t* in, const HostField& field, const RecordOptions& options, uint16_t length,
+                            char* scratch, StoredValue& value) {
+    if (field.decimals == 0) {  // stored as an integer: no text at all, every value of the bytes
+        value.type = StoredValue::Type::Integer;
+        value.integer = codec::BinaryValue(in, length);
+        return {};
+    }
+    std::string text;
+    std::string canonical;
+    // Every value of the bytes is one of the field's (StoredDigits), so only a field the
+    // codec cannot read fails here.
+    if (!codec::DecodeBinary(in, field.decimals, length, text) || !ToCanonical(text, field, canonical)) {
+        if (!options.ignoreDecimalErrors) {
+            return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
+        }
+        canonical = "0";
+    }
+    std::memcpy(scratch, canonical.data(), canonical.size());
+    value = TextValue({scratch, canonical.size()});
+    return {};
+}
+
+HostError DecodeDateTimeField(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                              uint16_t length, char* scratch, StoredValue& value) {
+    std::string text = options.charset->Decode(in, length);
+    if (TrimBlanks(text).empty()) return {};
+    std::string stored;
+    if (!ParseDateTime(field.kind, text, options.dateTime, stored)) {
+        return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
+    }
+    if (stored.size() > DecodeScratchLength(field, options.dateTime)) {
+        return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
+    }
+    std::memcpy(scratch, stored.data(), stored.size());
+    value = TextValue({scratch, stored.size()});
+    return {};
+}
+
+}  // namespace
 
 HostError EncodeStoredValue(const StoredValue& value, const HostField& field, const RecordOptions& options,
                             uint8_t* out) {
     const uint16_t length = HostByteLength(field, options.dateTime);
-    char room[64];
     switch (field.kind) {
-        case FieldKind::Character: {
-            // The value's own text, not a copy.
-            std::string_view text = TextView(value, room);
-            if (text.size() > length && codec::HostCharset::CharacterCount(text) > length) {
-                return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " characters.");
-            }
-            if (options.charset->Encode(text, out, length)) return {};
-            // Never a substitute in place of a stored character: name it, or the shifts that do
-            // not fit.
-            codec::TextFault fault;
-            codec::EncodeStatus status = options.charset->EncodeField(text, out, length, false, nullptr, &fault);
-            if (status == codec::EncodeStatus::TooLong) {
-                return RefuseCharacter(field, options, "a result value takes more than " + std::to_string(length) +
-                                                           " bytes in CCSID " + std::to_string(options.charset->Ccsid()) + ".");
-            }
-            if (status == codec::EncodeStatus::Untranslatable) {
-                return RefuseCharacter(field, options, "character " + CodeText(fault.character) + " has no equivalent in CCSID " +
-                                                           std::to_string(options.charset->Ccsid()) + ".");
-            }
-            return {};
-        }
-        case FieldKind::Graphic: {
-            std::string_view text = value.type == StoredValue::Type::Null ? std::string_view{} : TextView(value, room);
-            codec::TextFault fault;
-            std::string refusal = GraphicRefusal(codec::EncodeGraphic(text, out, field.length, &fault), fault, field);
-            if (!refusal.empty()) return RefuseCharacter(field, options, refusal);
-            return {};
-        }
-        case FieldKind::Hex: {
-            std::memset(out, 0, length);
-            std::string_view bytes = TextView(value, room);
-            if (bytes.size() > length) return DoesNotFit(field, "a result value is longer than " + std::to_string(length) + " bytes.");
-            if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
-            return {};
-        }
-        case FieldKind::Binary: {
-            // A binary field's integers are stored as integers: written without a text between.
-            if (value.type == StoredValue::Type::Integer && field.decimals == 0 &&
-                codec::EncodeBinaryInteger(value.integer, length, out)) {
-                return {};
-            }
-            std::string_view text = NumberView(value, field.decimals, room);
-            if (!codec::EncodeBinary(text, field.decimals, length, out)) {
-                return DoesNotFit(field, "the value " + std::string(text) + " does not fit a " +
-                                             std::to_string(length) + "-byte binary field.");
-            }
-            return {};
-        }
+        case FieldKind::Character: return EncodeCharacter(value, field, options, length, out);
+        case FieldKind::Graphic: return EncodeGraphicField(value, field, options, out);
+        case FieldKind::Hex: return EncodeHexField(value, field, length, out);
+        case FieldKind::Binary: return EncodeBinaryField(value, field, length, out);
         case FieldKind::Zoned:
-        case FieldKind::Packed: {
-            const bool zoned = field.kind == FieldKind::Zoned;
-            if (value.type == StoredValue::Type::Blob) {  // host bytes kept as they came, invalid data included
-                if (value.text.size() == length) {
-                    std::memcpy(out, value.text.data(), length);
-                    std::string text;
-                    bool valid = zoned ? codec::DecodeZoned(out, field.length, field.decimals, text)
-                                       : codec::DecodePacked(out, codec::PackedDigits(length), field.decimals, text);
-                    if (valid) return {};
-                }
-                if (!options.ignoreDecimalErrors) {
-                    return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
-                }
-                zoned ? codec::EncodeZoned("0", field.length, field.decimals, out)
-                      : codec::EncodePacked("0", field.length, field.decimals, out);
-                return {};
-            }
-            std::string_view text = NumberView(value, field.decimals, room);
-            bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
-                              : codec::EncodePacked(text, field.length, field.decimals, out);
-            if (!done) {
-                return DoesNotFit(field, "the value " + std::string(text) + " does not fit " + FormatFieldSpec(field) + ".");
-            }
-            ApplyPositiveSign(field, out, length);
-            return {};
-        }
-        default: {
-            std::string text;
-            std::string_view stored = TextView(value, room);
-            if (value.type != StoredValue::Type::Null && !FormatDateTime(field.kind, stored, options.dateTime, text)) {
-                return DoesNotFit(field, "the value " + std::string(stored) + " cannot be written in the date or time format in force.");
-            }
-            options.charset->Encode(text, out, length);
-            return {};
-        }
+        case FieldKind::Packed: return EncodeDecimalField(value, field, options, length, out);
+        default: return EncodeDateTimeField(value, field, options, length, out);
     }
-}
-
-HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index, char* scratch) {
-    StoredValue value;
-    if (HostError error = DecodeStoredValue(in, field, options, scratch, value)) return error;
-    BindStoredValue(stmt, index, value, SQLITE_STATIC);
-    return {};
 }
 
 HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const RecordOptions& options,
@@ -483,96 +517,17 @@ HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const Rec
     const uint16_t length = HostByteLength(field, options.dateTime);
     value = StoredValue{};
     switch (field.kind) {
-        case FieldKind::Character: {
-            if (options.pcCharacters) {
-                // A PC character without an EBCDIC equivalent would be stored as the substitute.
-                bool missing = false;
-                for (uint16_t i = 0; i < length; ++i) missing |= options.pcCharacters->hostUntranslatable[in[i]];
-                if (missing) return RefuseUntranslatable(in, length, field, options);
-            } else if (codec::HostTextFault fault; !options.charset->CheckField(in, length, fault)) {
-                // Kept as UTF-8 text, the field must give back its very bytes: never a substitute.
-                return RefuseCharacter(field, options, HostTextRefusal(fault, options.charset->Ccsid()));
-            }
-            size_t size = options.charset->DecodeTrimmedTo(in, length, scratch,
-                                                           options.pcCharacters ? options.pcCharacters->toHost.data() : nullptr);
-            value = TextValue({scratch, size});
-            return {};
-        }
+        case FieldKind::Character: return DecodeCharacter(in, field, options, length, scratch, value);
         case FieldKind::Hex:
             std::memcpy(scratch, in, length);
             value.type = StoredValue::Type::Blob;
             value.text = {scratch, length};
             return {};
-        case FieldKind::Graphic: {
-            std::string text;
-            codec::TextFault fault;
-            if (!codec::DecodeGraphic(in, field.length, text, &fault)) {
-                return RefuseCharacter(field, options, "the code " + CodeText(fault.character) + " at position " +
-                                                           std::to_string(fault.offset + 1) + " is not a character of CCSID " +
-                                                           std::to_string(codec::kGraphicCcsid) + ".");
-            }
-            std::memcpy(scratch, text.data(), text.size());  // at most 3 bytes a character
-            value = TextValue({scratch, text.size()});
-            return {};
-        }
+        case FieldKind::Graphic: return DecodeGraphicField(in, field, options, scratch, value);
         case FieldKind::Zoned:
-        case FieldKind::Packed: {
-            // The digits as read, then the stored form in the scratch: no text between.
-            const bool zoned = field.kind == FieldKind::Zoned;
-            const int decoded = zoned ? field.length : codec::PackedDigits(length);
-            codec::FixedDigits digits;
-            bool valid = zoned ? codec::DecodeZonedDigits(in, decoded, digits) : codec::DecodePackedDigits(in, decoded, digits);
-            if (!valid) {
-                if (!options.ignoreDecimalErrors) {
-                    return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
-                }
-                digits = {};  // stored as zero
-                std::memset(digits.digit, '0', sizeof digits.digit);
-            }
-            size_t size = CanonicalFromDigits(digits, static_cast<size_t>(decoded), field.length, field.decimals, scratch);
-            if (size == 0) {
-                std::string text;
-                zoned ? codec::DecodeZoned(in, decoded, field.decimals, text)
-                      : codec::DecodePacked(in, decoded, field.decimals, text);
-                return DoesNotFit(field, "the value " + TrimBlanks(text) + " does not fit " + FormatFieldSpec(field) + ".");
-            }
-            value = TextValue({scratch, size});
-            return {};
-        }
-        case FieldKind::Binary: {
-            if (field.decimals == 0) {  // stored as an integer: no text at all, every value of the bytes
-                value.type = StoredValue::Type::Integer;
-                value.integer = codec::BinaryValue(in, length);
-                return {};
-            }
-            std::string text;
-            std::string canonical;
-            // Every value of the bytes is one of the field's (StoredDigits), so only a field the
-            // codec cannot read fails here.
-            if (!codec::DecodeBinary(in, field.decimals, length, text) || !ToCanonical(text, field, canonical)) {
-                if (!options.ignoreDecimalErrors) {
-                    return Refuse(kHostDecimalDataError, "Field " + field.name + ": decimal data error in the record.");
-                }
-                canonical = "0";
-            }
-            std::memcpy(scratch, canonical.data(), canonical.size());
-            value = TextValue({scratch, canonical.size()});
-            return {};
-        }
-        default: {
-            std::string text = options.charset->Decode(in, length);
-            if (TrimBlanks(text).empty()) return {};
-            std::string stored;
-            if (!ParseDateTime(field.kind, text, options.dateTime, stored)) {
-                return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
-            }
-            if (stored.size() > DecodeScratchLength(field, options.dateTime)) {
-                return DoesNotFit(field, "\"" + text + "\" is not a value of the date or time format in force.");
-            }
-            std::memcpy(scratch, stored.data(), stored.size());
-            value = TextValue({scratch, stored.size()});
-            return {};
-        }
+        case FieldKind::Packed: return DecodeDecimalField(in, field, options, length, scratch, value);
+        case FieldKind::Binary: return DecodeBinaryField(in, field, options, length, scratch, value);
+        default: return DecodeDateTimeField(in, field, options, length, scratch, value);
     }
 }
 

@@ -3,8 +3,6 @@
 // library sends with conversion flag 1 (PC characters, DOS zoned, little-endian binary).
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,26 +44,20 @@ struct StoredValue {
 };
 // Host-command values (text) <-> stored values; `room` holds the parsed value's text.
 HostError ParseTextValue(const HostField& field, std::string_view text, std::string& room, StoredValue& value);
-HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text);
 std::string StoredValueText(const StoredValue& value, const HostField& field);
-std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field);
 
 // Stored value -> the field's bytes of a host record.
 HostError EncodeStoredValue(const StoredValue& value, const HostField& field, const RecordOptions& options,
                             uint8_t* out);
-HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
-                          const RecordOptions& options, uint8_t* out);
 // The field's bytes of a host record -> the stored value, whose text or bytes are written to
-// `scratch` (room: DecodeScratchLength), which must hold them while the value is used; bound
-// as parameter `index` without a copy, until the statement has stepped.
+// `scratch` (room: DecodeScratchLength), which must hold them while the value is used (an
+// engine binds it without a copy until its statement has run).
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options);
 HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const RecordOptions& options,
                             char* scratch, StoredValue& value);
-HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index, char* scratch);
 
 // A PC-form record -> host form in place, field by field along `fields`; character fields are
-// left as PC text for DecodeHostField with `pcCharacters` set, which translates them on the way.
+// left as PC text for DecodeStoredValue with `pcCharacters` set, which translates them on the way.
 HostError PcRecordToHost(uint8_t* record, const std::vector<HostField>& fields,
                          const RecordOptions& options, const codec::CodePageTables& tables);
 

@@ -20,7 +20,7 @@
 #include "hostdb/host_database.h"
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
-#include "hostdb/sqlite/sql_collations.h"
+#include "hostdb/host_value_order.h"
 
 namespace vxfrpcs::hostdb {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "hostdb/engine_table.h"
 #include "hostdb/host_conversation.h"
 #include "pcsupport/pc_encodings.h"
 #include "hostdb/query_cancel.h"
@@ -170,12 +171,12 @@ bool ConfigureHostSystem(std::string_view name, const HostSystemConfig& config, 
     for (char c : key) {
         if (c == '(' || c == ')' || c == ' ') return refuse("A host system name holds no blanks or parentheses.");
     }
-    if (config.engine == "sqlite") {
-        if (config.database.empty()) return refuse("A host system needs its database file.");
-    } else if (config.engine == "odbc") {
-        if (config.conninfo.empty()) return refuse("An ODBC host system needs its connection string (DSN=... or Driver=...).");
-    } else if (config.engine != "postgresql") {
-        return refuse("Host system engine \"" + config.engine + "\" is not available; use sqlite, postgresql or odbc.");
+    const hostdb::EngineKind* engine = hostdb::FindEngine(config.engine);
+    if (!engine) {
+        return refuse("Host system engine \"" + config.engine + "\" is not available; use " + hostdb::EngineChoices() + ".");
+    }
+    if (engine->placeRequired && hostdb::PlaceOf(*engine, config.database, config.conninfo).empty()) {
+        return refuse(engine->placeRequired);
     }
     if (!(config.queryTimeLimit > 0) || config.queryMemoryLimit <= 0 || !(config.lockWaitLimit > 0))
         return refuse("A host system's query limits must be above zero.");

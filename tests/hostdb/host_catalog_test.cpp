@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 
 #include "host_fixture.h"
-#include "hostdb/sqlite/sql_collations.h"
+#include "hostdb/host_value_order.h"
 #include "hostdb/sqlite/sqlite_statement.h"
+#include "support/sqlite_access.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(CatalogTest, MembersKeepTheirOwnRecordsInArrivalOrder) {
     EXPECT_EQ(info.members[0].records, 3);
 
     // A member number beyond the high half of a key is refused, and nothing is created.
-    hostdb::Statement last(host->handle(), "UPDATE hostdb_members SET id = 2147483647 WHERE name = 'TWO'");
+    hostdb::Statement last(SqliteConnection(*host), "UPDATE hostdb_members SET id = 2147483647 WHERE name = 'TWO'");
     ASSERT_EQ(last.Step(), SQLITE_DONE);
     hostdb::HostError error = host->CreateMember("LIB/F(BIG)");
     EXPECT_EQ(error.code, 0x2007);

@@ -4,6 +4,7 @@
 
 #include "host_fixture.h"
 #include "hostdb/sqlite/sqlite_statement.h"
+#include "support/sqlite_access.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -229,7 +230,7 @@ TEST_F(ReceiveTest, TwoDigitYearWindowEdges) {
 
 TEST_F(ReceiveTest, DecimalDataErrorFailsTheRecordOrBecomesZero) {
     // Host bytes that are no packed number, stored as they came.
-    hostdb::Statement damage(host->handle(), "UPDATE hostdb_records_1 SET AMOUNT = x'00000000AA0C' WHERE QTY = '42'");
+    hostdb::Statement damage(SqliteConnection(*host), "UPDATE hostdb_records_1 SET AMOUNT = x'00000000AA0C' WHERE QTY = '42'");
     ASSERT_EQ(damage.Step(), SQLITE_DONE);
     ASSERT_EQ(Text("OPTIONS IGNDECERR(N) TIMFMT(DFT) TIMSEP(DFT) DATFMT(DFT) DATSEP(DFT) ").code, 0);
     ASSERT_EQ(Text("select AMOUNT from DEMO/ITEMS where QTY = 42").code, 0);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "hostdb/decimal_arithmetic.h"
+#include "hostdb/sqlite/sqlite_decimal_functions.h"
 #include "hostdb/sqlite/sqlite_statement.h"
 
 namespace vxfrpcs::hostdb {

@@ -13,6 +13,7 @@
 #include "hostdb/sqlite/lock_holder.h"
 #include "hostdb/sqlite/sqlite_select_guard.h"
 #include "hostdb/sqlite/sqlite_statement.h"
+#include "hostdb/sqlite/sqlite_values.h"
 
 namespace vxfrpcs::hostdb {
 namespace {

@@ -1,5 +1,5 @@
 // The embedded engine: one SQLite database file is one host system, with the host's catalog
-// tables (host_catalog.h) and a record table per file whose keys place each member's records
+// tables (sqlite_catalog.h) and a record table per file whose keys place each member's records
 // together.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hostdb/host_engine.h"
+#include "hostdb/sqlite/sqlite_query_guard.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -62,7 +63,7 @@ private:
     // Read by the HOSTCHAR collation at every comparison; it must live as long as the connection.
     std::unique_ptr<SortSequence> sortSequence_ = std::make_unique<SortSequence>(SortSequence::Hex);
     bool inTransaction_ = false;
-    QueryGuard guard_;  // its progress handler lives as long as the connection
+    SqliteQueryGuard guard_;  // its progress handler lives as long as the connection
 };
 
 }  // namespace vxfrpcs::hostdb

@@ -1,7 +1,6 @@
-// The query guard: SQLite calls it every few thousand virtual machine steps.
-#include "hostdb/query_limits.h"
-
-#include <sqlite3.h>
+// The query guard of an SQLite connection: SQLite calls it every few thousand virtual machine
+// steps and while it waits for a lock.
+#include "hostdb/sqlite/sqlite_query_guard.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,31 +25,31 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-QueryGuard::~QueryGuard() {
+SqliteQueryGuard::~SqliteQueryGuard() {
     for (sqlite3_stmt* statement : printfs_) sqlite3_finalize(statement);
     sqlite3_close(formatter_);
 }
 
-HostError QueryGuard::Attach(sqlite3* db) {
+HostError SqliteQueryGuard::Attach(sqlite3* db) {
     db_ = db;
     if (sqlite3_open_v2(":memory:", &formatter_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         return Refuse(kHostSystemError, "The host cannot prepare its query guard: out of memory.");
     }
     for (const char* name : {"printf", "format"}) {
         if (sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, this,
-                                       &QueryGuard::BoundedPrintf, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                       &SqliteQueryGuard::BoundedPrintf, nullptr, nullptr, nullptr) != SQLITE_OK) {
             return Refuse(kHostSystemError, "The host cannot prepare its query guard: out of memory.");
         }
     }
     SetLimits(limits_);
-    sqlite3_progress_handler(db, kStepsBetweenChecks, &QueryGuard::OnProgress, this);
-    sqlite3_busy_handler(db, &QueryGuard::OnBusy, this);
+    sqlite3_progress_handler(db, kStepsBetweenChecks, &SqliteQueryGuard::OnProgress, this);
+    sqlite3_busy_handler(db, &SqliteQueryGuard::OnBusy, this);
     return {};
 }
 
 // printf(FORMAT, ...) and format(...) are SQLite's own, run on the formatter connection.
-void QueryGuard::BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values) {
-    QueryGuard& guard = *static_cast<QueryGuard*>(sqlite3_user_data(context));
+void SqliteQueryGuard::BoundedPrintf(sqlite3_context* context, int count, sqlite3_value** values) {
+    SqliteQueryGuard& guard = *static_cast<SqliteQueryGuard*>(sqlite3_user_data(context));
     const size_t slot = static_cast<size_t>(count);
     if (guard.printfs_.size() <= slot) guard.printfs_.resize(slot + 1, nullptr);
     sqlite3_stmt*& statement = guard.printfs_[slot];
@@ -78,7 +77,7 @@ void QueryGuard::BoundedPrintf(sqlite3_context* context, int count, sqlite3_valu
     sqlite3_clear_bindings(statement);
 }
 
-void QueryGuard::SetLimits(const QueryLimits& limits) {
+void SqliteQueryGuard::SetLimits(const QueryLimits& limits) {
     limits_ = limits;
     int length = static_cast<int>(std::clamp<int64_t>(limits.memoryBytes, 1, INT_MAX));
     if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length);
@@ -90,12 +89,12 @@ void QueryGuard::SetLimits(const QueryLimits& limits) {
     sqlite3_hard_heap_limit64(limits.memoryBytes + kSqliteWorkingRoom);
 }
 
-void QueryGuard::StartQuery() {
+void SqliteQueryGuard::StartQuery() {
     spent_ = 0;
     cancel_.store(false, std::memory_order_relaxed);
 }
 
-void QueryGuard::EnterRequest(bool ownThread) {
+void SqliteQueryGuard::EnterRequest(bool ownThread) {
     entered_ = lastCheck_ = Clock::now();
     inRequest_ = true;
     if (ownThread) {
@@ -105,13 +104,13 @@ void QueryGuard::EnterRequest(bool ownThread) {
     reason_ = Reason::None;
 }
 
-void QueryGuard::LeaveRequest() {
+void SqliteQueryGuard::LeaveRequest() {
     EndWait();
     if (inRequest_) spent_ += std::chrono::duration<double>(Clock::now() - entered_).count();
     inRequest_ = false;
 }
 
-void QueryGuard::EndWait() {
+void SqliteQueryGuard::EndWait() {
     if (!waiting_) return;
     waiting_ = false;
     if (limits_.waiting && OnOwnThread()) limits_.waiting(false);
@@ -119,8 +118,8 @@ void QueryGuard::EndWait() {
 
 // SQLite asks again and again while another connection holds the lock it needs: wait a little
 // each time, tell the application once, and give up past the limit or at a cancel.
-int QueryGuard::OnBusy(void* data, int attempts) {
-    QueryGuard& guard = *static_cast<QueryGuard*>(data);
+int SqliteQueryGuard::OnBusy(void* data, int attempts) {
+    SqliteQueryGuard& guard = *static_cast<SqliteQueryGuard*>(data);
     Clock::time_point now = Clock::now();
     const bool own = guard.OnOwnThread();
     if (attempts == 0) {
@@ -140,8 +139,8 @@ int QueryGuard::OnBusy(void* data, int attempts) {
     return 1;
 }
 
-int QueryGuard::OnProgress(void* data) {
-    QueryGuard& guard = *static_cast<QueryGuard*>(data);
+int SqliteQueryGuard::OnProgress(void* data) {
+    SqliteQueryGuard& guard = *static_cast<SqliteQueryGuard*>(data);
     guard.EndWait();  // the lock was had: work goes on
     if (!guard.inRequest_) return 0;
     Clock::time_point now = Clock::now();
@@ -164,7 +163,7 @@ int QueryGuard::OnProgress(void* data) {
     return 0;
 }
 
-HostError QueryGuard::Stopped() const {
+HostError SqliteQueryGuard::Stopped() const {
     switch (reason_) {
         case Reason::Cancelled: return Refuse(kHostQueryStopped, "The query was cancelled.");
         case Reason::Time:

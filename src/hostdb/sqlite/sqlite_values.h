@@ -1,0 +1,29 @@
+// Host fields between an SQLite statement and a host record: the stored value of a result column
+// encoded as the field's bytes, a record's field decoded and bound as a parameter, and host-command
+// texts bound and read back.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+#include "hostdb/host_error.h"
+#include "hostdb/host_field.h"
+#include "hostdb/record_codec.h"
+
+namespace vxfrpcs::hostdb {
+
+// Host-command values: a text bound as parameter `index`, and a column read back as one.
+HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text);
+std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& field);
+
+// Result column -> the field's bytes of a host record.
+HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
+                          const RecordOptions& options, uint8_t* out);
+// The field's bytes of a host record -> parameter `index`, bound without a copy from `scratch`
+// (see DecodeStoredValue), until the statement has stepped.
+HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                          sqlite3_stmt* stmt, int index, char* scratch);
+
+}  // namespace vxfrpcs::hostdb
