@@ -9,6 +9,7 @@
 
 #include "codec/graphic_text.h"
 #include "hostdb/host_value_order.h"
+#include "hostdb/stored_decimal.h"
 #include "codec/decimal_codec.h"
 
 namespace vxfrpcs::hostdb {
@@ -344,6 +345,8 @@ HostError EncodeBinaryField(const StoredValue& value, const HostField& field, ui
         codec::EncodeBinaryInteger(value.integer, length, out)) {
         return {};
     }
+    // A text already at the field's scale goes straight to the bytes.
+    if (value.type == StoredValue::Type::Text && StoredTextToBinary(value.text, field.decimals, length, out)) return {};
     char room[64];
     std::string_view text = NumberView(value, field.decimals, room);
     if (!codec::EncodeBinary(text, field.decimals, length, out)) {
@@ -379,8 +382,13 @@ HostError EncodeDecimalField(const StoredValue& value, const HostField& field, c
     const bool zoned = field.kind == FieldKind::Zoned;
     char room[64];
     std::string_view text = NumberView(value, field.decimals, room);
-    bool done = zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
-                      : codec::EncodePacked(text, field.length, field.decimals, out);
+    // The stored form at the field's scale is written without a parse; any other text (an
+    // expression's, a table's the host did not create) is read by the general parse.
+    const bool stored = value.type == StoredValue::Type::Text &&
+                        (zoned ? StoredTextToZoned(text, field.length, field.decimals, out)
+                               : StoredTextToPacked(text, field.length, field.decimals, out));
+    bool done = stored || (zoned ? codec::EncodeZoned(text, field.length, field.decimals, out)
+                                 : codec::EncodePacked(text, field.length, field.decimals, out));
     if (!done) {
         return DoesNotFit(field, "the value " + std::string(text) + " does not fit " + FormatFieldSpec(field) + ".");
     }

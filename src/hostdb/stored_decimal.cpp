@@ -1,0 +1,89 @@
+// The stored decimal's digits are read from the right, the point skipped, so each host byte is
+// written once; positions left of the text's first digit are zeros.
+#include "hostdb/stored_decimal.h"
+
+#include "codec/decimal_codec.h"
+
+namespace vxfrpcs::hostdb {
+namespace {
+
+// The digits of a text of the stored form, read from the right.
+class StoredDigits {
+public:
+    // False when `text` is not of the form for `decimals` places, or has more significant
+    // integer digits than `wholeRoom`.
+    bool Read(std::string_view text, int decimals, int wholeRoom) {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        negative_ = p < end && *p == '-';
+        if (negative_) ++p;
+        first_ = p;
+        while (p < end && IsDigit(*p)) ++p;
+        const char* wholeEnd = p;
+        if (wholeEnd == first_) return false;
+        if (decimals > 0) {
+            if (p == end || *p != '.') return false;
+            const char* places = ++p;
+            while (p < end && IsDigit(*p)) ++p;
+            if (p - places != decimals) return false;
+        }
+        if (p != end) return false;
+        const char* significant = first_;
+        while (significant < wholeEnd && *significant == '0') ++significant;
+        if (wholeEnd - significant > wholeRoom) return false;
+        bool nonzero = significant < wholeEnd;
+        for (const char* c = wholeEnd; c < end; ++c) nonzero = nonzero || (*c != '0' && *c != '.');
+        negative_ = negative_ && nonzero;  // zero is never negative
+        next_ = end;
+        return true;
+    }
+    bool negative() const { return negative_; }
+    // The next digit from the right, 0 once the text's digits are used up.
+    uint8_t Next() {
+        if (next_ > first_ && next_[-1] == '.') --next_;
+        return next_ > first_ ? static_cast<uint8_t>(*--next_ - '0') : 0;
+    }
+
+private:
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    const char* first_ = nullptr;
+    const char* next_ = nullptr;
+    bool negative_ = false;
+};
+
+}  // namespace
+
+bool StoredTextToZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
+    StoredDigits stored;
+    if (!codec::IsValidDecimalField(digits, decimals) || !stored.Read(text, decimals, digits - decimals)) return false;
+    for (int i = digits - 1; i >= 0; --i) out[i] = static_cast<uint8_t>(0xF0 | stored.Next());
+    if (stored.negative()) out[digits - 1] &= 0xDF;  // zone F -> D
+    return true;
+}
+
+bool StoredTextToPacked(std::string_view text, int digits, int decimals, uint8_t* out) {
+    StoredDigits stored;
+    if (!codec::IsValidDecimalField(digits, decimals) || !stored.Read(text, decimals, digits - decimals)) return false;
+    const int length = codec::PackedLength(digits);
+    out[length - 1] = static_cast<uint8_t>(stored.Next() << 4 | (stored.negative() ? 0xD : 0xF));
+    for (int i = length - 2; i >= 0; --i) {
+        const uint8_t low = stored.Next();
+        out[i] = static_cast<uint8_t>(stored.Next() << 4 | low);
+    }
+    return true;
+}
+
+bool StoredTextToBinary(std::string_view text, int decimals, int length, uint8_t* out) {
+    // 18 digits always fit a 64-bit integer; wider values take the general path.
+    constexpr int kDirectDigits = 18;
+    StoredDigits stored;
+    if (decimals < 0 || decimals > codec::kMaxBinaryDigits || !stored.Read(text, decimals, kDirectDigits - decimals)) {
+        return false;
+    }
+    int64_t magnitude = 0;
+    int64_t scale = 1;
+    for (int i = 0; i < kDirectDigits; ++i, scale *= 10) magnitude += stored.Next() * scale;
+    return codec::EncodeBinaryInteger(stored.negative() ? -magnitude : magnitude, length, out);
+}
+
+}  // namespace vxfrpcs::hostdb

@@ -1,0 +1,18 @@
+// A decimal in the form the host stores it — an optional '-', the integer digits, and when the
+// field has places a '.' and exactly that many — written straight into a field's host bytes,
+// with no parse into an intermediate value and no rescale.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vxfrpcs::hostdb {
+
+// Each writes the bytes EncodeZoned, EncodePacked or EncodeBinary would write for the text and
+// returns true; false (nothing promised of `out`) for a text of any other form or one that does
+// not fit, which the general parse then reads and refuses or rescales.
+bool StoredTextToZoned(std::string_view text, int digits, int decimals, uint8_t* out);
+bool StoredTextToPacked(std::string_view text, int digits, int decimals, uint8_t* out);
+bool StoredTextToBinary(std::string_view text, int decimals, int length, uint8_t* out);
+
+}  // namespace vxfrpcs::hostdb
