@@ -24,7 +24,7 @@ TEST_F(PostgresCancelTest, CtrlCStopsARunningQuery) {
     folder.Write("out.csv", "precious");
     const std::string running =
         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = 'active' "
-        "AND query LIKE 'COPY (%) TO STDOUT'";
+        "AND query LIKE 'COPY (%) TO STDOUT%'";
     Started receive = Start({"receive", "SHOP/SLOW", "out.csv"}, "receive");
     bool seen = false;
     for (int i = 0; i < 400 && !seen; ++i) {

@@ -1,7 +1,12 @@
-// Reading COPY's text form of the select's rows: lines split at tabs, escapes undone, and a
-// COPY stopped before its end drained so that the connection serves the next statement.
+// Reading COPY's forms of the select's rows: binary rows split by their lengths, text lines split at
+// tabs with escapes undone; a COPY stopped before its end drained so that the connection serves
+// the next statement.
 #include "hostdb/postgres/postgres_cursor.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "hostdb/postgres/postgres_binary_values.h"
 #include "hostdb/postgres/postgres_server_value.h"
 #include "hostdb/query_cancel.h"
 
@@ -32,6 +37,20 @@ std::string_view Unescape(std::string_view text, std::string& room) {
     return room;
 }
 
+// Binary COPY's signature; the flags and the header extension's length follow it.
+constexpr char kBinarySignature[] = "PGCOPY\n\377\r\n";
+constexpr size_t kBinarySignatureLength = 11;
+
+uint32_t ReadWord32(const char* bytes) {
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) word = word << 8 | static_cast<uint8_t>(bytes[i]);
+    return word;
+}
+
+HostError OtherColumns() {
+    return Refuse(kHostSystemError, "The host database gave a row of other columns than the query's.");
+}
+
 // A line that libpq gave, freed; null after.
 void FreeLine(char*& line) {
     if (line) PQfreemem(line);
@@ -40,9 +59,12 @@ void FreeLine(char*& line) {
 
 }  // namespace
 
-PostgresCursor::PostgresCursor(PGconn* connection, std::vector<HostField> fields, bool* inTransaction)
-    : connection_(connection), fields_(std::move(fields)), inTransaction_(inTransaction),
-      values_(fields_.size()), unescaped_(fields_.size()) {}
+PostgresCursor::PostgresCursor(PGconn* connection, std::vector<HostField> fields, std::vector<uint32_t> types,
+                               bool* inTransaction)
+    : connection_(connection), fields_(std::move(fields)), types_(std::move(types)), inTransaction_(inTransaction),
+      values_(fields_.size()), unescaped_(fields_.size()) {
+    binary_ = types_.size() == fields_.size() && std::all_of(types_.begin(), types_.end(), ReadsBinary);
+}
 
 PostgresCursor::~PostgresCursor() {
     End();
@@ -50,7 +72,8 @@ PostgresCursor::~PostgresCursor() {
 
 HostError PostgresCursor::Start(const std::string& sql) {
     // The line end ends a comment that closes the select, which would swallow the parenthesis.
-    PgResult started(Exec(connection_, ("COPY (" + sql + "\n) TO STDOUT").c_str()));
+    const char* format = binary_ ? "\n) TO STDOUT (FORMAT binary)" : "\n) TO STDOUT";
+    PgResult started(Exec(connection_, ("COPY (" + sql + format).c_str()));
     if (started.status() != PGRES_COPY_OUT) return QueryFailure(started);
     copying_ = true;
     return Read();
@@ -58,15 +81,19 @@ HostError PostgresCursor::Start(const std::string& sql) {
 
 HostError PostgresCursor::Next(bool& row) {
     row = false;
-    FreeLine(current_);
-    if (!next_) {
-        if (HostError error = Read()) return error;
-    }
-    if (!next_) return {};
-    std::swap(current_, next_);
-    if (HostError error = Split(current_, static_cast<size_t>(nextSize_))) {
-        End();
-        return error;
+    for (bool trailer = true; trailer;) {
+        trailer = false;
+        FreeLine(current_);
+        if (!next_) {
+            if (HostError error = Read()) return error;
+        }
+        if (!next_) return {};
+        std::swap(current_, next_);
+        const size_t size = static_cast<size_t>(nextSize_);
+        if (HostError error = binary_ ? SplitBinary(current_, size, trailer) : Split(current_, size)) {
+            End();
+            return error;
+        }
     }
     row = true;
     return {};
@@ -100,6 +127,42 @@ HostError PostgresCursor::Split(const char* line, size_t size) {
         return Refuse(kHostSystemError, "The host database gave a row of other columns than the query's.");
     }
     return {};
+}
+
+HostError PostgresCursor::SplitBinary(const char* row, size_t size, bool& trailer) {
+    const char* p = row;
+    const char* end = row + size;
+    if (!headerRead_) {
+        if (size < kBinarySignatureLength + 8 || std::memcmp(p, kBinarySignature, kBinarySignatureLength) != 0) {
+            return OtherColumns();
+        }
+        const uint32_t extension = ReadWord32(p + kBinarySignatureLength + 4);
+        p += kBinarySignatureLength + 8;
+        if (extension > static_cast<size_t>(end - p)) return OtherColumns();
+        p += extension;
+        headerRead_ = true;
+    }
+    if (end - p < 2) return OtherColumns();
+    const auto count = static_cast<int16_t>(static_cast<uint8_t>(p[0]) << 8 | static_cast<uint8_t>(p[1]));
+    p += 2;
+    trailer = count == -1;
+    if (trailer) return {};
+    if (count < 0 || static_cast<size_t>(count) != values_.size()) return OtherColumns();
+    for (size_t column = 0; column < values_.size(); ++column) {
+        if (end - p < 4) return OtherColumns();
+        const uint32_t length = ReadWord32(p);
+        p += 4;
+        if (length == 0xFFFFFFFF) {  // no value
+            values_[column] = {};
+            continue;
+        }
+        if (length > static_cast<size_t>(end - p)) return OtherColumns();
+        if (!BinaryValueText(types_[column], p, length, unescaped_[column], values_[column])) {
+            return Refuse(kHostSystemError, "Field " + fields_[column].name + ": the database gave a value not of its column's type.");
+        }
+        p += length;
+    }
+    return p == end ? HostError{} : OtherColumns();
 }
 
 HostError PostgresCursor::Read() {

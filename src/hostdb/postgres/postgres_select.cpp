@@ -276,7 +276,9 @@ HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std:
     if (HostError error = DescribeColumns(connection, sql, described.result, files, typed, tables_, columns)) return fail(error);
     std::vector<HostField> fields;
     for (const ResultColumn& column : columns) fields.push_back(column.field);
-    auto opened = std::make_unique<PostgresCursor>(connection, std::move(fields), &inTransaction_);
+    std::vector<uint32_t> types;
+    for (int i = 0; i < PQnfields(described.result); ++i) types.push_back(PQftype(described.result, i));
+    auto opened = std::make_unique<PostgresCursor>(connection, std::move(fields), std::move(types), &inTransaction_);
     if (HostError error = opened->Start(sql)) return fail(error);
     cursor = std::move(opened);
     return {};
