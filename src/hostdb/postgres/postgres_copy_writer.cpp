@@ -1,13 +1,15 @@
-// The COPY text form of a replace's records: tab between values, \N for none, backslash escapes,
-// bytea as \\x and hex digits. A send that does not finish ends its COPY, and the server keeps
-// nothing of it.
+// The COPY forms of a replace's records: binary (postgres_binary_copy.h), or text with tab between
+// values, \N for none, backslash escapes, bytea as \\x and hex digits. A send that does not
+// finish ends its COPY, and the server keeps nothing of it.
 #include "hostdb/postgres/postgres_copy_writer.h"
 
 #include <charconv>
 #include <cstring>
 
 #include "codec/decimal_codec.h"
+#include "hostdb/postgres/postgres_binary_copy.h"
 #include "hostdb/postgres/postgres_connection.h"
+#include "hostdb/postgres/postgres_types.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -84,9 +86,11 @@ void AppendCopyValue(const StoredValue& value, std::string& line) {
 }  // namespace
 
 PostgresCopyWriter::PostgresCopyWriter(PGconn* connection, std::vector<HostField> fields, int64_t memberId,
-                                       int64_t firstRecord, bool created, bool numberSource, bool dateSource)
+                                       int64_t firstRecord, bool created, bool numberSource, bool dateSource, bool binary)
     : connection_(connection), fields_(std::move(fields)), memberId_(memberId), record_(firstRecord),
-      created_(created), numberSource_(numberSource), dateSource_(dateSource) {}
+      created_(created), numberSource_(numberSource), dateSource_(dateSource), binary_(binary) {
+    for (const HostField& field : fields_) types_.push_back(PostgresColumnOid(field));
+}
 
 PostgresCopyWriter::~PostgresCopyWriter() {
     if (open_) AbandonCopy(connection_);
@@ -97,6 +101,7 @@ HostError PostgresCopyWriter::Start(const std::string& copy) {
     if (result.status() != PGRES_COPY_IN) return Failure(result, "replace");
     open_ = true;
     buffer_.reserve(kCopyChunk + 64 * 1024);
+    if (binary_) AppendBinaryCopyHeader(buffer_);
     return {};
 }
 
@@ -110,12 +115,11 @@ HostError PostgresCopyWriter::Write(const uint8_t* record, const RecordOptions& 
         StoredValue value;
         HostError error = DecodeStoredValue(record + position, field, options, scratch_.data(), value);
         if (!error) error = RefuseNul(record + position, HostByteLength(field, options.dateTime), field, value, options);
+        if (!error) error = AppendValue(i, value, i == 0);
         if (error) {
             buffer_.resize(start);
             return error;
         }
-        if (i) buffer_ += '\t';
-        AppendCopyValue(value, buffer_);
         position += HostByteLength(field, options.dateTime);
     }
     return EndLine(sequence);
@@ -126,19 +130,20 @@ HostError PostgresCopyWriter::WriteTexts(const RowValues& row, size_t rowNumber)
     std::string room;
     for (size_t i = 0; i < fields_.size(); ++i) {
         StoredValue value;
-        if (HostError error = ParseTextValue(fields_[i], row[i], room, value)) {
+        HostError error = ParseTextValue(fields_[i], row[i], room, value);
+        if (!error) error = AppendValue(i, value, i == 0);
+        if (error) {
             buffer_.resize(start);
             error.text = "Row " + std::to_string(rowNumber) + ": " + error.text;
             return error;
         }
-        if (i) buffer_ += '\t';
-        AppendCopyValue(value, buffer_);
     }
     return EndLine(0);
 }
 
 HostError PostgresCopyWriter::Finish() {
     if (!open_) return {};
+    if (binary_) AppendBinaryCopyTrailer(buffer_);
     if (HostError error = Flush()) return error;
     open_ = false;
     if (PQputCopyEnd(connection_, nullptr) != 1) {
@@ -148,8 +153,29 @@ HostError PostgresCopyWriter::Finish() {
     return result.ok() ? HostError{} : Failure(result, "replace");
 }
 
+HostError PostgresCopyWriter::AppendValue(size_t field, const StoredValue& value, bool first) {
+    if (!binary_) {
+        if (!first) buffer_ += '\t';
+        AppendCopyValue(value, buffer_);
+        return {};
+    }
+    if (AppendBinaryValue(value, types_[field], buffer_)) return {};
+    return Refuse(kHostSystemError, "Field " + fields_[field].name + ": the value has no form of its column's type.");
+}
+
 size_t PostgresCopyWriter::StartLine() {
     const size_t start = buffer_.size();
+    if (binary_) {
+        const size_t extra = (numberSource_ ? 1 : 0) + (dateSource_ ? 1 : 0);
+        AppendBinaryFieldCount(static_cast<uint16_t>(fields_.size() + 2 + extra), buffer_);
+        StoredValue number;
+        number.type = StoredValue::Type::Integer;
+        number.integer = memberId_;
+        AppendBinaryValue(number, kPgInt4, buffer_);
+        number.integer = record_ + 1;
+        AppendBinaryValue(number, kPgInt8, buffer_);
+        return start;
+    }
     if (created_) {
         AppendNumber(memberId_, buffer_);
         buffer_ += '\t';
@@ -161,6 +187,16 @@ size_t PostgresCopyWriter::StartLine() {
 
 HostError PostgresCopyWriter::EndLine(int64_t sequence) {
     ++record_;
+    if (binary_) {
+        std::string sequenceText = std::to_string(sequence) + ".00";
+        StoredValue number;
+        number.type = StoredValue::Type::Text;
+        number.text = sequenceText;
+        if (numberSource_) AppendBinaryValue(number, kPgNumeric, buffer_);
+        number.text = "0";
+        if (dateSource_) AppendBinaryValue(number, kPgNumeric, buffer_);
+        return buffer_.size() >= kCopyChunk ? Flush() : HostError{};
+    }
     if (numberSource_) {
         buffer_ += '\t';
         AppendNumber(sequence, buffer_);

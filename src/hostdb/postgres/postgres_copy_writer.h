@@ -13,14 +13,15 @@
 
 namespace vxfrpcs::hostdb {
 
-// A replace's records as one COPY FROM STDIN: each record decoded into a line of COPY text,
-// handed to libpq in chunks while the server parses the ones before.
+// A replace's records as one COPY FROM STDIN: each record decoded into a row of binary COPY
+// (a table whose columns have the host's types) or a line of COPY text, handed to libpq in
+// chunks while the server takes in the ones before.
 class PostgresCopyWriter : public RecordWriter {
 public:
     // `created`: the table is one the host made, whose lines start with member and record number;
-    // `firstRecord` the number the first line follows.
+    // `firstRecord` the number the first line follows; `binary`: the COPY is of binary form.
     PostgresCopyWriter(PGconn* connection, std::vector<HostField> fields, int64_t memberId, int64_t firstRecord,
-                       bool created, bool numberSource, bool dateSource);
+                       bool created, bool numberSource, bool dateSource, bool binary);
     ~PostgresCopyWriter() override;
 
     // Sends the COPY statement; its records follow.
@@ -35,13 +36,16 @@ private:
     // The member and record number that start a line of a file the host created; where it starts.
     size_t StartLine();
     HostError EndLine(int64_t sequence);
+    // A field's value appended to the line in the COPY's form (`first`: the line's first field).
+    HostError AppendValue(size_t field, const StoredValue& value, bool first);
     HostError Flush();
 
     PGconn* connection_;
     std::vector<HostField> fields_;
     int64_t memberId_;
     int64_t record_;
-    bool created_, numberSource_, dateSource_;
+    bool created_, numberSource_, dateSource_, binary_;
+    std::vector<uint32_t> types_;  // of the fields' columns, for binary COPY
     bool open_ = false;
     std::vector<char> scratch_;
     std::string buffer_;

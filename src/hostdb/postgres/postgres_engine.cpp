@@ -73,12 +73,20 @@ HostError ReadCreatedFields(PGconn* connection, const std::string& id, const PgR
     PgResult fields = Run(connection,
                           "SELECT name, kind, length, decimals FROM hostdb_catalog.fields WHERE table_oid = $1 ORDER BY position", {id});
     if (!fields.ok()) return Failure(fields, "catalog");
+    found.hostTypes = true;
+    for (int k = 0; k < columns.rows(); ++k) {
+        const auto type = static_cast<uint32_t>(columns.number(k, 2));
+        if (columns.text(k, 0) == kMemberColumn) found.hostTypes = found.hostTypes && type == kPgInt4;
+        if (columns.text(k, 0) == kRecordColumn) found.hostTypes = found.hostTypes && type == kPgInt8;
+    }
     for (int i = 0; i < fields.rows(); ++i) {
         HostField field{fields.text(i, 0), static_cast<FieldKind>(fields.number(i, 1)),
                         static_cast<uint16_t>(fields.number(i, 2)), static_cast<uint8_t>(fields.number(i, 3))};
         int attribute = 0;
         for (int k = 0; k < columns.rows(); ++k) {
-            if (columns.text(k, 0) == Lower(field.name)) attribute = static_cast<int>(columns.number(k, 1));
+            if (columns.text(k, 0) != Lower(field.name)) continue;
+            attribute = static_cast<int>(columns.number(k, 1));
+            found.hostTypes = found.hostTypes && static_cast<uint32_t>(columns.number(k, 2)) == PostgresColumnOid(field);
         }
         if (attribute == 0) return Refuse(kHostSystemError, "Field " + field.name + " of file " + info.library + "/" + info.name + " has no column.");
         found.columns.push_back(Lower(field.name));
@@ -442,7 +450,7 @@ HostError PostgresEngine::CreateFile(const std::string& library, const std::stri
     PgResult schema = Run(connection_->pq, std::string("SELECT n.nspname FROM pg_namespace n WHERE upper(n.nspname) = $1 AND ") + kLibrarySchemas,
                         {library});
     if (!schema.ok() || schema.rows() == 0) return Refuse(kHostNoLibrary, "Library " + library + " not found.");
-    Table table{schema.text(0, 0), Lower(file), true, false, {}, {}, {}};
+    Table table{schema.text(0, 0), Lower(file), true, false, {}, {}, {}, false};
     std::string sql = "CREATE TABLE " + QualifiedName(table) + "(" + kMemberColumn + " integer NOT NULL, " + kRecordColumn +
                       " bigint NOT NULL";
     for (const HostField& field : fields) sql += ", " + Quote(Lower(field.name)) + " " + PostgresColumnType(field);
@@ -726,8 +734,9 @@ HostError PostgresEngine::WriteRecords(const FileInfo& file, int64_t memberId, c
     const bool numberSource = target && target->numberSource, dateSource = target && target->dateSource;
     if (numberSource) copy += ", srcseq";
     if (dateSource) copy += ", srcdat";
-    copy += ") FROM STDIN";
-    auto opened = std::make_unique<PostgresCopyWriter>(connection_->pq, fields, memberId, last, table.created, numberSource, dateSource);
+    copy += table.hostTypes ? ") FROM STDIN (FORMAT binary)" : ") FROM STDIN";
+    auto opened = std::make_unique<PostgresCopyWriter>(connection_->pq, fields, memberId, last, table.created, numberSource,
+                                                       dateSource, table.hostTypes);
     if (HostError error = opened->Start(copy)) return error;
     if (rows) {
         size_t number = 0;

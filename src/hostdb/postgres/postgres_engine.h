@@ -71,6 +71,9 @@ public:
         std::vector<std::string> columns;  // real column names, in field order
         std::vector<int> attributes;       // their attribute numbers
         std::vector<bool> keepsBlanks;     // VARCHAR or TEXT: a trailing blank is part of the value
+        // Created by the host: each column has the type the host gives its field, and the member
+        // and record numbers theirs, so a send may write binary COPY (a column altered since not).
+        bool hostTypes = false;
     };
 
 private:

@@ -26,6 +26,23 @@ std::string PostgresColumnType(const HostField& field) {
     return "TEXT";
 }
 
+uint32_t PostgresColumnOid(const HostField& field) {
+    switch (field.kind) {
+        case FieldKind::Character:
+        case FieldKind::Graphic: return kPgBpchar;
+        case FieldKind::Hex: return kPgBytea;
+        case FieldKind::Binary:
+            if (field.decimals == 0) return field.length <= 4 ? kPgInt2 : field.length <= 9 ? kPgInt4 : kPgInt8;
+            return kPgNumeric;
+        case FieldKind::Zoned:
+        case FieldKind::Packed: return kPgNumeric;
+        case FieldKind::Date: return kPgDate;
+        case FieldKind::Time: return kPgTime;
+        case FieldKind::Timestamp: return kPgTimestamp;
+    }
+    return kPgText;
+}
+
 bool LengthFromValues(uint32_t type, int32_t typmod) {
     return type == kPgText || type == kPgBytea || (type == kPgVarchar && typmod < 0);
 }

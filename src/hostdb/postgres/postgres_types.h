@@ -36,6 +36,8 @@ enum PostgresType : uint32_t {
 // CHAR(n), BYTEA, SMALLINT, INTEGER or BIGINT (binary of 1-4, 5-9, 10-18 digits), NUMERIC(p,s),
 // DATE, TIME(0), TIMESTAMP(6).
 std::string PostgresColumnType(const HostField& field);
+// The type oid of that column type.
+uint32_t PostgresColumnOid(const HostField& field);
 
 // The host field of a column (`typmod` as the catalog keeps it; `longest` the longest value in
 // bytes for the types that take it, empty when the table has no values). `field.name` must be
