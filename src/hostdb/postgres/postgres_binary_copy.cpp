@@ -4,7 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
-#include <vector>
+#include <cstring>
 
 #include "hostdb/postgres/postgres_types.h"
 
@@ -34,8 +34,10 @@ int Number(std::string_view digits) {
 }
 
 // A canonical decimal ("-?digits(.digits)?") as NUMERIC: groups of four digits either side of
-// the point, leading and trailing zero groups left out, the display scale its places.
+// the point, leading and trailing zero groups left out, the display scale its places. On the
+// stack: a send writes one for each decimal field of each record.
 bool AppendNumeric(std::string_view text, std::string& data) {
+    constexpr size_t kMaxGroups = 16;  // 64 digits: past any host field's 31
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
     const size_t point = text.find('.');
@@ -44,14 +46,18 @@ bool AppendNumeric(std::string_view text, std::string& data) {
     if (!IsDigits(whole) || (point != std::string_view::npos && !IsDigits(places))) return false;
     // The digits aligned on groups: the whole part padded on the left, the places on the right.
     const size_t lead = (4 - whole.size() % 4) % 4;
-    std::string digits(lead, '0');
-    digits.append(whole).append(places).append((4 - places.size() % 4) % 4, '0');
+    const size_t count = (lead + whole.size() + places.size() + 3) / 4;
+    if (count > kMaxGroups) return false;
+    char digits[4 * kMaxGroups];
+    std::memset(digits, '0', sizeof digits);
+    std::memcpy(digits + lead, whole.data(), whole.size());
+    std::memcpy(digits + lead + whole.size(), places.data(), places.size());
+    uint16_t groups[kMaxGroups];
+    for (size_t i = 0; i < count; ++i) groups[i] = static_cast<uint16_t>(Number(std::string_view(digits + 4 * i, 4)));
     const int wholeGroups = static_cast<int>((lead + whole.size()) / 4);
-    std::vector<uint16_t> groups;
-    for (size_t i = 0; i < digits.size(); i += 4) groups.push_back(static_cast<uint16_t>(Number(std::string_view(digits).substr(i, 4))));
     size_t first = 0;
-    while (first < groups.size() && groups[first] == 0) ++first;
-    size_t last = groups.size();
+    while (first < count && groups[first] == 0) ++first;
+    size_t last = count;
     while (last > first && groups[last - 1] == 0) --last;
     const bool zero = first == last;
     AppendBigEndian(8 + 2 * (last - first), 4, data);
