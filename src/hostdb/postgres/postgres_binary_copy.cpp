@@ -16,7 +16,9 @@ constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr uint16_t kNumericNegative = 0x4000;
 
 void AppendBigEndian(uint64_t bits, int bytes, std::string& data) {
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) data += static_cast<char>((bits >> shift) & 0xFF);
+    char out[8];
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>((bits >> (8 * (bytes - 1 - i))) & 0xFF);
+    data.append(out, static_cast<size_t>(bytes));
 }
 
 bool IsDigits(std::string_view text) {

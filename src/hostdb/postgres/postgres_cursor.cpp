@@ -8,6 +8,7 @@
 
 #include "hostdb/postgres/postgres_binary_values.h"
 #include "hostdb/postgres/postgres_server_value.h"
+#include "hostdb/postgres/postgres_types.h"
 #include "hostdb/query_cancel.h"
 
 namespace vxfrpcs::hostdb {
@@ -102,6 +103,11 @@ HostError PostgresCursor::Next(bool& row) {
 HostError PostgresCursor::Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) {
     const std::string_view text = values_[column];
     StoredValue value;
+    if (binary_ && types_[column] == kPgBytea && field.kind == FieldKind::Hex && text.data()) {
+        value.type = StoredValue::Type::Blob;  // binary COPY gives bytea's very bytes
+        value.text = text;
+        return EncodeStoredValue(value, field, options, out);
+    }
     if (HostError error = ServerValue(field, text.data(), text.size(), bytes_, value)) return error;
     return EncodeStoredValue(value, field, options, out);
 }
@@ -157,7 +163,9 @@ HostError PostgresCursor::SplitBinary(const char* row, size_t size, bool& traile
             continue;
         }
         if (length > static_cast<size_t>(end - p)) return OtherColumns();
-        if (!BinaryValueText(types_[column], p, length, unescaped_[column], values_[column])) {
+        if (types_[column] == kPgBytea && fields_[column].kind == FieldKind::Hex) {
+            values_[column] = {p, length};  // its bytes as they are (Encode)
+        } else if (!BinaryValueText(types_[column], p, length, unescaped_[column], values_[column])) {
             return Refuse(kHostSystemError, "Field " + fields_[column].name + ": the database gave a value not of its column's type.");
         }
         p += length;
