@@ -15,10 +15,12 @@ constexpr int64_t kDaysFrom1970To2000 = 10957;
 constexpr int64_t kMicrosPerSecond = 1000000;
 constexpr uint16_t kNumericNegative = 0x4000;
 
-void AppendBigEndian(uint64_t bits, int bytes, std::string& data) {
-    char out[8];
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>((bits >> (8 * (bytes - 1 - i))) & 0xFF);
-    data.append(out, static_cast<size_t>(bytes));
+// A fixed width, so that each call is a few stores.
+template <int kBytes>
+void AppendBigEndian(uint64_t bits, std::string& data) {
+    char out[kBytes];
+    for (int i = 0; i < kBytes; ++i) out[i] = static_cast<char>((bits >> (8 * (kBytes - 1 - i))) & 0xFF);
+    data.append(out, kBytes);
 }
 
 bool IsDigits(std::string_view text) {
@@ -62,12 +64,12 @@ bool AppendNumeric(std::string_view text, std::string& data) {
     size_t last = count;
     while (last > first && groups[last - 1] == 0) --last;
     const bool zero = first == last;
-    AppendBigEndian(8 + 2 * (last - first), 4, data);
-    AppendBigEndian(last - first, 2, data);
-    AppendBigEndian(static_cast<uint16_t>(zero ? 0 : wholeGroups - 1 - static_cast<int>(first)), 2, data);
-    AppendBigEndian(negative && !zero ? kNumericNegative : 0, 2, data);
-    AppendBigEndian(places.size(), 2, data);
-    for (size_t i = first; i < last; ++i) AppendBigEndian(groups[i], 2, data);
+    AppendBigEndian<4>(8 + 2 * (last - first), data);
+    AppendBigEndian<2>(last - first, data);
+    AppendBigEndian<2>(static_cast<uint16_t>(zero ? 0 : wholeGroups - 1 - static_cast<int>(first)), data);
+    AppendBigEndian<2>(negative && !zero ? kNumericNegative : 0, data);
+    AppendBigEndian<2>(places.size(), data);
+    for (size_t i = first; i < last; ++i) AppendBigEndian<2>(groups[i], data);
     return true;
 }
 
@@ -107,15 +109,15 @@ bool AppendDateTime(std::string_view text, uint32_t type, std::string& data) {
     int64_t days = 0, micros = 0;
     if (type == kPgDate) {
         if (!ReadDate(text, days)) return false;
-        AppendBigEndian(4, 4, data);
-        AppendBigEndian(static_cast<uint64_t>(days), 4, data);
+        AppendBigEndian<4>(4, data);
+        AppendBigEndian<4>(static_cast<uint64_t>(days), data);
         return true;
     }
     const bool timestamp = type == kPgTimestamp;
     if (timestamp && (text.size() < 11 || text[10] != ' ' || !ReadDate(text.substr(0, 10), days))) return false;
     if (!ReadTime(timestamp ? text.substr(11) : text, micros)) return false;
-    AppendBigEndian(8, 4, data);
-    AppendBigEndian(static_cast<uint64_t>(days * 86400 * kMicrosPerSecond + micros), 8, data);
+    AppendBigEndian<4>(8, data);
+    AppendBigEndian<8>(static_cast<uint64_t>(days * 86400 * kMicrosPerSecond + micros), data);
     return true;
 }
 
@@ -129,13 +131,15 @@ bool AppendInteger(const StoredValue& value, int bytes, std::string& data) {
     }
     const int64_t limit = bytes == 8 ? INT64_MAX : (int64_t{1} << (8 * bytes - 1)) - 1;
     if (number > limit || number < -limit - 1) return false;
-    AppendBigEndian(static_cast<uint32_t>(bytes), 4, data);
-    AppendBigEndian(static_cast<uint64_t>(number), bytes, data);
+    AppendBigEndian<4>(static_cast<uint32_t>(bytes), data);
+    if (bytes == 2) AppendBigEndian<2>(static_cast<uint64_t>(number), data);
+    if (bytes == 4) AppendBigEndian<4>(static_cast<uint64_t>(number), data);
+    if (bytes == 8) AppendBigEndian<8>(static_cast<uint64_t>(number), data);
     return true;
 }
 
 bool AppendBytes(std::string_view bytes, std::string& data) {
-    AppendBigEndian(bytes.size(), 4, data);
+    AppendBigEndian<4>(bytes.size(), data);
     data.append(bytes);
     return true;
 }
@@ -151,21 +155,21 @@ std::string_view NumberText(const StoredValue& value, char (&room)[24]) {
 
 void AppendBinaryCopyHeader(std::string& data) {
     data.append("PGCOPY\n\377\r\n\0", 11);
-    AppendBigEndian(0, 4, data);  // flags: no OIDs
-    AppendBigEndian(0, 4, data);  // no header extension
+    AppendBigEndian<4>(0, data);  // flags: no OIDs
+    AppendBigEndian<4>(0, data);  // no header extension
 }
 
 void AppendBinaryCopyTrailer(std::string& data) {
-    AppendBigEndian(0xFFFF, 2, data);
+    AppendBigEndian<2>(0xFFFF, data);
 }
 
 void AppendBinaryFieldCount(uint16_t count, std::string& data) {
-    AppendBigEndian(count, 2, data);
+    AppendBigEndian<2>(count, data);
 }
 
 bool AppendBinaryValue(const StoredValue& value, uint32_t type, std::string& data) {
     if (value.type == StoredValue::Type::Null) {
-        AppendBigEndian(0xFFFFFFFF, 4, data);
+        AppendBigEndian<4>(0xFFFFFFFF, data);
         return true;
     }
     const size_t start = data.size();

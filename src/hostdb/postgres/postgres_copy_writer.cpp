@@ -188,11 +188,13 @@ size_t PostgresCopyWriter::StartLine() {
 HostError PostgresCopyWriter::EndLine(int64_t sequence) {
     ++record_;
     if (binary_) {
-        std::string sequenceText = std::to_string(sequence) + ".00";
         StoredValue number;
         number.type = StoredValue::Type::Text;
-        number.text = sequenceText;
-        if (numberSource_) AppendBinaryValue(number, kPgNumeric, buffer_);
+        if (numberSource_) {
+            const std::string sequenceText = std::to_string(sequence) + ".00";
+            number.text = sequenceText;
+            AppendBinaryValue(number, kPgNumeric, buffer_);
+        }
         number.text = "0";
         if (dateSource_) AppendBinaryValue(number, kPgNumeric, buffer_);
         return buffer_.size() >= kCopyChunk ? Flush() : HostError{};
