@@ -356,6 +356,24 @@ void AsciiToPacked(benchmark::State& state) {
 }
 BENCHMARK(AsciiToPacked);
 
+// Our PC Support's text-to-decimal procedure on the texts as a delimited line's split leaves
+// them: the one reading that takes a send's zoned and packed fields to host bytes.
+void TextToZoned(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::price, 0), [](const char* in, char* out) {
+        return procedureTable.textToDecimal(1, out, in, static_cast<uint16_t>(std::strlen(in)), kEditedZoned, 9, 2, '.');
+    });
+}
+BENCHMARK(TextToZoned);
+
+void TextToPacked(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::amount, 0), [](const char* in, char* out) {
+        return procedureTable.textToDecimal(1, out, in, static_cast<uint16_t>(std::strlen(in)), kEditedPacked, 6, 2, '.');
+    });
+}
+BENCHMARK(TextToPacked);
+
 void Ascii11ToBin4(benchmark::State& state) {
     Setup setup;
     Numeric(state, Texts(&OrderRow::qty, 11), [](const char* in, char* out) {

@@ -25,13 +25,63 @@ size_t TextLength(const char* source, size_t width) {
     return length;
 }
 
-// A decimal text at the field's scale, by the rules of codec::ParseDecimalText ('.' or ',' the
-// decimal character): `values` gets the field's `digits` digit values.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// A decimal text at the field's scale, by the rules of codec::ParseDecimalText: blanks around,
+// one sign before or after, digits with one '.' or ','; blanks only is zero. `values` gets the
+// field's `digits` digit values.
 bool ParseDecimal(const char* text, size_t size, size_t digits, size_t decimals, uint8_t* values,
                   bool& negative) {
-    codec::NumberText number;
-    return codec::ReadNumberText(std::string_view(text, size), 0, number) &&
-           codec::ScaleNumber(number, static_cast<int>(digits), static_cast<int>(decimals), values, negative);
+    size_t begin = 0;
+    size_t end = size;
+    while (begin < end && text[begin] == ' ') ++begin;
+    while (end > begin && text[end - 1] == ' ') --end;
+    negative = false;
+    if (begin == end) {
+        std::memset(values, 0, digits);
+        return true;
+    }
+    char sign = '+';
+    if (IsSign(text[begin])) {
+        sign = text[begin++];
+    } else if (IsSign(text[end - 1])) {
+        sign = text[--end];
+    }
+    size_t point = end;
+    for (size_t i = begin; i < end; ++i) {
+        if ((text[i] == '.' || text[i] == ',') && point == end) {
+            point = i;
+        } else if (!IsDigit(text[i])) {
+            return false;  // a letter, a blank, a second sign or decimal character
+        }
+    }
+    size_t fractionBegin = point < end ? point + 1 : end;
+    if (point == begin && fractionBegin == end) return false;  // a sign or a point alone
+    size_t wholeBegin = begin;
+    while (wholeBegin < point && text[wholeBegin] == '0') ++wholeBegin;
+    size_t wholeRoom = digits - decimals;
+    size_t whole = point - wholeBegin;
+    size_t fraction = end - fractionBegin;
+    if (whole > wholeRoom) return false;
+    for (size_t i = decimals; i < fraction; ++i) {
+        if (text[fractionBegin + i] != '0') return false;  // a place the field does not have
+    }
+    if (fraction > decimals) fraction = decimals;
+    size_t lead = wholeRoom - whole;
+    std::memset(values, 0, lead);
+    uint8_t any = 0;
+    for (size_t i = 0; i < whole; ++i) {
+        values[lead + i] = static_cast<uint8_t>(text[wholeBegin + i] - '0');
+        any |= values[lead + i];
+    }
+    for (size_t i = 0; i < fraction; ++i) {
+        values[wholeRoom + i] = static_cast<uint8_t>(text[fractionBegin + i] - '0');
+        any |= values[wholeRoom + i];
+    }
+    std::memset(values + wholeRoom + fraction, 0, decimals - fraction);
+    negative = sign == '-' && any != 0;
+    return true;
 }
 
 // Hex digit values by character, 0xFF for every other character.
