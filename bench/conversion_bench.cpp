@@ -23,6 +23,7 @@
 #include "codec/decimal_codec.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "send/host_record_from_pc.h"
+#include "send/line_plan.h"
 
 namespace vxfrpcs::bench {
 namespace {
@@ -220,12 +221,13 @@ void LineToHost(benchmark::State& state, uint16_t fileType, bool seed = false) {
     const std::vector<std::string> lines = PcForms(setup, fileType);
     setup.client.sendFileType = fileType;
     if (seed) procedureTable.textToDecimal = nullptr;
+    // The field list read once for the file, as the send driver does.
+    LinePlan plan(setup.client, orders.List(), kOrdersRecordLength);
     size_t next = 0;
     for (auto _ : state) {
         const std::string& line = lines[next++ % kRecords];
         std::memcpy(setup.buffer, line.data(), line.size());
-        if (ConvertLineToHost(setup.client, setup.buffer, static_cast<uint16_t>(line.size()),
-                              kOrdersRecordLength, orders.List()) != 1) {
+        if (ConvertPlannedLine(plan, setup.buffer, static_cast<uint16_t>(line.size()), 0, nullptr) != 1) {
             Refused(state, "line refused");
             break;
         }

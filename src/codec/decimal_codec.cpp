@@ -77,6 +77,18 @@ bool ReadNumberText(std::string_view text, char decimalChar, NumberText& number)
     return true;
 }
 
+namespace {
+
+// The text read up to a zero byte, which ends it: looked for only when the whole text is no
+// number, so that the common text is read once.
+bool ReadToZeroByte(std::string_view text, char decimalChar, NumberText& number) {
+    if (ReadNumberText(text, decimalChar, number)) return true;
+    const size_t zero = text.find('\0');
+    return zero != std::string_view::npos && ReadNumberText(text.substr(0, zero), decimalChar, number);
+}
+
+}  // namespace
+
 bool ScaleNumber(const NumberText& number, int digits, int decimals, uint8_t* values, bool& negative) {
     if (!IsValidDecimalField(digits, decimals)) return false;
     const size_t wholeRoom = static_cast<size_t>(digits - decimals);
@@ -90,12 +102,16 @@ bool ScaleNumber(const NumberText& number, int digits, int decimals, uint8_t* va
 }
 
 bool WriteZoned(const NumberText& number, int digits, int decimals, uint8_t* out) {
-    uint8_t values[kMaxDecimalDigits];
-    bool negative = false;
-    if (!ScaleNumber(number, digits, decimals, values, negative)) return false;
+    if (!IsValidDecimalField(digits, decimals)) return false;
+    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    if (number.wholeCount > wholeRoom || number.placeCount > static_cast<size_t>(decimals)) return false;
+    // Zeros first, then the few digits in place: a digit character's low nibble is its value.
     const size_t count = static_cast<size_t>(digits);
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(0xF0 | values[i]);
-    if (negative) out[count - 1] &= 0xDF;  // zone F -> D
+    std::memset(out, 0xF0, count);
+    uint8_t* at = out + (wholeRoom - number.wholeCount);
+    for (size_t i = 0; i < number.wholeCount; ++i) at[i] = static_cast<uint8_t>(0xF0 | number.whole[i]);
+    for (size_t i = 0; i < number.placeCount; ++i) out[wholeRoom + i] = static_cast<uint8_t>(0xF0 | number.places[i]);
+    if (number.negative && !number.IsZero()) out[count - 1] &= 0xDF;  // zone F -> D
     return true;
 }
 
@@ -114,10 +130,9 @@ bool WritePacked(const NumberText& number, int digits, int decimals, uint8_t* ou
 
 bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value,
                         char decimalChar) {
-    if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
     NumberText number;
     uint8_t values[kMaxDecimalDigits];
-    if (!ReadNumberText(text, decimalChar, number) ||
+    if (!ReadToZeroByte(text, decimalChar, number) ||
         !ScaleNumber(number, digits, decimals, values, value.negative)) {
         return false;
     }
@@ -145,9 +160,8 @@ std::string FormatDecimalText(const ScaledDigits& value, int decimals) {
 }
 
 bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar) {
-    if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
     NumberText number;
-    return ReadNumberText(text, decimalChar, number) && WriteZoned(number, digits, decimals, out);
+    return ReadToZeroByte(text, decimalChar, number) && WriteZoned(number, digits, decimals, out);
 }
 
 bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text) {
@@ -182,9 +196,8 @@ bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
 }
 
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar) {
-    if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
     NumberText number;
-    return ReadNumberText(text, decimalChar, number) && WritePacked(number, digits, decimals, out);
+    return ReadToZeroByte(text, decimalChar, number) && WritePacked(number, digits, decimals, out);
 }
 
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text) {
