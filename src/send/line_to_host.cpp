@@ -246,7 +246,7 @@ struct LineConversion {
     }
     bool StepOverSeparator(bool first, const FieldDescription& field, bool& missing, bool* filled);
     bool TakeGraphic(const FieldDescription& field, uint16_t length, uint32_t start);
-    bool TakeNumber(const FieldDescription& field, uint16_t length, uint32_t start);
+    bool TakeNumber(const FieldDescription& field, uint16_t length, int16_t decimals, uint32_t start);
     bool TakeCharacters(const FieldDescription& field, uint16_t length, uint32_t start, bool missing);
     bool TakeField(const FieldStep& step, bool first, bool* filled);
 };
@@ -277,7 +277,7 @@ bool LineConversion::TakeGraphic(const FieldDescription& field, uint16_t length,
     return true;
 }
 
-bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, uint32_t start) {
+bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, int16_t decimals, uint32_t start) {
     uint32_t begin = in < lineLength ? in : lineLength;
     uint16_t consumed = 0;
     const char decimalChar = FieldType(field) != kFieldHex ? plan.DecimalChar() : 0;
@@ -295,10 +295,11 @@ bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, 
     const uint32_t valueSize = delimited && !quoted ? text.FieldEnd(begin) - begin : available;
     std::string graphic;
     if (delimited && IsGraphicField(field)) graphic = PaddedGraphicDigits(valueText, valueSize, length);
-    uint16_t n = graphic.empty()
-                     ? ConvertNumberToHost(client, decimalChar, field, valueText, available, record + out, consumed)
-                     : ConvertNumberToHost(client, decimalChar, field, graphic.data(),
-                                           static_cast<uint16_t>(graphic.size()), record + out, consumed);
+    const NumberPlace numberPlace{decimalChar, plan.form.fieldSeparator};
+    uint16_t n = graphic.empty() ? ConvertFieldNumber(client, numberPlace, field, length, decimals, valueText,
+                                                      available, record + out, consumed)
+                                 : ConvertFieldNumber(client, numberPlace, field, length, decimals, graphic.data(),
+                                                      static_cast<uint16_t>(graphic.size()), record + out, consumed);
     if (!graphic.empty()) consumed = static_cast<uint16_t>(valueSize);
     // A fixed column that the line end cuts: the part that is there is not the value.
     if (!delimited && begin + consumed > lineLength && text.SkipBlanks(begin) < lineLength) {
@@ -360,7 +361,7 @@ bool LineConversion::TakeField(const FieldStep& step, bool first, bool* filled) 
     } else if (graphicText) {
         if (!TakeGraphic(field, length, start)) return false;
     } else if (decimals >= 0) {
-        if (!TakeNumber(field, length, start)) return false;
+        if (!TakeNumber(field, length, decimals, start)) return false;
     } else {
         if (!TakeCharacters(field, length, start, missing)) return false;
         moves = !plan.sourceMember;

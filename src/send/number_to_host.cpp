@@ -19,10 +19,12 @@ namespace {
 inline constexpr uint16_t kMaxBinaryTextWidth = 20;
 
 
-// A view of the line from the field on: every position past its end reads as a blank.
+// A view of the line from the field on: every position past its end reads as a blank. The
+// separator of a delimited line, 0 for fixed columns.
 struct LineText {
     const char* text;
     uint16_t available;
+    char separator;
     char At(uint32_t index) const { return index < available ? text[index] : ' '; }
 };
 
@@ -135,9 +137,12 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
     // A delimited line's reader has taken off any quotes: the digits start the text.
     consumed = static_cast<uint16_t>(2 * length);
     if (length > kTransferBufferSize) return 0;
-    for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(i);
-    digits[2 * length] = '\0';
-    if (procedureTable.asciiToHex(client.hwndOwner, output, digits, length) != 0) return 0;
+    const char* text = line.text;
+    if (2u * length > line.available) {
+        for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(i);
+        text = digits;
+    }
+    if (procedureTable.asciiToHex(client.hwndOwner, output, text, length) != 0) return 0;
     return length;
 }
 
@@ -159,10 +164,10 @@ bool DigitsToDoubleword(const char* digits, uint16_t count, bool negative, uint8
 
 // The text of the number at the line: to the separator in a delimited file, the field's column
 // of `width` characters in a fixed-column file (past the line end, blanks).
-const char* NumberField(const TransferClient& client, const LineText& line, uint16_t width,
-                        char* column, uint16_t& size, uint16_t& consumed) {
-    if (IsDelimitedType(client.sendFileType)) {
-        size = ScanDelimited(line, SendTextFormat(client).fieldSeparator);
+const char* NumberField(const LineText& line, uint16_t width, char* column, uint16_t& size,
+                        uint16_t& consumed) {
+    if (line.separator != 0) {
+        size = ScanDelimited(line, line.separator);
         consumed = size;
         return line.text;
     }
@@ -223,13 +228,13 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     const uint16_t textWidth = BinaryTextWidth(length);
     char column[kMaxBinaryTextWidth + 2];
     uint16_t size = 0;
-    const char* field = NumberField(client, line, decimals > 0 ? textWidth + 1 : textWidth,
+    const char* field = NumberField(line, decimals > 0 ? textWidth + 1 : textWidth,
                                     column, size, consumed);
     NumberText number;
     if (!ParseNumberText(field, size, decimalChar, number)) return 0;
     // A fixed-column text without a decimal character carries its places implied.
     int32_t scale = decimals > 0 ? decimals : 0;
-    if (!IsDelimitedType(client.sendFileType) && !number.hasPoint) scale = 0;
+    if (line.separator == 0 && !number.hasPoint) scale = 0;
 
     uint8_t hostForm[255];
     if (length > sizeof hostForm) return 0;
@@ -282,7 +287,7 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
     if (width >= sizeof work || length > sizeof temporary) return 0;
     uint16_t size = 0;
     const char* text =
-        NumberField(client, line, static_cast<uint16_t>(width), column, size, consumed);
+        NumberField(line, static_cast<uint16_t>(width), column, size, consumed);
     const bool nsRouter = SendsHostForm(client);
     char* target = nsRouter ? output : temporary;
     const auto places = static_cast<uint16_t>(decimals);
@@ -312,25 +317,32 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
 
 }  // namespace
 
-uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
-                             const FieldDescription& field, const char* text, uint16_t available,
-                             char* output, uint16_t& consumed) {
+uint16_t ConvertFieldNumber(TransferClient& client, const NumberPlace& place, const FieldDescription& field,
+                            uint16_t length, int16_t decimals, const char* text, uint16_t available, char* output,
+                            uint16_t& consumed) {
     consumed = 0;
-    int16_t decimals = 0;
-    uint16_t length = FieldByteLength(field, decimals);
-    LineText line{text, available};
+    const LineText line{text, available, place.separator};
     switch (FieldType(field)) {
     case kFieldHex:
         return HexToHost(client, line, length, output, consumed);
     case kFieldBinary:
-        return BinaryToHost(client, decimalChar, line, length, decimals, output, consumed);
+        return BinaryToHost(client, place.decimalChar, line, length, decimals, output, consumed);
     case kFieldZoned:
     case kFieldPacked:
-        return DecimalToHost(client, decimalChar, field, line, length, decimals, output,
-                             consumed);
+        return DecimalToHost(client, place.decimalChar, field, line, length, decimals, output, consumed);
     default:
         return 0;
     }
+}
+
+uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
+                             const FieldDescription& field, const char* text, uint16_t available,
+                             char* output, uint16_t& consumed) {
+    int16_t decimals = 0;
+    const uint16_t length = FieldByteLength(field, decimals);
+    const char separator = IsDelimitedType(client.sendFileType) ? SendTextFormat(client).fieldSeparator : 0;
+    return ConvertFieldNumber(client, NumberPlace{decimalChar, separator}, field, length, decimals, text,
+                              available, output, consumed);
 }
 
 }  // namespace vxfrpcs
