@@ -391,7 +391,8 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
 
 uint16_t SendTextLine(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber) {
     TransferClient& client = plan.client;
-    if (plan.type != nullptr && plan.type->sendLine != nullptr) {
+    // A type with a line form of its own (none of the driver's) converts without the plan.
+    if (plan.type != nullptr && plan.type->sendLine != nullptr && plan.type->sendLine != ConvertLineToHost) {
         return SendTextLine(client, line, lineLength, plan.recordLength, plan.fieldList, lineNumber);
     }
     return SendConvertedLine(client, line, lineLength, plan.recordLength, lineNumber,
