@@ -87,12 +87,17 @@ bool ReadToZeroByte(std::string_view text, char decimalChar, NumberText& number)
     return zero != std::string_view::npos && ReadNumberText(text.substr(0, zero), decimalChar, number);
 }
 
-}  // namespace
+// A valid field has room for the number's whole digits and its places.
+bool FitsField(const NumberText& number, int digits, int decimals) {
+    return IsValidDecimalField(digits, decimals) && number.wholeCount <= static_cast<size_t>(digits - decimals) &&
+           number.placeCount <= static_cast<size_t>(decimals);
+}
 
+// The digit values (0..9) of the read number at a field's scale, `digits` of them; false when it
+// does not fit (an invalid field too). Zero is never negative.
 bool ScaleNumber(const NumberText& number, int digits, int decimals, uint8_t* values, bool& negative) {
-    if (!IsValidDecimalField(digits, decimals)) return false;
+    if (!FitsField(number, digits, decimals)) return false;
     const size_t wholeRoom = static_cast<size_t>(digits - decimals);
-    if (number.wholeCount > wholeRoom || number.placeCount > static_cast<size_t>(decimals)) return false;
     std::memset(values, 0, static_cast<size_t>(digits));
     uint8_t* out = values + (wholeRoom - number.wholeCount);
     for (size_t i = 0; i < number.wholeCount; ++i) *out++ = static_cast<uint8_t>(number.whole[i] - '0');
@@ -101,10 +106,11 @@ bool ScaleNumber(const NumberText& number, int digits, int decimals, uint8_t* va
     return true;
 }
 
+}  // namespace
+
 bool WriteZoned(const NumberText& number, int digits, int decimals, uint8_t* out) {
-    if (!IsValidDecimalField(digits, decimals)) return false;
+    if (!FitsField(number, digits, decimals)) return false;
     const size_t wholeRoom = static_cast<size_t>(digits - decimals);
-    if (number.wholeCount > wholeRoom || number.placeCount > static_cast<size_t>(decimals)) return false;
     // Zeros first, then the few digits in place: a digit character's low nibble is its value.
     const size_t count = static_cast<size_t>(digits);
     std::memset(out, 0xF0, count);
@@ -116,15 +122,21 @@ bool WriteZoned(const NumberText& number, int digits, int decimals, uint8_t* out
 }
 
 bool WritePacked(const NumberText& number, int digits, int decimals, uint8_t* out) {
-    // Nibbles: an unused leading 0 for an even digit count, the digits, the sign.
-    uint8_t nibbles[kMaxDecimalDigits + 1];
-    const size_t unused = static_cast<size_t>(2 * PackedLength(digits) - 1 - digits);
-    nibbles[0] = 0;
-    bool negative = false;
-    if (!ScaleNumber(number, digits, decimals, nibbles + unused, negative)) return false;
+    if (!FitsField(number, digits, decimals)) return false;
+    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    // Zeros first, then the few digits in their nibbles: an even digit count leaves the first
+    // nibble unused, the last one is the sign.
     const size_t length = static_cast<size_t>(PackedLength(digits));
-    nibbles[2 * length - 1] = negative ? 0xD : 0xF;
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
+    std::memset(out, 0, length);
+    const size_t unused = 2 * length - 1 - static_cast<size_t>(digits);
+    auto put = [out](size_t nibble, char digit) {
+        const auto value = static_cast<uint8_t>(digit & 0x0F);
+        out[nibble / 2] |= nibble % 2 == 0 ? static_cast<uint8_t>(value << 4) : value;
+    };
+    const size_t wholeAt = unused + wholeRoom - number.wholeCount;
+    for (size_t i = 0; i < number.wholeCount; ++i) put(wholeAt + i, number.whole[i]);
+    for (size_t i = 0; i < number.placeCount; ++i) put(unused + wholeRoom + i, number.places[i]);
+    out[length - 1] = static_cast<uint8_t>(out[length - 1] | (number.negative && !number.IsZero() ? 0xD : 0xF));
     return true;
 }
 

@@ -61,9 +61,6 @@ struct NumberText {
     bool IsZero() const { return wholeCount == 0 && placeCount == 0; }
 };
 bool ReadNumberText(std::string_view text, char decimalChar, NumberText& number);
-// The digit values (0..9) of the read number at a field's scale, `digits` of them; false when it
-// does not fit (an invalid field too). Zero is never negative.
-bool ScaleNumber(const NumberText& number, int digits, int decimals, uint8_t* values, bool& negative);
 // The read number at a field's scale as host bytes, with the refusals of the Encode functions
 // below (more whole digits than digits - decimals, more places than decimals).
 bool WriteZoned(const NumberText& number, int digits, int decimals, uint8_t* out);
