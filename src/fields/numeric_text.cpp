@@ -7,6 +7,7 @@
 #include "core/host.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/numeric_text.h"
 #include "link/pc_file_types.h"
 #include "link/procedure_table.h"
 #include "vxfrpcs/settings.h"
@@ -34,10 +35,11 @@ uint16_t Place(const char* text, size_t size, size_t width, char* out, uint16_t 
     return static_cast<uint16_t>(length);
 }
 
-uint16_t FormatHex(const TransferClient& client, char* text, uint16_t capacity,
-                   const uint8_t* source, uint16_t length) {
+}  // namespace
+
+uint16_t WriteHexText(bool quoted, char* text, uint16_t capacity, const uint8_t* source,
+                      uint16_t length) {
     static const char kDigits[] = "0123456789ABCDEF";
-    bool quoted = QuotesHex(client);
     size_t size = 2u * length + (quoted ? 2u : 0u);
     if (size > capacity) return 0;
     char* out = text;
@@ -51,6 +53,8 @@ uint16_t FormatHex(const TransferClient& client, char* text, uint16_t capacity,
     return static_cast<uint16_t>(size);
 }
 
+namespace {
+
 // A binary field is a signed big-endian integer of 2, 4 or 8 bytes; a field of another length
 // is read as the integer of its own bytes (at most 8), so that nothing past the field is taken.
 int64_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
@@ -61,8 +65,10 @@ int64_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
     return static_cast<int64_t>(value);
 }
 
-uint16_t FormatBinary(bool delimited, char separator, char* text, uint16_t capacity,
-                      const uint8_t* source, uint16_t byteLength, uint8_t places) {
+}  // namespace
+
+uint16_t WriteBinaryText(bool delimited, char separator, char* text, uint16_t capacity,
+                         const uint8_t* source, uint16_t byteLength, uint8_t places) {
     int64_t value = BinaryValue(source, byteLength);
     bool negative = value < 0;
     uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -96,6 +102,8 @@ uint16_t FormatBinary(bool delimited, char separator, char* text, uint16_t capac
     if (size == 1 && number[0] == separator) number[0] = '0';
     return Place(number, size, 0, text, capacity);
 }
+
+namespace {
 
 // Edits the transform's text from the left: leading blanks and zeros go (delimited) or become
 // blanks with the minus sign kept beside the first digit (fixed); the first period becomes the
@@ -166,10 +174,10 @@ uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
     int16_t decimals = 0;
     switch (type) {
     case kFieldHex:
-        return FormatHex(client, text, capacity, bytes, FieldByteLength(field, decimals));
+        return WriteHexText(QuotesHex(client), text, capacity, bytes, FieldByteLength(field, decimals));
     case kFieldBinary:
-        return FormatBinary(IsDelimited(client), separator, text, capacity, bytes,
-                            FieldByteLength(field, decimals), places);
+        return WriteBinaryText(IsDelimited(client), separator, text, capacity, bytes,
+                               FieldByteLength(field, decimals), places);
     case kFieldZoned:
     case kFieldPacked: {
         uint16_t width = FieldDisplayWidth(field, decimals);
@@ -193,6 +201,75 @@ uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
         text[0] = '\0';
         return 0;
     }
+}
+
+}  // namespace vxfrpcs
+
+namespace vxfrpcs {
+namespace {
+
+// Digit values of zoned or packed data with its sign; false for a nibble that is not a digit
+// where one stands, a zone that is not 0xF before the last byte, or a sign below 0xA.
+bool ReadDecimalDigits(bool packed, const uint8_t* in, uint8_t length, uint8_t* values,
+                       size_t& count, bool& negative) {
+    bool bad = false;
+    uint8_t sign = 0;
+    if (packed) {
+        for (size_t i = 0; i < length; ++i) {
+            values[2 * i] = static_cast<uint8_t>(in[i] >> 4);
+            values[2 * i + 1] = in[i] & 0x0F;
+            bad |= values[2 * i] > 9 || (i + 1 < length && values[2 * i + 1] > 9);
+        }
+        count = 2u * length - 1u;
+        sign = in[length - 1] & 0x0F;
+    } else {
+        for (size_t i = 0; i < length; ++i) {
+            values[i] = in[i] & 0x0F;
+            bad |= values[i] > 9 || (i + 1 < length && (in[i] & 0xF0) != 0xF0);
+        }
+        count = length;
+        sign = static_cast<uint8_t>(in[length - 1] >> 4);
+    }
+    negative = sign == 0xB || sign == 0xD;
+    return !bad && sign >= 0xA;
+}
+
+}  // namespace
+
+int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
+                       bool delimited, char separator, char* out) {
+    uint8_t values[32];
+    size_t count = 0;
+    bool negative = false;
+    if (!ReadDecimalDigits(packed, source, length, values, count, negative)) return -1;
+    const size_t whole = count - places;
+    size_t first = 0;  // the first whole digit that is not a leading zero
+    while (first < whole && values[first] == 0) ++first;
+    uint8_t any = 0;
+    for (size_t i = first; i < count; ++i) any |= values[i];
+    const bool minus = negative && any != 0;
+    size_t written = 0;
+    if (!delimited) {
+        std::memset(out, ' ', first + 1);
+        if (minus) out[first] = '-';
+        for (size_t i = first; i < whole; ++i) out[i + 1] = static_cast<char>('0' + values[i]);
+        if (places == 0) return static_cast<int>(count + 1);
+        out[whole + 1] = separator;
+        for (size_t i = whole; i < count; ++i) out[i + 2] = static_cast<char>('0' + values[i]);
+        return static_cast<int>(count + 2);
+    }
+    if (minus) out[written++] = '-';
+    for (size_t i = first; i < whole; ++i) out[written++] = static_cast<char>('0' + values[i]);
+    if (places == 0) return static_cast<int>(written);
+    out[written++] = separator;
+    size_t trimmed = written;  // the length without trailing zeros
+    for (size_t i = whole; i < count; ++i) {
+        out[written++] = static_cast<char>('0' + values[i]);
+        if (values[i] != 0) trimmed = written;
+    }
+    if (written > 1) written = trimmed;
+    if (written == 1 && out[0] == separator) out[0] = '0';
+    return static_cast<int>(written);
 }
 
 }  // namespace vxfrpcs

@@ -42,4 +42,12 @@ uint16_t WriteFullNumber(char* text, uint16_t length, uint16_t capacity, uint8_t
 // number stays as it is, which a send reads back the same.
 void WriteFixedLeadingZero(char* text, uint16_t length, char separator);
 
+// The length of the `length` characters at `text` without their trailing blanks.
+uint32_t TrimTrailingBlanks(const char* text, uint32_t length);
+// True when one of the `length` characters at `text` is `a` or `b`.
+bool ContainsEither(const char* text, uint32_t length, char a, char b);
+// Doubles every `quote` of the `length` characters at `text` in place (room for twice as many);
+// returns the new length.
+uint32_t DoubleQuotes(char* text, uint32_t length, char quote);
+
 }  // namespace vxfrpcs
