@@ -208,68 +208,70 @@ uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
 namespace vxfrpcs {
 namespace {
 
-// Digit values of zoned or packed data with its sign; false for a nibble that is not a digit
-// where one stands, a zone that is not 0xF before the last byte, or a sign below 0xA.
-bool ReadDecimalDigits(bool packed, const uint8_t* in, uint8_t length, uint8_t* values,
-                       size_t& count, bool& negative) {
-    bool bad = false;
-    uint8_t sign = 0;
-    if (packed) {
-        for (size_t i = 0; i < length; ++i) {
-            values[2 * i] = static_cast<uint8_t>(in[i] >> 4);
-            values[2 * i + 1] = in[i] & 0x0F;
-            bad |= values[2 * i] > 9 || (i + 1 < length && values[2 * i + 1] > 9);
-        }
-        count = 2u * length - 1u;
-        sign = in[length - 1] & 0x0F;
-    } else {
-        for (size_t i = 0; i < length; ++i) {
-            values[i] = in[i] & 0x0F;
-            bad |= values[i] > 9 || (i + 1 < length && (in[i] & 0xF0) != 0xF0);
-        }
-        count = length;
-        sign = static_cast<uint8_t>(in[length - 1] >> 4);
+// Digit `i` of zoned data (a digit a byte) or packed data (two a byte, the sign last).
+template <bool kPacked>
+uint8_t DigitAt(const uint8_t* in, size_t i) {
+    if constexpr (kPacked) return (i & 1) != 0 ? in[i / 2] & 0x0F : in[i / 2] >> 4;
+    return in[i] & 0x0F;
+}
+
+// False for a nibble that is not a digit where one stands, a zone that is not 0xF before the
+// last byte, or a sign below 0xA; gathered without a branch, so that a field costs one loop.
+template <bool kPacked>
+bool IsValidDecimalData(const uint8_t* in, uint8_t length, bool& negative) {
+    uint32_t bad = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t high = in[i] >> 4, low = in[i] & 0x0Fu;
+        const uint32_t notLast = i + 1 < length;
+        bad |= kPacked ? (high > 9) | (notLast & (low > 9)) : (low > 9) | (notLast & (high != 0xF));
     }
+    const uint8_t sign = kPacked ? in[length - 1] & 0x0F : static_cast<uint8_t>(in[length - 1] >> 4);
     negative = sign == 0xB || sign == 0xD;
-    return !bad && sign >= 0xA;
+    return bad == 0 && sign >= 0xA;
+}
+
+// The edited text, read from the field's bytes where they stand and written once: fixed, every
+// column with the leading zeros as blanks and the minus beside the first digit; delimited, no
+// leading zeros nor trailing decimal zeros (a zero with decimals is "0").
+template <bool kPacked>
+int WriteEditedDigits(const uint8_t* in, size_t count, size_t places, bool negative, bool delimited,
+                      char separator, char* out) {
+    const size_t whole = count - places;
+    size_t first = 0;  // the first whole digit that is not a leading zero
+    while (first < whole && DigitAt<kPacked>(in, first) == 0) ++first;
+    size_t last = count;  // past the last digit that is not zero
+    while (last > first && DigitAt<kPacked>(in, last - 1) == 0) --last;
+    const bool minus = negative && last > first;
+    if (!delimited) {
+        std::memset(out, ' ', first + 1);
+        if (minus) out[first] = '-';
+        for (size_t i = first; i < whole; ++i) out[i + 1] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
+        if (places == 0) return static_cast<int>(count + 1);
+        out[whole + 1] = separator;
+        for (size_t i = whole; i < count; ++i) out[i + 2] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
+        return static_cast<int>(count + 2);
+    }
+    size_t written = 0;
+    if (minus) out[written++] = '-';
+    for (size_t i = first; i < whole; ++i) out[written++] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
+    if (places == 0) return static_cast<int>(written);
+    out[written++] = separator;
+    for (size_t i = whole; i < last; ++i) out[written++] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
+    if (written == 1) out[0] = '0';  // a zero with decimals: its separator alone
+    return static_cast<int>(written);
 }
 
 }  // namespace
 
 int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
                        bool delimited, char separator, char* out) {
-    uint8_t values[32];
-    size_t count = 0;
     bool negative = false;
-    if (!ReadDecimalDigits(packed, source, length, values, count, negative)) return -1;
-    const size_t whole = count - places;
-    size_t first = 0;  // the first whole digit that is not a leading zero
-    while (first < whole && values[first] == 0) ++first;
-    uint8_t any = 0;
-    for (size_t i = first; i < count; ++i) any |= values[i];
-    const bool minus = negative && any != 0;
-    size_t written = 0;
-    if (!delimited) {
-        std::memset(out, ' ', first + 1);
-        if (minus) out[first] = '-';
-        for (size_t i = first; i < whole; ++i) out[i + 1] = static_cast<char>('0' + values[i]);
-        if (places == 0) return static_cast<int>(count + 1);
-        out[whole + 1] = separator;
-        for (size_t i = whole; i < count; ++i) out[i + 2] = static_cast<char>('0' + values[i]);
-        return static_cast<int>(count + 2);
+    if (packed) {
+        if (!IsValidDecimalData<true>(source, length, negative)) return -1;
+        return WriteEditedDigits<true>(source, 2u * length - 1u, places, negative, delimited, separator, out);
     }
-    if (minus) out[written++] = '-';
-    for (size_t i = first; i < whole; ++i) out[written++] = static_cast<char>('0' + values[i]);
-    if (places == 0) return static_cast<int>(written);
-    out[written++] = separator;
-    size_t trimmed = written;  // the length without trailing zeros
-    for (size_t i = whole; i < count; ++i) {
-        out[written++] = static_cast<char>('0' + values[i]);
-        if (values[i] != 0) trimmed = written;
-    }
-    if (written > 1) written = trimmed;
-    if (written == 1 && out[0] == separator) out[0] = '0';
-    return static_cast<int>(written);
+    if (!IsValidDecimalData<false>(source, length, negative)) return -1;
+    return WriteEditedDigits<false>(source, length, places, negative, delimited, separator, out);
 }
 
 }  // namespace vxfrpcs

@@ -11,10 +11,10 @@
 namespace vxfrpcs {
 namespace {
 
-// A delimited value after its translation at `text`: trimmed, and quoted where the form asks.
-// False when the value needs the general code (a separator in a value with no string delimiter).
-bool DelimitValue(const RecordPlan& plan, uint8_t marks, char* text, uint32_t& size) {
-    if (plan.trimTrailing) size = TrimTrailingBlanks(text, size);
+// A delimited value after its translation at `text`, its trailing blanks trimmed already where
+// the form trims them: trimmed at the front, and quoted where the form asks. False when the value
+// needs the general code (a separator in a value with no string delimiter).
+bool DelimitValue(const RecordPlan& plan, uint32_t marks, char* text, uint32_t& size) {
     if (plan.trimLeading) {
         uint32_t blanks = 0;
         while (blanks < size && text[blanks] == ' ') ++blanks;
@@ -38,16 +38,41 @@ bool DelimitValue(const RecordPlan& plan, uint8_t marks, char* text, uint32_t& s
     return true;
 }
 
+// A host byte that becomes a blank and nothing else to look at.
+bool IsPlainBlank(uint16_t entry) {
+    return static_cast<char>(entry) == ' ' && (entry >> 8 & kByteToday) == 0;
+}
+
+// The length of the host text at `source` without the bytes that become trailing blanks; eight
+// at a time where one host byte alone is the blank, since character fields are mostly padding.
+uint32_t TrimmedHostLength(const RecordPlan& plan, const uint8_t* source, uint32_t size) {
+    if (plan.hostBlank >= 0) {
+        const uint64_t blanks = 0x0101010101010101u * static_cast<uint8_t>(plan.hostBlank);
+        for (uint64_t word; size >= 8; size -= 8) {
+            std::memcpy(&word, source + size - 8, 8);
+            if (word != blanks) break;
+        }
+        while (size > 0 && source[size - 1] == plan.hostBlank) --size;
+        return size;
+    }
+    while (size > 0 && IsPlainBlank(plan.translation[source[size - 1]])) --size;
+    return size;
+}
+
 bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t length, char* out,
                          uint32_t& written) {
     char* text = plan.quoteAll ? out + 1 : out;
-    uint8_t marks = 0;
-    for (uint16_t i = 0; i < length; ++i) {
-        text[i] = plan.translation[source[i]];
-        marks |= plan.marks[source[i]];
-    }
-    if ((marks & kByteToday) != 0) return false;
     uint32_t size = length;
+    // Trailing blanks that the value loses are found in the host bytes, not translated.
+    if (plan.delimited && plan.trimTrailing) size = TrimmedHostLength(plan, source, size);
+    uint32_t marks = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        const uint16_t entry = plan.translation[source[i]];
+        text[i] = static_cast<char>(entry);
+        marks |= entry;
+    }
+    marks >>= 8;
+    if ((marks & kByteToday) != 0) return false;
     if (plan.delimited) {
         if (plan.quoteAll) out[0] = plan.quote;
         if (!DelimitValue(plan, marks, text, size)) return false;

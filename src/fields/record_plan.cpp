@@ -22,13 +22,12 @@ bool OurPcSupportIsBound() {
     return procedureTable.decimalToEditedText != nullptr && procedureTable.ebcdicToPc != nullptr;
 }
 
-void MarkByte(RecordPlan& plan, int byte, bool untranslatable) {
-    const char out = plan.translation[byte];
+void TakeByte(RecordPlan& plan, int byte, char out, bool untranslatable) {
+    uint16_t marks = 0;
     // Line ends and the PC substitute have rules of their own (refusal, quoting, the sign).
-    if (untranslatable || out == '\r' || out == '\n' || out == 0x1A) plan.marks[byte] |= kByteToday;
-    if (plan.delimited && (out == plan.separator || (plan.quote != 0 && out == plan.quote))) {
-        plan.marks[byte] |= kByteQuoted;
-    }
+    if (untranslatable || out == '\r' || out == '\n' || out == 0x1A) marks |= kByteToday;
+    if (plan.delimited && (out == plan.separator || (plan.quote != 0 && out == plan.quote))) marks |= kByteQuoted;
+    plan.translation[byte] = static_cast<uint16_t>(marks << 8 | static_cast<uint8_t>(out));
 }
 
 // Setting 197's translation a byte at a time, then all bytes at once: a translation whose bytes
@@ -41,17 +40,22 @@ bool TakeTranslation(TransferClient& client, RecordPlan& plan) {
     for (int byte = 0; byte < 256; ++byte) {
         every[byte] = static_cast<char>(byte);
         uint16_t count = 1;
-        const uint16_t result = translate(client.hwndFrame, &every[byte], &plan.translation[byte], 1, &count);
+        char out = 0;
+        const uint16_t result = translate(client.hwndFrame, &every[byte], &out, 1, &count);
         if (count != 1) return false;
-        MarkByte(plan, byte, result != 0);
+        TakeByte(plan, byte, out, result != 0);
     }
     char together[256];
     uint16_t count = 256;
     translate(client.hwndFrame, every, together, 256, &count);
     if (count != 256) return false;
+    int blanks = 0;
     for (int byte = 0; byte < 256; ++byte) {
-        if ((plan.marks[byte] & kByteToday) == 0 && together[byte] != plan.translation[byte]) return false;
+        const uint16_t entry = plan.translation[byte];
+        if ((entry >> 8 & kByteToday) == 0 && together[byte] != static_cast<char>(entry)) return false;
+        if (static_cast<char>(entry) == ' ' && (entry >> 8 & kByteToday) == 0 && blanks++ == 0) plan.hostBlank = byte;
     }
+    if (blanks != 1) plan.hostBlank = -1;
     return true;
 }
 

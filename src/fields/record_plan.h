@@ -32,8 +32,10 @@ struct RecordPlan {
     const FieldDescription* fieldList = nullptr;
     std::vector<PlannedField> fields;
     uint16_t recordLength = 0;
-    char translation[256] = {};
-    uint8_t marks[256] = {};
+    // By host byte: the PC byte in the low half, its marks in the high half, so that one load
+    // a byte gives both.
+    uint16_t translation[256] = {};
+    int hostBlank = -1;  // the one host byte that becomes a plain blank; -1: none or several
     bool delimited = false;
     char separator = 0;  // between fields; 0: fixed columns
     char quote = 0;
