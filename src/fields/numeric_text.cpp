@@ -216,18 +216,23 @@ uint8_t DigitAt(const uint8_t* in, size_t i) {
 }
 
 // False for a nibble that is not a digit where one stands, a zone that is not 0xF before the
-// last byte, or a sign below 0xA; gathered without a branch, so that a field costs one loop.
+// last byte, or a sign below 0xA. A byte before the last is one compare: zoned 0xF0..0xF9, packed
+// two digits (its low digit above 9 or the whole byte above 0x99 with a high digit above 9).
 template <bool kPacked>
 bool IsValidDecimalData(const uint8_t* in, uint8_t length, bool& negative) {
     uint32_t bad = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const uint32_t high = in[i] >> 4, low = in[i] & 0x0Fu;
-        const uint32_t notLast = i + 1 < length;
-        bad |= kPacked ? (high > 9) | (notLast & (low > 9)) : (low > 9) | (notLast & (high != 0xF));
+    const size_t last = length - 1u;
+    for (size_t i = 0; i < last; ++i) {
+        if constexpr (kPacked) {
+            bad |= static_cast<uint32_t>((in[i] & 0x0F) > 9) | static_cast<uint32_t>(in[i] > 0x99);
+        } else {
+            bad |= static_cast<uint32_t>(static_cast<uint8_t>(in[i] - 0xF0) > 9);
+        }
     }
-    const uint8_t sign = kPacked ? in[length - 1] & 0x0F : static_cast<uint8_t>(in[length - 1] >> 4);
+    const uint8_t digit = kPacked ? in[last] >> 4 : in[last] & 0x0F;
+    const uint8_t sign = kPacked ? in[last] & 0x0F : static_cast<uint8_t>(in[last] >> 4);
     negative = sign == 0xB || sign == 0xD;
-    return bad == 0 && sign >= 0xA;
+    return bad == 0 && digit <= 9 && sign >= 0xA;
 }
 
 // The edited text, read from the field's bytes where they stand and written once: fixed, every
