@@ -3,6 +3,7 @@
 #include "fields/record_plan.h"
 
 #include <algorithm>
+#include <string>
 
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
@@ -30,32 +31,50 @@ void TakeByte(RecordPlan& plan, int byte, char out, bool untranslatable) {
     plan.translation[byte] = static_cast<uint16_t>(marks << 8 | static_cast<uint8_t>(out));
 }
 
-// Setting 197's translation a byte at a time, then all bytes at once: a translation whose bytes
-// depend on their neighbours (shift states) differs between the two and is no table.
-bool TakeTranslation(TransferClient& client, RecordPlan& plan) {
+// The receive's translation of a run of host bytes (setting 213's encoding, else setting 197's
+// page) without substitution; false when a character of it has none.
+bool TranslateRun(TransferClient& client, const char* source, uint16_t length, char* target, uint16_t room,
+                  uint16_t& written) {
+    if (UsesPcEncoding(client)) {
+        uint32_t substituted = 0;
+        uint32_t fault = 0;
+        written = 0;
+        return procedureTable.ebcdicToPc(client.hwndFrame, client.pcEncoding, 0, source, length, target, room,
+                                         &written, &substituted, &fault) == 0 && written <= room;
+    }
     TranslateTextProc translate =
         client.asciiTranslation != 0 ? procedureTable.ebcdicToAscii : procedureTable.ebcdicToAnsi;
     if (translate == nullptr) return false;
-    char every[256];
+    written = length;
+    return translate(client.hwndFrame, source, target, length, &written) == 0 && written == length;
+}
+
+// Each host byte translated alone; a byte that has no single PC byte (untranslatable, several
+// bytes in a multi-byte encoding, a shift) is left to the general code. Then every other byte in
+// one run, blanks first and last: a translation whose bytes depend on their neighbours, or that
+// drops blanks at an end, differs from the table and makes none.
+bool TakeTranslation(TransferClient& client, RecordPlan& plan) {
+    std::string blanks, others;
     for (int byte = 0; byte < 256; ++byte) {
-        every[byte] = static_cast<char>(byte);
-        uint16_t count = 1;
-        char out = 0;
-        const uint16_t result = translate(client.hwndFrame, &every[byte], &out, 1, &count);
-        if (count != 1) return false;
-        TakeByte(plan, byte, out, result != 0);
+        const char host = static_cast<char>(byte);
+        char out[8] = {};
+        uint16_t written = 0;
+        const bool single = TranslateRun(client, &host, 1, out, sizeof out, written) && written == 1;
+        TakeByte(plan, byte, single ? out[0] : '\0', !single);
+        if ((plan.translation[byte] >> 8 & kByteToday) != 0) continue;
+        (out[0] == ' ' ? blanks : others).push_back(host);
     }
-    char together[256];
-    uint16_t count = 256;
-    translate(client.hwndFrame, every, together, 256, &count);
-    if (count != 256) return false;
-    int blanks = 0;
-    for (int byte = 0; byte < 256; ++byte) {
-        const uint16_t entry = plan.translation[byte];
-        if ((entry >> 8 & kByteToday) == 0 && together[byte] != static_cast<char>(entry)) return false;
-        if (static_cast<char>(entry) == ' ' && (entry >> 8 & kByteToday) == 0 && blanks++ == 0) plan.hostBlank = byte;
+    const std::string run = blanks + others + blanks;
+    std::string together(run.size(), '\0');
+    uint16_t written = 0;
+    if (!TranslateRun(client, run.data(), static_cast<uint16_t>(run.size()), together.data(),
+                      static_cast<uint16_t>(together.size()), written) || written != run.size()) {
+        return false;
     }
-    if (blanks != 1) plan.hostBlank = -1;
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (together[i] != static_cast<char>(plan.translation[static_cast<uint8_t>(run[i])])) return false;
+    }
+    plan.hostBlank = blanks.size() == 1 ? static_cast<uint8_t>(blanks[0]) : -1;
     return true;
 }
 
@@ -125,7 +144,7 @@ void TakeLineForm(TransferClient& client, RecordPlan& plan) {
 
 std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDescription* fieldList) {
     if (client.receiveToFile == 0 || !IsTextType(client.receiveFileType) || !OurPcSupportIsBound() ||
-        UsesPcEncoding(client) || fieldList == nullptr || IsSourceDataColumn(fieldList)) {
+        fieldList == nullptr || IsSourceDataColumn(fieldList)) {
         return nullptr;
     }
     auto plan = std::make_unique<RecordPlan>();

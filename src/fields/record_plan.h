@@ -52,8 +52,9 @@ struct RecordPlan {
 
 // The plan for the receive's text file, or null where the record-by-record conversion serves
 // the file: the display, another PC Support (its edited-text or extended translations absent),
-// setting 213's encodings, graphic fields as characters, the source column, a translation that
-// is not one byte for one.
+// graphic fields as characters, the source column, a translation whose bytes depend on their
+// neighbours. Host bytes that do not become one PC byte each (in UTF-8, all but ASCII) are left
+// to the record-by-record conversion, record by record.
 std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDescription* fieldList);
 
 // ConvertRecordToText's line for the `length` bytes at `buffer` by `plan`: its text, and its

@@ -64,7 +64,7 @@ struct Receive {
     TransferClient& client;
     FieldDescription* fieldList = nullptr;
     // Made with the field list and dropped with it; null where records are converted one by one.
-    std::unique_ptr<RecordPlan> plan;
+    std::unique_ptr<RecordPlan> plan = nullptr;
     uint16_t lineCount = 0;
     uint16_t fileOption = 0;
 };

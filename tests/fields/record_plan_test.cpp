@@ -47,6 +47,8 @@ struct Form {
     uint16_t stringDelimiter = 0;
     uint16_t lineEnd = 0;
     uint16_t asciiTranslation = 1;
+    uint16_t pcEncoding = 0;  // setting 213's, by number; 0: setting 197's page
+    uint16_t pcEncodingMaxBytes = 0;
 };
 
 const Form kForms[] = {
@@ -64,6 +66,9 @@ const Form kForms[] = {
     {"line feed only", 0, 0, 0, 0, 0, 1},
     {"ANSI", 0, 0, 0, 0, 0, 0, 0},
     {"full, untrimmed, quoted", kQuoteAlways, kTrimNone, 1},
+    {"UTF-8", 0, 0, 0, 0, 0, 0, 1, pcsupport::kEncodingUtf8, 4},
+    {"UTF-8, untrimmed, quoted", kQuoteAlways, kTrimNone, 0, 0, 0, 0, 1, pcsupport::kEncodingUtf8, 4},
+    {"cp850", 0, 0, 0, 0, 0, 0, 1, 850, 1},
 };
 
 class RecordPlanTest : public LibraryTest {
@@ -95,6 +100,8 @@ protected:
         client->stringDelimiter = form.stringDelimiter;
         client->lineEnd = form.lineEnd;
         client->asciiTranslation = form.asciiTranslation;
+        client->pcEncoding = form.pcEncoding;
+        client->pcEncodingMaxBytes = form.pcEncodingMaxBytes;
     }
     Outcome Finish(const char* line, uint16_t length, const std::string& record) {
         Outcome outcome{line != nullptr ? std::string(line, length) : "<refused>", host.Messages(), {}};
@@ -128,7 +135,7 @@ protected:
     };
     Counts Compare(std::vector<FieldDescription>& fields, const std::vector<std::string>& records) {
         Counts counts;
-        for (uint16_t fileType : {0, 1, 2, 5}) {
+        for (uint16_t fileType : {uint16_t{0}, uint16_t{1}, uint16_t{2}, uint16_t{5}}) {
             for (int32_t decimalSetting : {6, 2}) {
                 for (const Form& form : kForms) {
                     Choose(fileType, decimalSetting, form);
