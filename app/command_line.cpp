@@ -11,14 +11,33 @@
 namespace vxfr {
 namespace {
 
-constexpr std::initializer_list<uint16_t> kGlobalSettings = {39, 176, 197, 213, 215, 270};
+constexpr std::initializer_list<uint16_t> kGlobalSettings = {
+    VXFR_SETTING_LINK_MODE, VXFR_SETTING_FILE_OPTION, VXFR_SETTING_TRANSLATION,
+    VXFR_SETTING_PC_ENCODING, VXFR_SETTING_SUBSTITUTE, VXFR_SETTING_GRAPHIC_FORM};
 constexpr std::initializer_list<uint16_t> kReceiveSettings = {
-    118, 120, 124, 125, 126, 127, 128, 130, 134, 135, 136, 137, 138, 139, 141, 149, 196, 214};
+    VXFR_SETTING_RECEIVE_WRITES_FDF, VXFR_SETTING_RECEIVE_TYPE, VXFR_SETTING_TIME_FORMAT,
+    VXFR_SETTING_DATE_FORMAT, VXFR_SETTING_TIME_SEPARATOR, VXFR_SETTING_DATE_SEPARATOR,
+    VXFR_SETTING_IGNORE_DECIMAL_ERRORS, VXFR_SETTING_DECIMAL_SEPARATOR, VXFR_SETTING_SELECT,
+    VXFR_SETTING_WHERE, VXFR_SETTING_GROUP_BY, VXFR_SETTING_ORDER_BY, VXFR_SETTING_LEADING_WHERE,
+    VXFR_SETTING_HAVING, VXFR_SETTING_RECEIVE_FDF, VXFR_SETTING_SORT_SEQUENCE,
+    VXFR_SETTING_COUNT_ROWS, VXFR_SETTING_BYTE_ORDER_MARK};
 constexpr std::initializer_list<uint16_t> kSendSettings = {
-    117, 119, 121, 122, 123, 124, 125, 126, 127, 128, 130, 132, 133, 140, 149, 150, 151};
+    VXFR_SETTING_SEND_USES_FDF, VXFR_SETTING_SEND_TYPE, VXFR_SETTING_HOST_FILE_TYPE,
+    VXFR_SETTING_AUTHORITY, VXFR_SETTING_RECORD_LENGTH, VXFR_SETTING_TIME_FORMAT,
+    VXFR_SETTING_DATE_FORMAT, VXFR_SETTING_TIME_SEPARATOR, VXFR_SETTING_DATE_SEPARATOR,
+    VXFR_SETTING_IGNORE_DECIMAL_ERRORS, VXFR_SETTING_DECIMAL_SEPARATOR, VXFR_SETTING_FILE_TEXT,
+    VXFR_SETTING_MEMBER_TEXT, VXFR_SETTING_SEND_FDF, VXFR_SETTING_SORT_SEQUENCE,
+    VXFR_SETTING_CREATE, VXFR_SETTING_REFFILE};
 // The text form of PC files (settings beyond the seed's), by direction.
-constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {201, 204, 205, 206, 207, 208, 209, 232, 233};
-constexpr std::initializer_list<uint16_t> kSendFormSettings = {201, 202, 203, 204, 205, 206, 211, 229, 232, 233, 234};
+constexpr std::initializer_list<uint16_t> kReceiveFormSettings = {
+    VXFR_SETTING_HEADER, VXFR_SETTING_FIELD_DELIMITER, VXFR_SETTING_STRING_DELIMITER,
+    VXFR_SETTING_QUOTE, VXFR_SETTING_TRIM, VXFR_SETTING_NUMBERS, VXFR_SETTING_EOL,
+    VXFR_SETTING_RECORD_FORMAT, VXFR_SETTING_RDW_ORDER};
+constexpr std::initializer_list<uint16_t> kSendFormSettings = {
+    VXFR_SETTING_HEADER, VXFR_SETTING_SKIP_LINES, VXFR_SETTING_APPEND,
+    VXFR_SETTING_FIELD_DELIMITER, VXFR_SETTING_STRING_DELIMITER, VXFR_SETTING_QUOTE,
+    VXFR_SETTING_SEND_FIELDS, VXFR_SETTING_STRICT_FIELDS, VXFR_SETTING_RECORD_FORMAT,
+    VXFR_SETTING_RDW_ORDER, VXFR_SETTING_BLANK_NUMBERS};
 
 bool IsYesNo(const SettingDef& def) {
     return def.choices.size() == 2 && std::string(def.choices[0].name) == "no" &&
@@ -39,7 +58,7 @@ std::string Describe(const SettingDef& def) {
         for (const char* name : TypeNamesOfVxfr(def.number)) help += std::string("|") + name;
         help += ")";
     }
-    help += "; default: " + DefaultText(def) + (def.number == 213 ? " (the locale's)" : "");
+    help += "; default: " + DefaultText(def) + (def.number == VXFR_SETTING_PC_ENCODING ? " (the locale's)" : "");
     if (std::optional<int32_t> classic = ClassicForm(def.number))
         help += " (--classic: " + DescribeNumber(def, *classic) + ")";
     return help;
@@ -118,12 +137,12 @@ struct DescribedSetting {
     const char* sets;  // what the file's line sets
 };
 constexpr DescribedSetting kDescribedSettings[] = {
-    {119, "--type", "PCFT line sets the PC file type"},
-    {124, "--time-format", "PCFO line sets the time format"},
-    {125, "--date-format", "PCFO line sets the date format"},
-    {126, "--time-separator", "PCFO line sets the time separator"},
-    {127, "--date-separator", "PCFO line sets the date separator"},
-    {130, "--decimal-separator", "PCFO line sets the decimal separator"},
+    {VXFR_SETTING_SEND_TYPE, "--type", "PCFT line sets the PC file type"},
+    {VXFR_SETTING_TIME_FORMAT, "--time-format", "PCFO line sets the time format"},
+    {VXFR_SETTING_DATE_FORMAT, "--date-format", "PCFO line sets the date format"},
+    {VXFR_SETTING_TIME_SEPARATOR, "--time-separator", "PCFO line sets the time separator"},
+    {VXFR_SETTING_DATE_SEPARATOR, "--date-separator", "PCFO line sets the date separator"},
+    {VXFR_SETTING_DECIMAL_SEPARATOR, "--decimal-separator", "PCFO line sets the decimal separator"},
 };
 
 bool RefuseOverruledOptions(const Settings& settings, std::string& error) {
@@ -205,7 +224,8 @@ CLI::App* AddShowCommand(CLI::App& app, Invocation& invocation) {
     CLI::App* show = app.add_subcommand("show", "show the rows of a host file query, page by page");
     show->add_option("HOSTFILE", invocation.hostFile, "LIB/FILE or LIB/FILE(MEMBER)")->required();
     for (uint16_t number : kReceiveSettings)
-        if (number != 118 && number != 120 && number != 141)
+        if (number != VXFR_SETTING_RECEIVE_WRITES_FDF && number != VXFR_SETTING_RECEIVE_TYPE &&
+            number != VXFR_SETTING_RECEIVE_FDF)
             AddSettingOption(*show, *FindSetting(number), invocation);
     AddSetOption(*show, invocation);
     return show;
@@ -306,7 +326,7 @@ CLI::App* AddSettingsCommand(CLI::App& app, Invocation& invocation) {
     for (const SettingDef& def : SettingTable()) {
         bool global = false;
         for (uint16_t number : kGlobalSettings) global = global || number == def.number;
-        if (!global && def.number != 40) AddSettingOption(*settings, def, invocation);
+        if (!global && def.number != VXFR_SETTING_SYSTEM) AddSettingOption(*settings, def, invocation);
     }
     AddSetOption(*settings, invocation);
     return settings;

@@ -23,6 +23,7 @@
 #include "hostdb/record_codec.h"
 #include "codec/decimal_codec.h"
 #include "core/message_ids.h"
+#include "link/pc_file_types.h"
 
 namespace vxfr {
 namespace {
@@ -34,9 +35,13 @@ using vxfrpcs::kMessageFramingRefused;
 using vxfrpcs::kMessageNoSegment;
 using vxfrpcs::kMessageSegmentRule;
 
-constexpr int32_t kHostRecordType = 4;
-constexpr uint16_t kSendType = 119;
-constexpr uint16_t kReceiveType = 120;
+constexpr uint16_t kSendType = VXFR_SETTING_SEND_TYPE;
+constexpr uint16_t kReceiveType = VXFR_SETTING_RECEIVE_TYPE;
+
+// A PC file of the host's own records, whose framing vxfr reads and writes itself.
+bool HoldsHostRecords(int32_t type) {
+    return type >= 0 && type <= UINT16_MAX && vxfrpcs::HasLayout(static_cast<uint16_t>(type), vxfrpcs::PcFileLayout::kHostRecords);
+}
 constexpr uint8_t kEbcdicBlank = 0x40;
 
 struct Target {
@@ -227,16 +232,16 @@ int CheckRecords(const std::string& file, const std::vector<FramedRecord>& recor
 
 bool UsesRawFraming(const Invocation& invocation, const Settings& settings) {
     if (invocation.command == "send") {
-        return settings.Number(kSendType) == kHostRecordType &&
+        return HoldsHostRecords(settings.Number(kSendType)) &&
                (settings.Number(kRecordFormat) != 0 || !invocation.segments.empty() || settings.Number(kBlankNumbers) == 1);
     }
-    return invocation.command == "receive" && settings.Number(kReceiveType) == kHostRecordType &&
+    return invocation.command == "receive" && HoldsHostRecords(settings.Number(kReceiveType)) &&
            FormatOf(settings) != RecordFormat::Fixed;
 }
 
 bool CheckRawFraming(const Invocation& invocation, const Settings& settings, std::string& error) {
     const bool send = invocation.command == "send";
-    const bool host = settings.Number(send ? kSendType : kReceiveType) == kHostRecordType;
+    const bool host = HoldsHostRecords(settings.Number(send ? kSendType : kReceiveType));
     if (!invocation.segments.empty() && !(send && host)) {
         error = "--segment routes the records of a send with --type host";
         return false;
