@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fields/field_description.h"
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/record_plan.h"
 #include "codec/host_charset.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
@@ -23,6 +25,7 @@
 #include "codec/decimal_codec.h"
 #include "pcsupport/pcsupport_modules.h"
 #include "send/host_record_from_pc.h"
+#include "send/line_plan.h"
 
 namespace vxfrpcs::bench {
 namespace {
@@ -66,6 +69,7 @@ void BindPcSupport() {
     t.packedToDos = Bind<HostToDosProc>(transform, procname::kPackedToDos);
     t.decimalToEditedText = Bind<DecimalToEditedTextProc>(transform, procname::kDecimalToEditedText);
     t.textToDecimal = Bind<TextToDecimalFieldProc>(transform, procname::kTextToDecimal);
+    t.ebcdicToPc = Bind<TranslateFieldProc>(LookupRouterProcedure, procname::kEbcdicToPc);
 }
 
 // The ORDERS field list as the host describes it, and kRecords host records of its rows.
@@ -172,6 +176,47 @@ BENCHMARK_CAPTURE(RecordToText, display, kDisplay);
 BENCHMARK_CAPTURE(RecordToText, seed_fixed_0, 0, true);
 BENCHMARK_CAPTURE(RecordToText, seed_csv_2, 2, true);
 
+// The receive driver's path: the file's plan made once, then each record written into its line
+// in one pass, read where it stands. Before timing, every record's line is checked against
+// ConvertRecordToText's and to have been the one pass's own.
+bool OnePassMatches(Setup& setup, RecordPlan& plan, std::vector<std::string>& records) {
+    const Workload& orders = Orders();
+    for (std::string& record : records) {
+        std::memcpy(setup.buffer, record.data(), record.size());
+        auto length = static_cast<uint16_t>(record.size());
+        if (ConvertRecordToText(setup.client, length, setup.buffer, orders.List()) != 1) return false;
+        const std::string want(setup.buffer, length);
+        length = static_cast<uint16_t>(record.size());
+        const char* line = ConvertPlannedRecord(setup.client, plan, length, record.data(), 0);
+        if (line != plan.line.data() || std::string(line, length) != want) return false;
+    }
+    return true;
+}
+
+void RecordToTextOnePass(benchmark::State& state, uint16_t fileType) {
+    const Workload& orders = Orders();
+    Setup setup;
+    setup.Receive(fileType);
+    std::unique_ptr<RecordPlan> plan = MakeRecordPlan(setup.client, orders.List());
+    std::vector<std::string> records = orders.records;
+    if (plan == nullptr || !OnePassMatches(setup, *plan, records)) {
+        Refused(state, "no plan, or its lines are not ConvertRecordToText's");
+        return;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        std::string& record = records[next++ % kRecords];
+        auto length = static_cast<uint16_t>(record.size());
+        benchmark::DoNotOptimize(ConvertPlannedRecord(setup.client, *plan, length, record.data(), 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(RecordToTextOnePass, fixed_0, 0);
+BENCHMARK_CAPTURE(RecordToTextOnePass, quoted_csv_1, 1);
+BENCHMARK_CAPTURE(RecordToTextOnePass, csv_2, 2);
+BENCHMARK_CAPTURE(RecordToTextOnePass, tsv_5, 5);
+
 void RecordToFixedFields(benchmark::State& state) {
     const Workload& orders = Orders();
     Setup setup;
@@ -220,12 +265,13 @@ void LineToHost(benchmark::State& state, uint16_t fileType, bool seed = false) {
     const std::vector<std::string> lines = PcForms(setup, fileType);
     setup.client.sendFileType = fileType;
     if (seed) procedureTable.textToDecimal = nullptr;
+    // The field list read once for the file, as the send driver does.
+    LinePlan plan(setup.client, orders.List(), kOrdersRecordLength);
     size_t next = 0;
     for (auto _ : state) {
         const std::string& line = lines[next++ % kRecords];
         std::memcpy(setup.buffer, line.data(), line.size());
-        if (ConvertLineToHost(setup.client, setup.buffer, static_cast<uint16_t>(line.size()),
-                              kOrdersRecordLength, orders.List()) != 1) {
+        if (ConvertPlannedLine(plan, setup.buffer, static_cast<uint16_t>(line.size()), 0, nullptr) != 1) {
             Refused(state, "line refused");
             break;
         }
@@ -355,6 +401,24 @@ void AsciiToPacked(benchmark::State& state) {
     });
 }
 BENCHMARK(AsciiToPacked);
+
+// Our PC Support's text-to-decimal procedure on the texts as a delimited line's split leaves
+// them: the one reading that takes a send's zoned and packed fields to host bytes.
+void TextToZoned(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::price, 0), [](const char* in, char* out) {
+        return procedureTable.textToDecimal(1, out, in, static_cast<uint16_t>(std::strlen(in)), kEditedZoned, 9, 2, '.');
+    });
+}
+BENCHMARK(TextToZoned);
+
+void TextToPacked(benchmark::State& state) {
+    Setup setup;
+    Numeric(state, Texts(&OrderRow::amount, 0), [](const char* in, char* out) {
+        return procedureTable.textToDecimal(1, out, in, static_cast<uint16_t>(std::strlen(in)), kEditedPacked, 6, 2, '.');
+    });
+}
+BENCHMARK(TextToPacked);
 
 void Ascii11ToBin4(benchmark::State& state) {
     Setup setup;

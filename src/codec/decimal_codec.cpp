@@ -1,10 +1,9 @@
-// The host numeric forms and their one text form. Every encoder parses the text into the digits
-// of the field's scale first (ParseDecimalText), so no form rounds, cuts or rescales a value.
+// The host numeric forms and their one text form. Every encoder reads the text once
+// (ReadNumberText) and places its digits at the field's scale, so no form rounds, cuts or
+// rescales a value.
 #include "codec/decimal_codec.h"
 
-#include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace vxfrpcs::codec {
 namespace {
@@ -17,12 +16,6 @@ bool IsDecimalCharacter(char c) { return c == '.' || c == ','; }
 bool ReadSign(uint8_t nibble, bool& negative) {
     negative = nibble == 0xB || nibble == 0xD;
     return nibble >= 0xA;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The text form of `count` decoded digits; a decimal data error gives zeros, sign blank. Zero
@@ -47,87 +40,116 @@ bool IsValidDecimalField(int digits, int decimals) {
     return digits >= 1 && digits <= kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
 }
 
+bool ReadNumberText(std::string_view text, char decimalChar, NumberText& number) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    while (end > p && end[-1] == ' ') --end;
+    number = NumberText{};
+    number.whole = number.places = p;
+    if (p == end) return true;
+    char sign = 0;
+    if (IsSign(*p)) {
+        sign = *p++;
+    } else if (IsSign(end[-1])) {
+        sign = *--end;
+    }
+    const char* point = end;
+    for (const char* c = p; c < end; ++c) {
+        if (IsDigit(*c)) continue;
+        const bool isPoint = decimalChar != 0 ? *c == decimalChar : IsDecimalCharacter(*c);
+        if (!isPoint || point != end) return false;  // a letter, a blank, a second sign or point
+        point = c;
+    }
+    const bool hasPoint = point < end;
+    if (end - p == (hasPoint ? 1 : 0)) return false;  // a sign or a decimal character alone
+    const char* whole = p;
+    while (whole < point && *whole == '0') ++whole;
+    const char* places = hasPoint ? point + 1 : end;
+    const char* placesEnd = end;
+    while (placesEnd > places && placesEnd[-1] == '0') --placesEnd;
+    number.negative = sign == '-';
+    number.hasPoint = hasPoint;
+    number.whole = whole;
+    number.wholeCount = static_cast<size_t>(point - whole);
+    number.places = places;
+    number.placeCount = static_cast<size_t>(placesEnd - places);
+    return true;
+}
+
 namespace {
 
-// The value of a parsed number at the field's scale; false when it does not fit.
-bool ScaleDigits(std::string_view whole, std::string_view fraction, bool minus, int digits, int decimals,
-                 FixedDigits& value) {
-    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+// The text read up to a zero byte, which ends it: looked for only when the whole text is no
+// number, so that the common text is read once.
+bool ReadToZeroByte(std::string_view text, char decimalChar, NumberText& number) {
+    if (ReadNumberText(text, decimalChar, number)) return true;
+    const size_t zero = text.find('\0');
+    return zero != std::string_view::npos && ReadNumberText(text.substr(0, zero), decimalChar, number);
+}
+
+// A valid field has room for the number's whole digits and its places.
+bool FitsField(const NumberText& number, int digits, int decimals) {
+    return IsValidDecimalField(digits, decimals) && number.wholeCount <= static_cast<size_t>(digits - decimals) &&
+           number.placeCount <= static_cast<size_t>(decimals);
+}
+
+// The digit values (0..9) of the read number at a field's scale, `digits` of them; false when it
+// does not fit (an invalid field too). Zero is never negative.
+bool ScaleNumber(const NumberText& number, int digits, int decimals, uint8_t* values, bool& negative) {
+    if (!FitsField(number, digits, decimals)) return false;
     const size_t wholeRoom = static_cast<size_t>(digits - decimals);
-    const size_t places = static_cast<size_t>(decimals);
-    if (whole.size() > wholeRoom) return false;
-    if (fraction.size() > places) {
-        for (char c : fraction.substr(places)) {
-            if (c != '0') return false;
-        }
-        fraction = fraction.substr(0, places);
-    }
-    // All zeros first (a fixed size, so no library call), then the few digits in place.
-    std::memset(value.digit, '0', sizeof value.digit);
-    char* out = value.digit + (wholeRoom - whole.size());
-    for (char c : whole) *out++ = c;
-    for (char c : fraction) *out++ = c;
-    bool nonzero = !whole.empty();
-    for (char c : fraction) nonzero = nonzero || c != '0';
-    value.negative = minus && nonzero;
+    std::memset(values, 0, static_cast<size_t>(digits));
+    uint8_t* out = values + (wholeRoom - number.wholeCount);
+    for (size_t i = 0; i < number.wholeCount; ++i) *out++ = static_cast<uint8_t>(number.whole[i] - '0');
+    for (size_t i = 0; i < number.placeCount; ++i) *out++ = static_cast<uint8_t>(number.places[i] - '0');
+    negative = number.negative && !number.IsZero();
     return true;
 }
 
 }  // namespace
 
+bool WriteZoned(const NumberText& number, int digits, int decimals, uint8_t* out) {
+    if (!FitsField(number, digits, decimals)) return false;
+    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    // Zeros first, then the few digits in place: a digit character's low nibble is its value.
+    const size_t count = static_cast<size_t>(digits);
+    std::memset(out, 0xF0, count);
+    uint8_t* at = out + (wholeRoom - number.wholeCount);
+    for (size_t i = 0; i < number.wholeCount; ++i) at[i] = static_cast<uint8_t>(0xF0 | number.whole[i]);
+    for (size_t i = 0; i < number.placeCount; ++i) out[wholeRoom + i] = static_cast<uint8_t>(0xF0 | number.places[i]);
+    if (number.negative && !number.IsZero()) out[count - 1] &= 0xDF;  // zone F -> D
+    return true;
+}
+
+bool WritePacked(const NumberText& number, int digits, int decimals, uint8_t* out) {
+    if (!FitsField(number, digits, decimals)) return false;
+    const size_t wholeRoom = static_cast<size_t>(digits - decimals);
+    // Zeros first, then the few digits in their nibbles: an even digit count leaves the first
+    // nibble unused, the last one is the sign.
+    const size_t length = static_cast<size_t>(PackedLength(digits));
+    std::memset(out, 0, length);
+    const size_t unused = 2 * length - 1 - static_cast<size_t>(digits);
+    auto put = [out](size_t nibble, char digit) {
+        const auto value = static_cast<uint8_t>(digit & 0x0F);
+        out[nibble / 2] |= nibble % 2 == 0 ? static_cast<uint8_t>(value << 4) : value;
+    };
+    const size_t wholeAt = unused + wholeRoom - number.wholeCount;
+    for (size_t i = 0; i < number.wholeCount; ++i) put(wholeAt + i, number.whole[i]);
+    for (size_t i = 0; i < number.placeCount; ++i) put(unused + wholeRoom + i, number.places[i]);
+    out[length - 1] = static_cast<uint8_t>(out[length - 1] | (number.negative && !number.IsZero() ? 0xD : 0xF));
+    return true;
+}
+
 bool ParseDecimalDigits(std::string_view text, int digits, int decimals, FixedDigits& value,
                         char decimalChar) {
-    if (!IsValidDecimalField(digits, decimals)) return false;
-    auto isPoint = [decimalChar](char c) {
-        return decimalChar != 0 ? c == decimalChar : IsDecimalCharacter(c);
-    };
-    // The common form first, in one pass: an optional leading '-', digits, an optional point.
-    {
-        const char point = decimalChar != 0 ? decimalChar : '.';
-        const char* p = text.data();
-        const char* end = p + text.size();
-        const bool minus = p < end && *p == '-';
-        if (minus) ++p;
-        const char* whole = p;
-        while (p < end && IsDigit(*p)) ++p;
-        std::string_view wholePart(whole, static_cast<size_t>(p - whole));
-        std::string_view fraction;
-        if (p < end && *p == point) {
-            const char* first = ++p;
-            while (p < end && IsDigit(*p)) ++p;
-            fraction = {first, static_cast<size_t>(p - first)};
-        }
-        if (p == end && !(wholePart.empty() && fraction.empty())) {
-            return ScaleDigits(wholePart, fraction, minus, digits, decimals, value);
-        }
+    NumberText number;
+    uint8_t values[kMaxDecimalDigits];
+    if (!ReadToZeroByte(text, decimalChar, number) ||
+        !ScaleNumber(number, digits, decimals, values, value.negative)) {
+        return false;
     }
-    if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
-    text = TrimBlanks(text);
-    if (text.empty()) {
-        value.negative = false;
-        std::memset(value.digit, '0', static_cast<size_t>(digits));
-        return true;
-    }
-    char sign = '+';
-    if (IsSign(text.front())) {
-        sign = text.front();
-        text.remove_prefix(1);
-    } else if (IsSign(text.back())) {
-        sign = text.back();
-        text.remove_suffix(1);
-    }
-    size_t point = text.size();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isPoint(text[i]) && point == text.size()) {
-            point = i;
-        } else if (!IsDigit(text[i])) {
-            return false;  // a letter, a blank, a second sign or decimal character
-        }
-    }
-    std::string_view whole = text.substr(0, point);
-    std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view{};
-    if (whole.empty() && fraction.empty()) return false;  // a sign or a decimal character alone
-    return ScaleDigits(whole, fraction, sign == '-', digits, decimals, value);
+    for (int i = 0; i < digits; ++i) value.digit[i] = static_cast<char>('0' + values[i]);
+    return true;
 }
 
 bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value) {
@@ -150,12 +172,8 @@ std::string FormatDecimalText(const ScaledDigits& value, int decimals) {
 }
 
 bool EncodeZoned(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar) {
-    FixedDigits value;
-    if (!ParseDecimalDigits(text, digits, decimals, value, decimalChar)) return false;
-    const size_t count = static_cast<size_t>(digits);
-    for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(0xF0 | (value.digit[i] - '0'));
-    if (value.negative) out[count - 1] &= 0xDF;  // zone F -> D
-    return true;
+    NumberText number;
+    return ReadToZeroByte(text, decimalChar, number) && WriteZoned(number, digits, decimals, out);
 }
 
 bool DecodeZoned(const uint8_t* in, int digits, int decimals, std::string& text) {
@@ -190,21 +208,8 @@ bool DecodeZonedTo(const uint8_t* in, int digits, int decimals, char* out) {
 }
 
 bool EncodePacked(std::string_view text, int digits, int decimals, uint8_t* out, char decimalChar) {
-    FixedDigits value;
-    if (!ParseDecimalDigits(text, digits, decimals, value, decimalChar)) return false;
-    // Nibbles: an unused leading 0 for an even digit count, the digits, the sign.
-    char nibbles[kMaxDecimalDigits + 1];
-    const size_t unused = static_cast<size_t>(2 * PackedLength(digits) - 1 - digits);
-    nibbles[0] = '0';
-    std::memcpy(nibbles + unused, value.digit, static_cast<size_t>(digits));
-    size_t length = static_cast<size_t>(PackedLength(digits));
-    for (size_t i = 0; i < length; ++i) {
-        uint8_t high = static_cast<uint8_t>(nibbles[2 * i] - '0');
-        uint8_t low = i + 1 == length ? (value.negative ? 0xD : 0xF)
-                                      : static_cast<uint8_t>(nibbles[2 * i + 1] - '0');
-        out[i] = static_cast<uint8_t>(high << 4 | low);
-    }
-    return true;
+    NumberText number;
+    return ReadToZeroByte(text, decimalChar, number) && WritePacked(number, digits, decimals, out);
 }
 
 bool DecodePacked(const uint8_t* in, int digits, int decimals, std::string& text) {

@@ -46,6 +46,25 @@ struct ScaledDigits {
 // characters), more integer digits than digits - decimals (leading zeros do not count), or more
 // decimal places than `decimals` unless every extra place is '0'. Nothing is rounded or cut.
 bool ParseDecimalText(std::string_view text, int digits, int decimals, ScaledDigits& value);
+// A number text read once, by the rules above: its sign and where its significant digits stand
+// in the text, the whole part without leading zeros and the places without trailing zeros, so
+// that a number fits a field by its value. `decimalChar` other than zero is the only decimal
+// character. Blanks only (or an empty text) is zero: no digits at all. A zero byte is no part of
+// a number. The sign is as written: a zero may read as negative.
+struct NumberText {
+    bool negative = false;
+    bool hasPoint = false;
+    const char* whole = nullptr;
+    size_t wholeCount = 0;
+    const char* places = nullptr;
+    size_t placeCount = 0;
+    bool IsZero() const { return wholeCount == 0 && placeCount == 0; }
+};
+bool ReadNumberText(std::string_view text, char decimalChar, NumberText& number);
+// The read number at a field's scale as host bytes, with the refusals of the Encode functions
+// below (more whole digits than digits - decimals, more places than decimals).
+bool WriteZoned(const NumberText& number, int digits, int decimals, uint8_t* out);
+bool WritePacked(const NumberText& number, int digits, int decimals, uint8_t* out);
 // The same into a fixed array, for the per-record paths: `digits` characters in `digit`. A
 // `decimalChar` other than zero is the only decimal character; the other one is then refused.
 struct FixedDigits {

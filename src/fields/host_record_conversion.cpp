@@ -82,11 +82,6 @@ bool ReplaceSubstitutes(TransferClient& client, bool display, char* text, uint16
     return true;
 }
 
-bool IsSourceDataColumn(const FieldDescription* fieldList) {
-    return fieldList && !fieldList->next &&
-           std::memcmp(fieldList->description + kFieldNameOffset, "SRCDTA", 6) == 0;
-}
-
 // Room a numeric field's text may take, whatever its description says.
 uint32_t NumericTextRoom(const FieldDescription& field) {
     int16_t decimals = 0;
@@ -125,50 +120,6 @@ bool Grow(TransferClient& client, LineArea& line, uint32_t need) {
 
 inline bool Reserve(TransferClient& client, LineArea& line, uint32_t need) {
     return line.size - line.used >= need || Grow(client, line, need);
-}
-
-// True when one of the `length` characters at `text` is `a` or `b`; eight at a time, since a
-// field holds either mostly neither.
-bool ContainsEither(const char* text, uint32_t length, char a, char b) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
-    const uint64_t maskA = kOnes * static_cast<uint8_t>(a);
-    const uint64_t maskB = kOnes * static_cast<uint8_t>(b);
-    uint32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        // A byte equal to the mark leaves a zero byte in the exclusive or.
-        uint64_t x = word ^ maskA;
-        uint64_t y = word ^ maskB;
-        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighs) return true;
-    }
-    for (; i < length; ++i) {
-        if (text[i] == a || text[i] == b) return true;
-    }
-    return false;
-}
-
-// Doubles every quotation mark of the `length` characters at `text`; returns the new length.
-uint32_t DoubleQuotes(char* text, uint32_t length, char quote) {
-    for (uint32_t i = 0; i < length; ++i) {
-        if (text[i] != quote) continue;
-        std::memmove(text + i + 1, text + i, length - i);
-        ++length;
-        ++i;
-    }
-    return length;
-}
-
-uint32_t TrimTrailingBlanks(const char* text, uint32_t length) {
-    // The text was written a byte at a time just now: a word read over it waits for those
-    // writes, so the last byte alone decides first whether there is anything to trim.
-    if (length == 0 || text[length - 1] != ' ') return length;
-    // Fields are mostly padding: eight blanks at a time first.
-    static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (length >= 8 && std::memcmp(text + length - 8, kBlanks, 8) == 0) length -= 8;
-    while (length > 0 && text[length - 1] == ' ') --length;
-    return length;
 }
 
 // The host text of a character field at the line's end, through the chosen PC encoding or the
@@ -285,6 +236,11 @@ void AppendNumericField(TransferClient& client, const LineStyle& style, char sep
 }
 
 }  // namespace
+
+bool IsSourceDataColumn(const FieldDescription* fieldList) {
+    return fieldList && !fieldList->next &&
+           std::memcmp(fieldList->description + kFieldNameOffset, "SRCDTA", 6) == 0;
+}
 
 void ZonedToPcZoned(TransferClient&, char* target, const char* source, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {

@@ -31,6 +31,9 @@ uint16_t ConvertRecordToFixedFields(TransferClient& client, uint16_t& length, ch
 uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
                             uint16_t capacity, const char* source, const FieldDescription& field);
 
+// A source member's one column (SRCDTA), whose lines are kept as they are.
+bool IsSourceDataColumn(const FieldDescription* fieldList);
+
 // ',' when setting 130 is 2, else '.'; read anew on every call.
 char DecimalSeparatorChar(TransferClient& client);
 

@@ -312,14 +312,17 @@ uint16_t AsciiToPacked(Window, char* target, const char* source, uint16_t digits
 
 uint16_t TextToDecimal(Window, char* target, const char* source, uint16_t size, uint16_t kind,
                        uint16_t length, uint16_t decimals, char decimalChar) {
-    if (!target || !source || decimalChar == '\0' || std::memchr(source, '\0', size)) return 1;
-    const std::string_view text(source, size);
+    // The reader takes a zero byte for what it is here, a character that is no part of a number.
+    codec::NumberText number;
+    if (!target || !source || decimalChar == '\0' ||
+        !codec::ReadNumberText(std::string_view(source, size), decimalChar, number)) {
+        return 1;
+    }
     switch (kind) {
     case kEditedZoned:
-        return Result(codec::EncodeZoned(text, length, decimals, Bytes(target), decimalChar));
+        return Result(codec::WriteZoned(number, length, decimals, Bytes(target)));
     case kEditedPacked:
-        return Result(codec::EncodePacked(text, codec::PackedDigits(length), decimals,
-                                          Bytes(target), decimalChar));
+        return Result(codec::WritePacked(number, codec::PackedDigits(length), decimals, Bytes(target)));
     default:
         return 1;
     }

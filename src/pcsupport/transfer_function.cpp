@@ -3,6 +3,7 @@
 // pointer and the returned length.
 #include "pcsupport/transfer_function.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -30,6 +31,10 @@ struct Conversation {
     uint16_t systemCcsid = 0;    // of the host system of its last request text: its files' default
     uint16_t recordCcsid = 0;    // of its records, once a request text chose them
     bool recordCcsidKnown = false;
+    // The code pages of its last request that carried no record: the records of a transfer keep
+    // the pages it began with, so that no record waits for the tables' locks.
+    hostdb::ConversationCodePages pages;
+    bool pagesKnown = false;
 };
 
 // The wait notice of each application thread: a conversation takes that of the thread that sends
@@ -40,6 +45,7 @@ struct TransferFunctionState {
     std::mutex mutex;  // the tables below; never held while a conversation's request runs
     std::map<std::string, HostSystemConfig> systems;  // by upper-case name; "" is the default
     std::map<uint32_t, std::shared_ptr<Conversation>> conversations;
+    std::atomic<uint64_t> forgotten{0};  // ends of conversations so far: a remembered one holds while it stays
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
@@ -99,13 +105,28 @@ uint16_t Answer(const hostdb::ConversationReply& reply, char** returnedData, uin
     return reply.code;
 }
 
+// The conversation this thread asked for last, found again without the tables' lock while no
+// conversation has ended since (a record request follows the one before on the same thread).
+struct LastConversation {
+    uint32_t handle = 0;
+    uint64_t forgotten = 0;
+    std::weak_ptr<Conversation> conversation;
+};
+thread_local LastConversation lastConversation;
+
 // The conversation of a handle, made when the handle is 0 (the handle is set then); null when
 // the request ends the conversation, which is forgotten.
 std::shared_ptr<Conversation> FindConversation(uint32_t& handle, uint16_t requestCode) {
     TransferFunctionState& state = State();
+    LastConversation& last = lastConversation;
+    if (handle != 0 && handle == last.handle && requestCode != kRequestEndConversation &&
+        last.forgotten == state.forgotten.load(std::memory_order_acquire)) {
+        if (std::shared_ptr<Conversation> found = last.conversation.lock()) return found;
+    }
     std::lock_guard<std::mutex> lock(state.mutex);
     if (requestCode == kRequestEndConversation) {
         state.conversations.erase(handle);
+        state.forgotten.fetch_add(1, std::memory_order_release);
         handle = 0;
         return nullptr;
     }
@@ -117,6 +138,7 @@ std::shared_ptr<Conversation> FindConversation(uint32_t& handle, uint16_t reques
     }
     std::shared_ptr<Conversation>& slot = state.conversations[handle];
     if (!slot) slot = std::make_shared<Conversation>();
+    last = {handle, state.forgotten.load(std::memory_order_relaxed), slot};
     return slot;
 }
 
@@ -196,6 +218,7 @@ void ResetHostSystems() {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.systems.clear();
         ended.swap(state.conversations);
+        state.forgotten.fetch_add(1, std::memory_order_release);
         SetRecordCcsid(0);
     }
     // Ending a conversation waits for its worker thread, which must not wait for this lock.
@@ -244,11 +267,15 @@ uint16_t TransferFunction(Window, StfCallbackProc, uint32_t* conversation, uint1
             return Answer(host.Fail(error), returnedData, returnedLength);
         }
     }
-    hostdb::ConversationCodePages pages;
-    if (!ConversationPages(slot->systemCcsid, pages)) {
-        return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}), returnedData,
-                      returnedLength);
+    const bool carriesRecord = (requestCode == kRequestRecord || requestCode == kRequestData) && !systemClause;
+    if (!carriesRecord || !slot->pagesKnown) {
+        slot->pagesKnown = ConversationPages(slot->systemCcsid, slot->pages);
+        if (!slot->pagesKnown) {
+            return Answer(host.Fail({hostdb::kHostSystemError, "The host's code pages are not available."}),
+                          returnedData, returnedLength);
+        }
     }
+    const hostdb::ConversationCodePages& pages = slot->pages;
     // Nothing may be thrown back through the transfer function, a C procedure: a request that
     // fails that way is the host system's failure, with its reason.
     hostdb::ConversationReply reply;

@@ -4,6 +4,7 @@
 #include "receive/receive_driver.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/host.h"
 #include "core/message_ids.h"
@@ -11,6 +12,7 @@
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
 #include "fields/pc_encoding.h"
+#include "fields/record_plan.h"
 #include "link/link_start.h"
 #include "link/pc_file_types.h"
 #include "link/progress_status.h"
@@ -61,6 +63,8 @@ void LowerCaseAscii(char* text) {
 struct Receive {
     TransferClient& client;
     FieldDescription* fieldList = nullptr;
+    // Made with the field list and dropped with it; null where records are converted one by one.
+    std::unique_ptr<RecordPlan> plan = nullptr;
     uint16_t lineCount = 0;
     uint16_t fileOption = 0;
 };
@@ -106,6 +110,7 @@ bool TakeFieldList(Receive& run) {
         // A fetch that did not run to its end was cut short by a reported failure; records
         // laid out along a shortened list would be wrong.
         if (stfReply.returnCode != kReturnEndOfData) return false;
+        run.plan = MakeRecordPlan(client, run.fieldList);
     }
     if (client.receiveWritesDescription && client.hPcFile != 0) {
         WriteDescriptionFile(client, run.fieldList);
@@ -157,8 +162,14 @@ bool ReceiveRecords(Receive& run) {
             ReportMessage(client, kMessageTooLong, client.hwndFrame);
             return false;
         }
-        if (toPc != nullptr && toPc(client, length, buffer, run.fieldList, recordNumber) == 0) return false;
-        if (WriteReceivedData(client, buffer, length) == 0) return false;
+        const char* data = buffer;
+        if (run.plan != nullptr) {
+            data = ConvertPlannedRecord(client, *run.plan, length, buffer, recordNumber);
+            if (data == nullptr) return false;
+        } else if (toPc != nullptr && toPc(client, length, buffer, run.fieldList, recordNumber) == 0) {
+            return false;
+        }
+        if (WriteReceivedData(client, data, length) == 0) return false;
         client.movedRecords = static_cast<uint32_t>(recordNumber);
         if (client.receiveToFile == 0) {
             if (PageDisplay(client, run.lineCount) != 0) return false;
@@ -194,6 +205,7 @@ void RunReceive(Receive& run) {
 void CleanUp(Receive& run) {
     TransferClient& client = run.client;
     HostServices& host = Host();
+    run.plan.reset();
     if (NeedsFieldList(client)) FreeFieldList(client, run.fieldList);
     if (stfReply.returnCode != kReturnEndOfData) EndStfRequests(client);
     if (client.hProgress != 0) host.ProgressSetStatus(client.hProgress, kStatusFinished);

@@ -34,6 +34,16 @@ uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
                              const FieldDescription& field, const char* text, uint16_t available,
                              char* output, uint16_t& consumed);
 
+// The same for a caller that knows the field's bytes and scale and the line's separator (0 for
+// fixed columns), as a send's plan does.
+struct NumberPlace {
+    char decimalChar;
+    char separator;
+};
+uint16_t ConvertFieldNumber(TransferClient& client, const NumberPlace& place, const FieldDescription& field,
+                            uint16_t length, int16_t decimals, const char* text, uint16_t available, char* output,
+                            uint16_t& consumed);
+
 // Converts a fixed binary record (host layout, numbers in DOS form) into host form in place;
 // `recordNumber` (0: not known) names the record in a refusal.
 uint16_t ConvertDosRecordToHost(TransferClient& client, char* record, uint16_t recordLength,

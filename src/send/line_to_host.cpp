@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/host.h"
-#include "core/host_memory.h"
 #include "core/link_modes.h"
 #include "core/message_ids.h"
 #include "fields/field_list.h"
@@ -17,6 +16,7 @@
 #include "fields/value_refusal.h"
 #include "link/report.h"
 #include "send/host_record_from_pc.h"
+#include "send/line_plan.h"
 
 namespace vxfrpcs {
 
@@ -149,8 +149,8 @@ const char* NumberRefusal(const char* text, size_t size, char decimalChar) {
 // moves `in` past it. Null, or why the text cannot be stored in the field unchanged. A fixed
 // column is `length` characters wide; in a multi-byte encoding a delimited text may take more
 // bytes than the field, and its translation decides whether it fits.
-const char* TakeCharacterField(const TransferClient& client, const Line& line, uint32_t& in,
-                               char* block, uint16_t length, uint16_t capacity) {
+const char* TakeCharacterField(const TransferClient& client, const PcFileType* type, const Line& line,
+                               uint32_t& in, char* block, uint16_t length, uint16_t capacity) {
     const uint32_t rest = in < line.length ? line.length - in : 0;
     const uint32_t span = CharacterSpan(client, line.text + in, rest, length);
     auto copyFixed = [&] {
@@ -166,7 +166,6 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
     }
     // Quoted comma-separated text with another quote or quoting only where needed reads as
     // comma-separated: a field may stand without quotes.
-    const PcFileType* type = FindPcFileType(client.sendFileType);
     if (type == nullptr || !type->IsDelimited()) {
         copyFixed();
         // Past the line's end every position reads as a blank, one character each.
@@ -191,12 +190,12 @@ const char* TakeCharacterField(const TransferClient& client, const Line& line, u
 // then turned into its UTF-16BE. Null when stored; else why the text is refused, or kReported
 // when the translation has told already.
 inline constexpr const char* kReported = "";
-const char* TakeGraphicField(TransferClient& client, const Line& line, uint32_t& in, const FieldDescription& field,
-                             uint16_t length, char* target, const ValuePlace& place) {
+const char* TakeGraphicField(TransferClient& client, const PcFileType* type, const Line& line, uint32_t& in,
+                             const FieldDescription& field, uint16_t length, char* target, const ValuePlace& place) {
     const auto characters = static_cast<uint16_t>(length / 2);
     const auto capacity = static_cast<uint16_t>(IsMultiByteEncoding(client) ? 4u * characters : characters);
     std::string taken(capacity, ' ');
-    if (const char* why = TakeCharacterField(client, line, in, taken.data(), characters, capacity)) return why;
+    if (const char* why = TakeCharacterField(client, type, line, in, taken.data(), characters, capacity)) return why;
     return GraphicTextToHost(client, field, taken.data(), capacity, target, length, place) != 0 ? nullptr : kReported;
 }
 
@@ -224,24 +223,17 @@ namespace {
 
 // One line's conversion: the line, the record taking shape and where each stands, so that every
 // kind of field is a step of its own. A step returns false after reporting why the line is
-// refused; the owners give the memory back on every path.
+// refused. The work blocks are the plan's.
 struct LineConversion {
+    LinePlan& plan;
     TransferClient& client;
     char* line;
     uint16_t lineLength;
-    uint16_t recordLength;
     ValuePlace place;
-    bool translate;
-    uint16_t blockSize;
-    bool delimited;
     Line text;
-    HostMemory recordMemory;
-    HostMemory blockMemory;
-    char* record = nullptr;
-    char* block = nullptr;
-    // Setting 130 cannot change while one line is converted: read once, at the first number
-    // that uses it.
-    char decimalChar = 0;
+    char* record;
+    char* block;
+    bool delimited;
     uint32_t in = 0;
     uint16_t out = 0;
 
@@ -252,36 +244,17 @@ struct LineConversion {
         ReportValueRefused(client, place, field, line + from, to - from, reason);
         return false;
     }
-    bool Allocate();
-    bool StepOverSeparator(const FieldDescription* first, const FieldDescription& field, bool& missing,
-                           bool* filled);
+    bool StepOverSeparator(bool first, const FieldDescription& field, bool& missing, bool* filled);
     bool TakeGraphic(const FieldDescription& field, uint16_t length, uint32_t start);
-    bool TakeNumber(const FieldDescription& field, uint16_t length, uint32_t start);
+    bool TakeNumber(const FieldDescription& field, uint16_t length, int16_t decimals, uint32_t start);
     bool TakeCharacters(const FieldDescription& field, uint16_t length, uint32_t start, bool missing);
-    bool TakeField(const FieldDescription* first, const FieldDescription& field, bool* filled);
+    bool TakeField(const FieldStep& step, bool first, bool* filled);
 };
 
-bool LineConversion::Allocate() {
-    recordMemory = HostMemory(recordLength, 1);
-    if (translate) blockMemory = HostMemory(blockSize, 1);
-    record = recordMemory.get();
-    block = blockMemory.get();
-    if (record == nullptr || (translate && block == nullptr)) {
-        ReportMessage(client, kMessageNoMemory, client.hwndFrame);
-        return false;
-    }
-    // Without a translation here a character field's text goes straight into the record, so the
-    // record is blanked once instead of the work block once per field.
-    if (!translate) std::memset(record, ' ', recordLength);
-    return true;
-}
-
-// Many writers leave trailing empty fields out: such a field reads as empty, that is blank, zero
-// or no date, unless the send asked for every field to be there.
-bool LineConversion::StepOverSeparator(const FieldDescription* first, const FieldDescription& field,
-                                       bool& missing, bool* filled) {
+bool LineConversion::StepOverSeparator(bool first, const FieldDescription& field, bool& missing,
+                                       bool* filled) {
     missing = false;
-    if (&field == first || !delimited) return true;
+    if (first || !delimited) return true;
     if (in < lineLength) {
         ++in;  // the separator
         return true;
@@ -293,7 +266,7 @@ bool LineConversion::StepOverSeparator(const FieldDescription* first, const Fiel
 }
 
 bool LineConversion::TakeGraphic(const FieldDescription& field, uint16_t length, uint32_t start) {
-    if (const char* why = TakeGraphicField(client, text, in, field, length, record + out, place)) {
+    if (const char* why = TakeGraphicField(client, plan.type, text, in, field, length, record + out, place)) {
         if (why == kReported) return false;
         uint32_t end = delimited ? text.FieldEnd(in) : start + length / 2u;
         if (end < in) end = in;
@@ -304,10 +277,10 @@ bool LineConversion::TakeGraphic(const FieldDescription& field, uint16_t length,
     return true;
 }
 
-bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, uint32_t start) {
+bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, int16_t decimals, uint32_t start) {
     uint32_t begin = in < lineLength ? in : lineLength;
     uint16_t consumed = 0;
-    if (decimalChar == 0 && FieldType(field) != kFieldHex) decimalChar = SendDecimalChar(client);
+    const char decimalChar = FieldType(field) != kFieldHex ? plan.DecimalChar() : 0;
     // The field's value: its quotes taken off, or the line's text to the separator.
     std::string value;
     const char* valueText = line + begin;
@@ -322,10 +295,11 @@ bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, 
     const uint32_t valueSize = delimited && !quoted ? text.FieldEnd(begin) - begin : available;
     std::string graphic;
     if (delimited && IsGraphicField(field)) graphic = PaddedGraphicDigits(valueText, valueSize, length);
-    uint16_t n = graphic.empty()
-                     ? ConvertNumberToHost(client, decimalChar, field, valueText, available, record + out, consumed)
-                     : ConvertNumberToHost(client, decimalChar, field, graphic.data(),
-                                           static_cast<uint16_t>(graphic.size()), record + out, consumed);
+    const NumberPlace numberPlace{decimalChar, plan.form.fieldSeparator};
+    uint16_t n = graphic.empty() ? ConvertFieldNumber(client, numberPlace, field, length, decimals, valueText,
+                                                      available, record + out, consumed)
+                                 : ConvertFieldNumber(client, numberPlace, field, length, decimals, graphic.data(),
+                                                      static_cast<uint16_t>(graphic.size()), record + out, consumed);
     if (!graphic.empty()) consumed = static_cast<uint16_t>(valueSize);
     // A fixed column that the line end cuts: the part that is there is not the value.
     if (!delimited && begin + consumed > lineLength && text.SkipBlanks(begin) < lineLength) {
@@ -346,12 +320,13 @@ bool LineConversion::TakeNumber(const FieldDescription& field, uint16_t length, 
 
 bool LineConversion::TakeCharacters(const FieldDescription& field, uint16_t length, uint32_t start,
                                     bool missing) {
+    const bool translate = plan.translate;
     char* taken = translate ? block : record + out;
     const uint16_t capacity = translate && IsMultiByteEncoding(client)
-                                  ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, blockSize))
+                                  ? static_cast<uint16_t>(std::min<uint32_t>(4u * length, plan.blockSize))
                                   : length;
     if (translate) std::memset(block, ' ', capacity);
-    const char* why = missing ? nullptr : TakeCharacterField(client, text, in, taken, length, capacity);
+    const char* why = missing ? nullptr : TakeCharacterField(client, plan.type, text, in, taken, length, capacity);
     if (why != nullptr) {
         uint32_t end = delimited ? text.FieldEnd(in) : start + length;
         if (end < in) end = in;
@@ -369,15 +344,16 @@ bool LineConversion::TakeCharacters(const FieldDescription& field, uint16_t leng
     return true;
 }
 
-bool LineConversion::TakeField(const FieldDescription* first, const FieldDescription& field, bool* filled) {
+bool LineConversion::TakeField(const FieldStep& step, bool first, bool* filled) {
+    const FieldDescription& field = *step.field;
     bool missing = false;
     if (!StepOverSeparator(first, field, missing, filled)) return false;
     const uint32_t start = in;
-    int16_t decimals = 0;
-    uint16_t length = FieldByteLength(field, decimals);
-    if (length > recordLength - out) return Refuse(&field, in, in, "does not fit the record");
+    const int16_t decimals = step.decimals;
+    const uint16_t length = step.length;
+    if (length > plan.recordLength - out) return Refuse(&field, in, in, "does not fit the record");
     bool moves = true;
-    const bool graphicText = GraphicAsCharacters(client, field, client.hostFileType != kHostFileSource);
+    const bool graphicText = step.graphicText;
     // A missing hexadecimal field is zeros; a missing graphic one is blanks, as its text reads.
     if (missing && FieldType(field) == kFieldHex && !IsGraphicField(field)) {
         std::memset(record + out, 0, length);
@@ -385,10 +361,10 @@ bool LineConversion::TakeField(const FieldDescription* first, const FieldDescrip
     } else if (graphicText) {
         if (!TakeGraphic(field, length, start)) return false;
     } else if (decimals >= 0) {
-        if (!TakeNumber(field, length, start)) return false;
+        if (!TakeNumber(field, length, decimals, start)) return false;
     } else {
         if (!TakeCharacters(field, length, start, missing)) return false;
-        moves = client.hostFileType != kHostFileSource;
+        moves = !plan.sourceMember;
     }
     // A field's text ends at the separator; anything else between would be lost or taken for
     // the next field.
@@ -404,34 +380,36 @@ bool LineConversion::TakeField(const FieldDescription* first, const FieldDescrip
 
 }  // namespace
 
-uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
-                           uint16_t recordLength, const FieldDescription* fieldList,
-                           uint32_t lineNumber, bool* filled) {
-    const bool translate = client.hostFileType == kHostFileSource || SendsHostForm(client);
-    // A character field is taken into a work block only when it is translated afterwards; in a
-    // multi-byte encoding its text may take up to four bytes a character.
-    const auto blockSize = static_cast<uint16_t>(
-        IsMultiByteEncoding(client) ? std::min<uint32_t>(4u * recordLength, 0xFFFF) : recordLength);
-    const TextFormat form = SendTextFormat(client);
-    LineConversion conversion{client, line, lineLength, recordLength, ValuePlace{"line", lineNumber},
-                              translate, blockSize, IsDelimitedType(client.sendFileType),
-                              Line{line, lineLength, form.quote, form.fieldSeparator}, {}, {}};
-    if (!conversion.Allocate()) return 0;
+uint16_t ConvertPlannedLine(LinePlan& plan, char* line, uint16_t lineLength, uint32_t lineNumber,
+                            bool* filled) {
+    if (!plan.Prepare()) return 0;
+    TransferClient& client = plan.client;
+    // Without a translation here a character field's text goes straight into the record, so the
+    // record is blanked once instead of the work block once per field.
+    std::memset(plan.record, plan.translate ? 0 : ' ', plan.recordLength);
+    LineConversion conversion{plan, client, line, lineLength, ValuePlace{"line", lineNumber},
+                              Line{line, lineLength, plan.form.quote, plan.form.fieldSeparator},
+                              plan.record, plan.block, plan.delimited};
     if (filled != nullptr) *filled = false;
-    const FieldDescription* last = nullptr;
-    for (const FieldDescription* field = fieldList; field != nullptr; field = field->next) {
-        last = field;
-        if (!conversion.TakeField(fieldList, *field, filled)) return 0;
+    for (const FieldStep& step : plan.steps) {
+        if (!conversion.TakeField(step, &step == plan.steps.data(), filled)) return 0;
     }
     // What follows the last field would be dropped: only blanks may.
     const uint32_t in = conversion.in;
-    if (client.hostFileType != kHostFileSource && last != nullptr && in < lineLength &&
+    if (!plan.sourceMember && !plan.steps.empty() && in < lineLength &&
         conversion.text.SkipBlanks(in) < lineLength) {
-        conversion.Refuse(last, in, lineLength, "follows the last field");
+        conversion.Refuse(plan.steps.back().field, in, lineLength, "follows the last field");
         return 0;
     }
     std::memcpy(line, conversion.record, conversion.out);
     return 1;
+}
+
+uint16_t ConvertLineToHost(TransferClient& client, char* line, uint16_t lineLength,
+                           uint16_t recordLength, const FieldDescription* fieldList,
+                           uint32_t lineNumber, bool* filled) {
+    LinePlan plan(client, fieldList, recordLength);
+    return ConvertPlannedLine(plan, line, lineLength, lineNumber, filled);
 }
 
 }  // namespace vxfrpcs

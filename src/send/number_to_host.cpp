@@ -1,6 +1,7 @@
 // One numeric field of a PC text line turned into the bytes of its host field: the field's text
-// is cut from the line by the PC file type, prepared as the PC Support conversions expect it,
-// and converted to host form (NS Router) or DOS form (PC Support router).
+// is cut from the line by the PC file type and read once; our PC Support's text-to-decimal
+// procedure or the library's binary writes its host bytes, else the historic conversions get the
+// text they expect. Host form (NS Router) or DOS form (PC Support router).
 #include <cstring>
 
 #include "core/link_modes.h"
@@ -18,10 +19,12 @@ namespace {
 inline constexpr uint16_t kMaxBinaryTextWidth = 20;
 
 
-// A view of the line from the field on: every position past its end reads as a blank.
+// A view of the line from the field on: every position past its end reads as a blank. The
+// separator of a delimited line, 0 for fixed columns.
 struct LineText {
     const char* text;
     uint16_t available;
+    char separator;
     char At(uint32_t index) const { return index < available ? text[index] : ' '; }
 };
 
@@ -97,12 +100,12 @@ bool ParseNumberText(const char* text, uint16_t size, char decimalChar, NumberTe
 // padded with zeros. False when a place is beyond the scale or the text exceeds `room` digits.
 bool ScaledDigits(const NumberText& number, int32_t scale, char* out, uint16_t room,
                   uint16_t& size) {
-    if (number.placeCount > scale) return false;
-    if (number.wholeCount + scale > room) return false;
+    const auto places = static_cast<size_t>(scale);
+    if (number.placeCount > places || number.wholeCount + places > room) return false;
     size = 0;
     if (number.negative) out[size++] = '-';
-    for (uint16_t i = 0; i < number.wholeCount; ++i) out[size++] = number.whole[i];
-    for (int32_t i = 0; i < scale; ++i) {
+    for (size_t i = 0; i < number.wholeCount; ++i) out[size++] = number.whole[i];
+    for (size_t i = 0; i < places; ++i) {
         out[size++] = i < number.placeCount ? number.places[i] : '0';
     }
     if (size == (number.negative ? 1 : 0)) out[size++] = '0';
@@ -134,9 +137,12 @@ uint16_t HexToHost(TransferClient& client, const LineText& line, uint16_t length
     // A delimited line's reader has taken off any quotes: the digits start the text.
     consumed = static_cast<uint16_t>(2 * length);
     if (length > kTransferBufferSize) return 0;
-    for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(i);
-    digits[2 * length] = '\0';
-    if (procedureTable.asciiToHex(client.hwndOwner, output, digits, length) != 0) return 0;
+    const char* text = line.text;
+    if (2u * length > line.available) {
+        for (uint32_t i = 0; i < 2u * length; ++i) digits[i] = line.At(i);
+        text = digits;
+    }
+    if (procedureTable.asciiToHex(client.hwndOwner, output, text, length) != 0) return 0;
     return length;
 }
 
@@ -158,17 +164,63 @@ bool DigitsToDoubleword(const char* digits, uint16_t count, bool negative, uint8
 
 // The text of the number at the line: to the separator in a delimited file, the field's column
 // of `width` characters in a fixed-column file (past the line end, blanks).
-const char* NumberField(const TransferClient& client, const LineText& line, uint16_t width,
-                        char* column, uint16_t& size, uint16_t& consumed) {
-    if (IsDelimitedType(client.sendFileType)) {
-        size = ScanDelimited(line, SendTextFormat(client).fieldSeparator);
+const char* NumberField(const LineText& line, uint16_t width, char* column, uint16_t& size,
+                        uint16_t& consumed) {
+    if (line.separator != 0) {
+        size = ScanDelimited(line, line.separator);
         consumed = size;
         return line.text;
     }
-    for (uint16_t i = 0; i < width; ++i) column[i] = line.At(i);
     size = width;
     consumed = width;
+    if (width <= line.available) return line.text;  // the whole column stands in the line
+    for (uint16_t i = 0; i < width; ++i) column[i] = line.At(i);
     return column;
+}
+
+// The binary of the number at `scale` places, straight from its digits (our PC Support's way,
+// in one reading): the refusals of the historic path, whose conversion gives 4 bytes for a field
+// of up to 4 and the library's doubleword 8 for a longer one.
+bool NumberToBinary(const NumberText& number, int32_t scale, uint16_t room, uint16_t length,
+                    uint8_t* target) {
+    const auto places = static_cast<size_t>(scale);
+    if (number.placeCount > places || number.wholeCount + places > room) return false;
+    uint64_t magnitude = 0;  // at most 19 digits: no wrap
+    for (size_t i = 0; i < number.wholeCount; ++i) magnitude = magnitude * 10 + static_cast<uint64_t>(number.whole[i] - '0');
+    for (size_t i = 0; i < places; ++i) {
+        magnitude = magnitude * 10 + (i < number.placeCount ? static_cast<uint64_t>(number.places[i] - '0') : 0);
+    }
+    const uint16_t bytes = length > 4 ? 8 : 4;
+    const uint64_t limit = uint64_t{1} << (8 * bytes - 1);
+    if (magnitude > (number.negative ? limit : limit - 1)) return false;
+    const uint64_t bits = number.negative ? 0 - magnitude : magnitude;
+    uint8_t value[8];
+    for (uint16_t i = 0; i < bytes; ++i) value[i] = static_cast<uint8_t>(bits >> (8 * (bytes - 1 - i)));
+    return FitBinary(value, bytes, length, target);
+}
+
+// The historic path: the number as one integer text for ASCII11TOBIN4, or the library's
+// doubleword beyond 4 bytes.
+bool DigitsToBinary(TransferClient& client, const NumberText& number, int32_t scale,
+                    uint16_t length, uint8_t* target) {
+    const uint16_t textWidth = BinaryTextWidth(length);
+    char digits[kMaxBinaryTextWidth + 1];
+    uint16_t used = 0;
+    if (!ScaledDigits(number, scale, digits, textWidth - 1, used)) return false;
+    if (length > 4) {
+        const uint16_t sign = digits[0] == '-' ? 1 : 0;
+        uint8_t value[8];
+        return DigitsToDoubleword(digits + sign, static_cast<uint16_t>(used - sign), sign != 0, value) &&
+               FitBinary(value, 8, length, target);
+    }
+    // Right-aligned in the 11 characters the conversion reads.
+    char text[kMaxBinaryTextWidth + 1];
+    std::memset(text, ' ', textWidth);
+    std::memcpy(text + (textWidth - used), digits, used);
+    text[textWidth] = '\0';
+    uint8_t word[4];
+    return procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(word), text) == 0 &&
+           FitBinary(word, 4, length, target);
 }
 
 uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& line,
@@ -176,40 +228,22 @@ uint16_t BinaryToHost(TransferClient& client, char decimalChar, const LineText& 
     const uint16_t textWidth = BinaryTextWidth(length);
     char column[kMaxBinaryTextWidth + 2];
     uint16_t size = 0;
-    const char* field = NumberField(client, line, decimals > 0 ? textWidth + 1 : textWidth,
+    const char* field = NumberField(line, decimals > 0 ? textWidth + 1 : textWidth,
                                     column, size, consumed);
     NumberText number;
     if (!ParseNumberText(field, size, decimalChar, number)) return 0;
     // A fixed-column text without a decimal character carries its places implied.
     int32_t scale = decimals > 0 ? decimals : 0;
-    if (!IsDelimitedType(client.sendFileType) && !number.hasPoint) scale = 0;
-    char digits[kMaxBinaryTextWidth + 1];
-    uint16_t used = 0;
-    if (!ScaledDigits(number, scale, digits, textWidth - 1, used)) return 0;
+    if (line.separator == 0 && !number.hasPoint) scale = 0;
 
     uint8_t hostForm[255];
     if (length > sizeof hostForm) return 0;
     uint8_t* target =
         SendsHostForm(client) ? reinterpret_cast<uint8_t*>(output) : hostForm;
-    if (length > 4) {
-        const uint16_t sign = digits[0] == '-' ? 1 : 0;
-        uint8_t value[8];
-        if (!DigitsToDoubleword(digits + sign, static_cast<uint16_t>(used - sign), sign != 0, value) ||
-            !FitBinary(value, 8, length, target)) {
-            return 0;
-        }
-    } else {
-        // Right-aligned in the 11 characters the conversion reads.
-        char text[kMaxBinaryTextWidth + 1];
-        std::memset(text, ' ', textWidth);
-        std::memcpy(text + (textWidth - used), digits, used);
-        text[textWidth] = '\0';
-        uint8_t word[4];
-        if (procedureTable.ascii11ToBin4(client.hwndOwner, reinterpret_cast<char*>(word), text) != 0 ||
-            !FitBinary(word, 4, length, target)) {
-            return 0;
-        }
-    }
+    const bool stored = procedureTable.textToDecimal != nullptr
+                            ? NumberToBinary(number, scale, static_cast<uint16_t>(textWidth - 1), length, target)
+                            : DigitsToBinary(client, number, scale, length, target);
+    if (!stored) return 0;
     // The NS Router takes the host's order, most significant byte first; the PC Support router's
     // DOS form is the reverse.
     if (target == hostForm) ReverseBytes(client, output, reinterpret_cast<char*>(hostForm), length);
@@ -221,17 +255,20 @@ inline constexpr size_t kWorkSize = 2 * 255 + 2;
 // The work text of a zoned or packed number for the conversions: sign, the whole digits padded
 // with zeros to the field's, the places padded to its scale. False when the value does not fit.
 bool PlaceDecimal(const NumberText& number, uint16_t digits, int16_t decimals, char* work) {
-    int32_t scale = decimals > 0 ? decimals : 0;
-    int32_t wholeRoom = static_cast<int32_t>(digits) - scale;
-    if (wholeRoom < 0 || number.wholeCount > wholeRoom || number.placeCount > scale) return false;
+    const int32_t scale = decimals > 0 ? decimals : 0;
+    const int32_t wholeRoom = static_cast<int32_t>(digits) - scale;
+    if (wholeRoom < 0 || number.wholeCount > static_cast<size_t>(wholeRoom) ||
+        number.placeCount > static_cast<size_t>(scale)) {
+        return false;
+    }
     size_t at = 0;
     work[at++] = number.negative ? '-' : ' ';
-    for (int32_t i = 0; i < wholeRoom - number.wholeCount; ++i) work[at++] = '0';
-    for (uint16_t i = 0; i < number.wholeCount; ++i) work[at++] = number.whole[i];
+    for (size_t i = number.wholeCount; i < static_cast<size_t>(wholeRoom); ++i) work[at++] = '0';
+    for (size_t i = 0; i < number.wholeCount; ++i) work[at++] = number.whole[i];
     if (scale > 0) {
         work[at++] = '.';
         for (int32_t i = 0; i < scale; ++i) {
-            work[at++] = i < number.placeCount ? number.places[i] : '0';
+            work[at++] = static_cast<size_t>(i) < number.placeCount ? number.places[i] : '0';
         }
     }
     work[at] = '\0';
@@ -250,7 +287,7 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
     if (width >= sizeof work || length > sizeof temporary) return 0;
     uint16_t size = 0;
     const char* text =
-        NumberField(client, line, static_cast<uint16_t>(width), column, size, consumed);
+        NumberField(line, static_cast<uint16_t>(width), column, size, consumed);
     const bool nsRouter = SendsHostForm(client);
     char* target = nsRouter ? output : temporary;
     const auto places = static_cast<uint16_t>(decimals);
@@ -280,25 +317,32 @@ uint16_t DecimalToHost(TransferClient& client, char decimalChar, const FieldDesc
 
 }  // namespace
 
-uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
-                             const FieldDescription& field, const char* text, uint16_t available,
-                             char* output, uint16_t& consumed) {
+uint16_t ConvertFieldNumber(TransferClient& client, const NumberPlace& place, const FieldDescription& field,
+                            uint16_t length, int16_t decimals, const char* text, uint16_t available, char* output,
+                            uint16_t& consumed) {
     consumed = 0;
-    int16_t decimals = 0;
-    uint16_t length = FieldByteLength(field, decimals);
-    LineText line{text, available};
+    const LineText line{text, available, place.separator};
     switch (FieldType(field)) {
     case kFieldHex:
         return HexToHost(client, line, length, output, consumed);
     case kFieldBinary:
-        return BinaryToHost(client, decimalChar, line, length, decimals, output, consumed);
+        return BinaryToHost(client, place.decimalChar, line, length, decimals, output, consumed);
     case kFieldZoned:
     case kFieldPacked:
-        return DecimalToHost(client, decimalChar, field, line, length, decimals, output,
-                             consumed);
+        return DecimalToHost(client, place.decimalChar, field, line, length, decimals, output, consumed);
     default:
         return 0;
     }
+}
+
+uint16_t ConvertNumberToHost(TransferClient& client, char decimalChar,
+                             const FieldDescription& field, const char* text, uint16_t available,
+                             char* output, uint16_t& consumed) {
+    int16_t decimals = 0;
+    const uint16_t length = FieldByteLength(field, decimals);
+    const char separator = IsDelimitedType(client.sendFileType) ? SendTextFormat(client).fieldSeparator : 0;
+    return ConvertFieldNumber(client, NumberPlace{decimalChar, separator}, field, length, decimals, text,
+                              available, output, consumed);
 }
 
 }  // namespace vxfrpcs

@@ -20,6 +20,7 @@
 #include "receive/options_clause.h"
 #include "sample/sample_host.h"
 #include "send/host_record_from_pc.h"
+#include "send/line_plan.h"
 #include "send/replace_statement.h"
 #include "send/send_steps.h"
 #include "vxfrpcs/settings.h"
@@ -154,13 +155,14 @@ void Send::SendText() {
     // Lines read before the data (skipped, the header) began the file.
     bool atFileStart = client.leadingLines == 0;
     uint32_t lineNumber = client.leadingLines;
+    // The field list is read once for the whole file.
+    LinePlan plan(client, fieldList, recordLength);
     auto sendLine = [&](uint16_t start, uint16_t end) {
         if (end - start > kLongestLine) {
             ReportHidden(kMessageTooLong);
             return false;
         }
-        return SendTextLine(client, readBuffer + start, static_cast<uint16_t>(end - start),
-                            recordLength, fieldList, ++lineNumber) != 0;
+        return SendTextLine(plan, readBuffer + start, static_cast<uint16_t>(end - start), ++lineNumber) != 0;
     };
     for (;;) {
         const auto asked = static_cast<uint16_t>(kReadBufferSize - kept);
@@ -343,19 +345,19 @@ void ShowFilledLines(TransferClient& client) {
                            1, text);
 }
 
-uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
-                      uint16_t recordLength, const FieldDescription* fieldList,
-                      uint32_t lineNumber) {
+namespace {
+
+// One line into the transfer buffer, converted by `convert` (the buffer, the line's length, the
+// filled flag) and sent.
+template <typename Convert>
+uint16_t SendConvertedLine(TransferClient& client, const char* line, uint16_t lineLength,
+                           uint16_t recordLength, uint32_t lineNumber, Convert convert) {
     char* buffer = client.transferBuffer;
     std::memset(buffer, ' ', recordLength);
     if (lineLength == 0 && client.hostFileType != kHostFileSource) return 1;
     std::memcpy(buffer, line, lineLength);
     bool filled = false;
-    // The type's line form; a line of a type without one (a caller's, never the driver's) is read
-    // as text, as it always was.
-    const PcFileType* type = FindPcFileType(client.sendFileType);
-    const LineSendForm toHost = type != nullptr && type->sendLine != nullptr ? type->sendLine : ConvertLineToHost;
-    if (toHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, &filled) == 0) {
+    if (convert(buffer, lineLength, &filled) == 0) {
         // Within the error limit a refused line is named and passed over; the rest is sent.
         if (client.errorLimit == 0) return 0;
         RefuseLine(client, lineNumber);
@@ -370,6 +372,33 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
     client.movedRecords = ++client.sentLines;
     if (filled) ++client.filledLines;
     return 1;
+}
+
+}  // namespace
+
+uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
+                      uint16_t recordLength, const FieldDescription* fieldList,
+                      uint32_t lineNumber) {
+    // The type's line form; a line of a type without one (a caller's, never the driver's) is read
+    // as text, as it always was.
+    const PcFileType* type = FindPcFileType(client.sendFileType);
+    const LineSendForm toHost = type != nullptr && type->sendLine != nullptr ? type->sendLine : ConvertLineToHost;
+    return SendConvertedLine(client, line, lineLength, recordLength, lineNumber,
+                             [&](char* buffer, uint16_t length, bool* filled) {
+                                 return toHost(client, buffer, length, recordLength, fieldList, lineNumber, filled);
+                             });
+}
+
+uint16_t SendTextLine(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber) {
+    TransferClient& client = plan.client;
+    // A type with a line form of its own (none of the driver's) converts without the plan.
+    if (plan.type != nullptr && plan.type->sendLine != nullptr && plan.type->sendLine != ConvertLineToHost) {
+        return SendTextLine(client, line, lineLength, plan.recordLength, plan.fieldList, lineNumber);
+    }
+    return SendConvertedLine(client, line, lineLength, plan.recordLength, lineNumber,
+                             [&](char* buffer, uint16_t length, bool* filled) {
+                                 return ConvertPlannedLine(plan, buffer, length, lineNumber, filled);
+                             });
 }
 
 void SendFile(TransferClient& client, uint16_t showProgress) {

@@ -8,6 +8,7 @@
 #include "fields/field_description.h"
 #include "link/stf_requests.h"
 #include "core/message_ids.h"
+#include "send/line_plan.h"
 #include "vxfrpcs/settings.h"
 
 namespace vxfrpcs {
@@ -24,6 +25,9 @@ inline constexpr uint16_t kContextLine = 88;
 uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLength,
                       uint16_t recordLength, const FieldDescription* fieldList,
                       uint32_t lineNumber = 0);
+
+// The same with the send's plan, which knows the client, field list and record length.
+uint16_t SendTextLine(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber);
 
 // Shows how many lines were sent and how many refused (4442, not an error report); of a send
 // that stopped, where and why, and that the member is as it was (4470 past the error limit,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../../bench/orders_rows.h"
+#include "fields/awkward_records.h"
 #include "fields/field_builders.h"
 #include "link/procedure_table.h"
 #include "hostdb/host_field.h"
@@ -215,46 +216,11 @@ TEST_F(HostRecordConversionTest, TheEditedTextProcedureWritesTheSeedsBytes) {
         return std::make_pair(seed, extended);
     };
     const uint16_t fileTypes[] = {0, 1, 2, 5, kDisplay};
-    // Fields: zoned digits or packed bytes, with their decimals.
-    const std::vector<FieldDescription> shapes = {
-        Field(kFieldZoned, 1, 0),  Field(kFieldZoned, 3, 1),  Field(kFieldZoned, 5, 2),  Field(kFieldZoned, 5, 5),
-        Field(kFieldZoned, 9, 0),  Field(kFieldZoned, 31, 0), Field(kFieldZoned, 31, 31),
-        Field(kFieldPacked, 1, 0), Field(kFieldPacked, 2, 1), Field(kFieldPacked, 3, 2), Field(kFieldPacked, 6, 2),
-        Field(kFieldPacked, 16, 0), Field(kFieldPacked, 16, 9), Field(kFieldPacked, 16, 31),
-        Field(kFieldZoned, 3, 5),  // decimals above digits: no text on either path
-    };
     bench::Random random{16};
     size_t compared = 0;
-    for (const FieldDescription& shape : shapes) {
-        const bool packed = FieldType(shape) == kFieldPacked;
+    for (const FieldDescription& shape : AwkwardDecimalShapes()) {
         const size_t bytes = shape.description[1];
-        std::vector<std::string> values;
-        for (int sign : {0x0, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF}) {
-            for (int digit : {0, 1, 9}) {
-                std::string value(bytes, '\0');
-                for (size_t i = 0; i < bytes; ++i) {
-                    value[i] = static_cast<char>(packed ? digit * 0x11 : 0xF0 | digit);
-                }
-                char& last = value[bytes - 1];
-                last = static_cast<char>(packed ? (digit << 4) | sign : (sign << 4) | digit);
-                values.push_back(value);
-            }
-        }
-        for (int i = 0; i < 300; ++i) {
-            std::string value(bytes, '\0');
-            const bool anyBytes = i % 4 == 0;  // mostly valid digits, some of anything
-            for (size_t b = 0; b < bytes; ++b) {
-                const auto high = static_cast<int>(random.Below(10)), low = static_cast<int>(random.Below(10));
-                value[b] = static_cast<char>(anyBytes ? random.Below(256)
-                                                      : packed ? (high << 4) | low : 0xF0 | low);
-            }
-            if (!anyBytes) {
-                const int sign = static_cast<int>(0xA + random.Below(6));
-                char& last = value[bytes - 1];
-                last = static_cast<char>(packed ? (last & 0xF0) | sign : (sign << 4) | (last & 0x0F));
-            }
-            values.push_back(value);
-        }
+        const std::vector<std::string> values = AwkwardDecimalValues(shape, random);
         for (const std::string& value : values) {
             for (uint16_t fileType : fileTypes) {
                 for (char separator : {'.', ','}) {
@@ -277,26 +243,12 @@ TEST_F(HostRecordConversionTest, TheEditedTextProcedureWritesTheSeedsBytes) {
         }
     }
     // The ORDERS rows, whole records.
-    std::vector<hostdb::HostField> hostFields;
-    ASSERT_FALSE(hostdb::ParseFieldSpecs(bench::kOrdersFields, hostFields));
-    std::vector<FieldDescription> orders(hostFields.size());
-    for (size_t i = 0; i < hostFields.size(); ++i) {
-        hostdb::BuildFieldDescription(hostFields[i], hostFields[i].name, {}, orders[i].description);
-    }
+    std::vector<FieldDescription> orders = OrdersFields();
+    ASSERT_FALSE(orders.empty());
     bench::Random rows{400};
     for (uint64_t row = 1; row <= 2000; ++row) {
-        bench::OrderRow order = bench::NextOrder(rows, row);
-        std::string record(bench::kOrdersRecordLength, '\0');
-        auto* out = reinterpret_cast<uint8_t*>(record.data());
-        const std::string name = Ebcdic(order.name + std::string(30 - order.name.size(), ' '));
-        const std::string city = Ebcdic(order.city + std::string(20 - order.city.size(), ' '));
-        ASSERT_TRUE(codec::EncodeZoned(order.ordno, 9, 0, out) && codec::EncodePacked(order.custno, 7, 0, out + 9) &&
-                    codec::EncodePacked(order.amount, 11, 2, out + 63) && codec::EncodeBinary(order.qty, 0, 4, out + 69) &&
-                    codec::EncodeZoned(order.price, 9, 2, out + 73) && codec::EncodeHex(order.tag, out + 93, 4));
-        record.replace(13, 30, name);
-        record.replace(43, 20, city);
-        record.replace(82, 1, Ebcdic(order.status));
-        record.replace(83, 10, Ebcdic(order.orddate));
+        const std::string record = OrdersRecord(rows, row);
+        ASSERT_FALSE(record.empty());
         for (uint16_t fileType : fileTypes) {
             for (int32_t setting : {6, 2}) {
                 auto [seed, extended] = bothPaths([&] { return Text(orders, record, fileType, setting, 1); });

@@ -543,9 +543,10 @@ TEST_F(LineToHostTest, FixedBinaryRecordToHostFormInPlace) {
                                0x00, 0x37, 0x5C, 0xFF, 0xFF, 0xFF, 0xF9, 0x0A, 0xFF})));
 }
 
-// Our PC Support's procedure that reads a zoned or packed field's text straight into host bytes
-// and the library's reading with the seed's transforms agree on every text: the same record, or
-// the same refusal with the same message. An awkward table of texts in every field shape, and
+// Our PC Support's procedure that reads a zoned or packed field's text straight into host bytes,
+// with the binary that the library then writes from its one reading, and the library's reading
+// with the seed's transforms agree on every text: the same record, or the same refusal with the
+// same message. An awkward table of texts in every field shape, and
 // the ORDERS rows, in every text type, both routers and both decimal characters.
 TEST_F(LineToHostTest, TheTextToDecimalProcedureGivesTheSeedsBytesAndRefusals) {
     ASSERT_EQ(procedureTable.textToDecimal, nullptr) << "the seed's modules lack it";
@@ -570,6 +571,9 @@ TEST_F(LineToHostTest, TheTextToDecimalProcedureGivesTheSeedsBytesAndRefusals) {
         "", " ", "0", "00", "-0", "0-", "-0.00", "+0", "12.5", "12,5", "-1.25", "-1,25", "1.25-",
         "1,25-", "+3", "3+", "  12.5  ", " -7 ", "00123.45", "123.4500", "123,4500", "1234.5",
         "1.255", "1.250", ".5", ",5", "5.", "5,", "-.5", ".5-", "99999", "-99999", "999.99",
+        "32767", "-32768", "32768", "-32769", "2147483647", "-2147483648", "2147483648", "-2147483649",
+        "9223372036854775807", "-9223372036854775808", "9223372036854775808", "-9223372036854775809",
+        "327.67", "-327.68", "21474836.47", "1e3", "1E-2", "0x10", "12 -", "- 12", "1,234.50",
         "99999.9", "0.00001", "1.00000000", nines31, "-" + nines31, nines31 + "0", "0" + nines31,
         "." + nines31, "1.0.0", "1,0,0", "1.2,3", "1,2.3", "+", "-", ".", ",", "-.", "-,", "-1-",
         "+-1", "--1", "1 2", "1 .0", "12x", "0x1", "1e3", "\t1", "1\t", std::string("1\0", 2),
@@ -584,6 +588,12 @@ TEST_F(LineToHostTest, TheTextToDecimalProcedureGivesTheSeedsBytesAndRefusals) {
         FieldRecord(kFieldPacked, 16, 31, "N"),
         FieldRecord(kFieldZoned, 3, 5, "N"),   // decimals above digits: refused both ways
         FieldRecord(kFieldZoned, 40, 0, "N"),  // more digits than a number has
+        // Binary: written from the read digits with the procedure, through ASCII11TOBIN4 or the
+        // library's doubleword without it.
+        FieldRecord(kFieldBinary, 2, 0, "N"),  FieldRecord(kFieldBinary, 2, 3, "N"),
+        FieldRecord(kFieldBinary, 4, 0, "N"),  FieldRecord(kFieldBinary, 4, 2, "N"),
+        FieldRecord(kFieldBinary, 4, 9, "N"),  FieldRecord(kFieldBinary, 8, 0, "N"),
+        FieldRecord(kFieldBinary, 8, 5, "N"),  FieldRecord(kFieldBinary, 8, 18, "N"),
     };
     const std::string after = FieldRecord(kFieldZoned, 1, 0, "M");
     size_t compared = 0;
@@ -591,7 +601,10 @@ TEST_F(LineToHostTest, TheTextToDecimalProcedureGivesTheSeedsBytesAndRefusals) {
     for (const std::string& shape : shapes) {
         const auto length = static_cast<uint8_t>(shape[1]);
         const auto places = static_cast<uint8_t>(shape[2]);
-        const size_t width = (shape[0] == kFieldZoned ? length + 1u : 2u * length) + (places > 0 ? 1 : 0);
+        const size_t digitsWidth = shape[0] == kFieldZoned    ? length + 1u
+                                   : shape[0] == kFieldPacked ? 2u * length
+                                                              : BinaryTextWidth(length);
+        const size_t width = digitsWidth + (places > 0 ? 1 : 0);
         for (const std::string& text : texts) {
             for (uint16_t fileType : fileTypes) {
                 for (int32_t setting : {6, 2}) {

@@ -1,0 +1,23 @@
+// The writers of a numeric field's text that need no client: the one-pass receive calls them
+// with the form its plan fixed once, FormatNumericField with the form the settings give now.
+#pragma once
+
+#include <cstdint>
+
+namespace vxfrpcs {
+
+// Two hexadecimal digits a byte, in quotes when `quoted`; 0 when it would not fit `capacity`.
+uint16_t WriteHexText(bool quoted, char* text, uint16_t capacity, const uint8_t* source,
+                      uint16_t length);
+// A big-endian binary integer with `places` decimal places: right-aligned in its fixed column,
+// or delimited without leading blanks and trailing decimal zeros; 0 when it would not fit.
+uint16_t WriteBinaryText(bool delimited, char separator, char* text, uint16_t capacity,
+                         const uint8_t* source, uint16_t byteLength, uint8_t places);
+
+// Host zoned (`length` digits) or packed (`length` bytes) straight into the edited text our PC
+// Support's edited-text procedure writes: the same bytes, no zero byte after them. Data that is
+// not valid decimal data gives -1 and leaves the text to that procedure's own rule.
+int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
+                       bool delimited, char separator, char* out);
+
+}  // namespace vxfrpcs

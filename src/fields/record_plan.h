@@ -1,0 +1,68 @@
+// The receive's per-file plan of a text line: each field's kind, place and form fixed once from
+// the field list and the settings, and the host-to-PC byte table taken once from our PC
+// Support's translation, so that a record becomes its line in one pass with no procedure calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/transfer_client.h"
+#include "fields/field_description.h"
+
+namespace vxfrpcs {
+
+enum class PlannedKind : uint8_t { kCharacter, kZoned, kPacked, kBinary, kHex };
+
+struct PlannedField {
+    PlannedKind kind;
+    uint16_t offset;
+    uint16_t length;  // bytes in the host record
+    uint8_t digits;   // the description's length byte (zoned digits, packed bytes)
+    uint8_t places;
+};
+
+// Marks of a host byte in the plan's table.
+enum : uint8_t {
+    kByteToday = 1,      // the line's general code decides (untranslatable, a line end, 0x1A)
+    kByteQuoted = 2,     // translates to the separator or the string delimiter
+};
+
+struct RecordPlan {
+    const FieldDescription* fieldList = nullptr;
+    std::vector<PlannedField> fields;
+    uint16_t recordLength = 0;
+    // By host byte: the PC byte in the low half, its marks in the high half, so that one load
+    // a byte gives both.
+    uint16_t translation[256] = {};
+    int hostBlank = -1;  // the one host byte that becomes a plain blank; -1: none or several
+    bool delimited = false;
+    char separator = 0;  // between fields; 0: fixed columns
+    char quote = 0;
+    bool quoteAll = false;
+    bool trimLeading = false;
+    bool trimTrailing = false;
+    bool fullNumbers = false;
+    bool lineFeedOnly = false;
+    bool numbersDelimited = false;  // the numbers' delimited form (the type's, whatever the separator)
+    bool quotesHex = false;
+    char decimalSeparator = '.';
+    std::vector<char> line;  // room for the longest line the fields can make
+};
+
+// The plan for the receive's text file, or null where the record-by-record conversion serves
+// the file: the display, another PC Support (its edited-text or extended translations absent),
+// graphic fields as characters, the source column, a translation whose bytes depend on their
+// neighbours. Host bytes that do not become one PC byte each (in UTF-8, all but ASCII) are left
+// to the record-by-record conversion, record by record.
+std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDescription* fieldList);
+
+// ConvertRecordToText's line for the `length` bytes at `buffer` by `plan`: its text, and its
+// length in `length`. A record the plan does not cover as it is (another length, a value that
+// needs quoting rules beyond the plan, bytes the table hands back, a decimal data error) goes to
+// ConvertRecordToText whole, so bytes and refusals stay that code's: the line is then in
+// `buffer`. Null after a reported refusal, the buffer as it was.
+const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                 char* buffer, uint32_t recordNumber);
+
+}  // namespace vxfrpcs
