@@ -73,6 +73,7 @@ vxfr() { "$VXFR" --classic --host-db "$WORK_DIR/host.db" "$@"; }
 run() {
   local name=$1; shift
   local start end server_before
+  settle_server
   server_before=$(server_cpu)
   start=$(date +%s%N)
   if ! /usr/bin/time -f '%M %U %S' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
@@ -97,6 +98,14 @@ server_cpu() {
   { cat "/proc/$pid/stat"; for child in $(pgrep -P "$pid"); do cat "/proc/$child/stat" 2>/dev/null; done; } |
     awk -v hz="$CLOCK_TICKS" -v root="$pid" '{ sub(/^.*\) /, ""); t += $12 + $13; if (NR == 1) t += $14 + $15 }
                                               END { printf "%.4f", t / hz }'
+}
+# The server's work left from the run before (dead rows of a dropped member, dirty pages) is done
+# before the next figure starts, so that it lands on neither side's CPU; autovacuum is off in the
+# bench's cluster for the same reason.
+settle_server() {
+  [ -n "${PG_DIR:-}" ] || return 0
+  vacuumdb -h "$PG_DIR" -U postgres --all --quiet
+  psqlsuper -c "CHECKPOINT"
 }
 # The load average (1 minute) over a figure's runs: lowest-highest.
 load_range() { sort -g "$1.load" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
@@ -140,23 +149,24 @@ check() {
   [ "$got" -eq "$rows" ] || { echo "sqlite3 exported $got rows, not $rows" >&2; exit 1; }
 }
 
-# The kernels on ORDERS, pinned to the last core: ConvertRecordToText to csv and fixed text and
-# ConvertLineToHost from csv, with our PC Support's procedures and through the seed's transforms,
+# The kernels on ORDERS, pinned to the last core: a receive's one pass by the file's plan and
+# ConvertRecordToText to csv and fixed text, and ConvertLineToHost from csv (through the send's
+# line plan), with our PC Support's procedures and through the seed's transforms,
 # beside the plain loops of this machine; medians of the repetitions, in records a second, and
 # each kernel's time as a multiple of the plain loop's.
 kernel_figures() {
   local bench=$BUILD_DIR/bench/conversion_bench pin=()
   [ -x "$bench" ] || { echo "no conversion_bench in $BUILD_DIR (configure with -DVXFRPCS_BENCH=ON)"; return; }
   command -v taskset >/dev/null && pin=(taskset -c "$(( $(nproc) - 1 ))")
-  "${pin[@]}" "$bench" --benchmark_filter='^(RecordToText/(csv_2|seed_csv_2|fixed_0|seed_fixed_0)|LineToHost/(csv_2|seed_csv_2)|Limit.*)$' \
-    --benchmark_repetitions="$REPEAT" --benchmark_report_aggregates_only=true \
+  "${pin[@]}" "$bench" --benchmark_filter='^(RecordToTextOnePass/(csv_2|fixed_0)|RecordToText/(csv_2|seed_csv_2|fixed_0|seed_fixed_0)|LineToHost/(csv_2|seed_csv_2)|Limit.*)$' \
+    --benchmark_repetitions="$(( REPEAT > 1 ? REPEAT : 2 ))" --benchmark_report_aggregates_only=true \
     --benchmark_min_time="${KERNEL_MIN_TIME:-0.5}" --benchmark_format=csv 2>/dev/null |
     awk -F, -v load="$(cut -d' ' -f1 /proc/loadavg)" '
       $1 ~ /_median"?$/ { name = $1; gsub(/"|_median/, "", name); rate[name] = $7; order[++n] = name }
       END {
         for (i = 1; i <= n; ++i) {
           name = order[i]; limit = ""
-          if (name ~ /^RecordToText\/(csv_2|seed_csv_2)$/) limit = "LimitRecordToCsv"
+          if (name ~ /^RecordToText(OnePass)?\/(csv_2|seed_csv_2)$/) limit = "LimitRecordToCsv"
           if (name ~ /^LineToHost\//) limit = "LimitCsvToRecord"
           printf "  %-32s %8.2f M records/s", name, rate[name] / 1e6
           if (limit != "" && rate[name] > 0) printf "  %5.2fx the plain loop", rate[limit] / rate[name]
@@ -179,6 +189,7 @@ pg_start() {
   trap '"$SOURCE_DIR/tests/postgres/pg_cluster.sh" stop "$PG_DIR"' EXIT
   "$SOURCE_DIR/tests/postgres/pg_cluster.sh" start "$PG_DIR"
   PG_CONNINFO=$(cat "$PG_DIR/conninfo")
+  psqlsuper -c "ALTER SYSTEM SET autovacuum = off" -c "SELECT pg_reload_conf()" >/dev/null
   printf '[systems.PG]\nengine = "postgresql"\nconninfo = "%s"\n' "$PG_CONNINFO" >pg.toml
 }
 vxfrpg() { "$VXFR" --classic --profile "$WORK_DIR/pg.toml" --system PG "$@"; }
@@ -217,6 +228,8 @@ odbc_check() {
   cmp -s odbc_received.csv received.csv || { echo "vxfr received other rows through ODBC than from SQLite" >&2; exit 1; }
 }
 psqlpg() { psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q "$@"; }
+# The cluster's superuser, trusted on its socket: the bench's settings and its upkeep.
+psqlsuper() { psql -h "$PG_DIR" -U postgres -d postgres -v ON_ERROR_STOP=1 -q "$@"; }
 pg_load() {
   vxfrpg host init >/dev/null
   vxfrpg host create BENCH/ORDERS --fields "$FIELDS" >/dev/null
