@@ -54,8 +54,9 @@ bool AppendNumeric(std::string_view text, std::string& data) {
     if (count > kMaxGroups) return false;
     char digits[4 * kMaxGroups];
     std::memset(digits, '0', sizeof digits);
-    std::memcpy(digits + lead, whole.data(), whole.size());
-    std::memcpy(digits + lead + whole.size(), places.data(), places.size());
+    // An empty part may have no data at all, which memcpy must not be given.
+    if (!whole.empty()) std::memcpy(digits + lead, whole.data(), whole.size());
+    if (!places.empty()) std::memcpy(digits + lead + whole.size(), places.data(), places.size());
     uint16_t groups[kMaxGroups];
     for (size_t i = 0; i < count; ++i) groups[i] = static_cast<uint16_t>(Number(std::string_view(digits + 4 * i, 4)));
     const int wholeGroups = static_cast<int>((lead + whole.size()) / 4);
