@@ -3,7 +3,6 @@
 // pointer and the returned length.
 #include "pcsupport/transfer_function.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -45,7 +44,6 @@ struct TransferFunctionState {
     std::mutex mutex;  // the tables below; never held while a conversation's request runs
     std::map<std::string, HostSystemConfig> systems;  // by upper-case name; "" is the default
     std::map<uint32_t, std::shared_ptr<Conversation>> conversations;
-    std::atomic<uint64_t> forgotten{0};  // ends of conversations so far: a remembered one holds while it stays
     uint32_t lastHandle = 0;
     bool pcTextIsAscii = false;
     uint16_t requestTextEncoding = 0;
@@ -105,11 +103,11 @@ uint16_t Answer(const hostdb::ConversationReply& reply, char** returnedData, uin
     return reply.code;
 }
 
-// The conversation this thread asked for last, found again without the tables' lock while no
-// conversation has ended since (a record request follows the one before on the same thread).
+// The conversation this thread asked for last, found again without the tables' lock while it
+// lives (a record request follows the one before on the same thread); an ended conversation is
+// gone from the table, and so from here once its last request returns.
 struct LastConversation {
     uint32_t handle = 0;
-    uint64_t forgotten = 0;
     std::weak_ptr<Conversation> conversation;
 };
 thread_local LastConversation lastConversation;
@@ -119,14 +117,12 @@ thread_local LastConversation lastConversation;
 std::shared_ptr<Conversation> FindConversation(uint32_t& handle, uint16_t requestCode) {
     TransferFunctionState& state = State();
     LastConversation& last = lastConversation;
-    if (handle != 0 && handle == last.handle && requestCode != kRequestEndConversation &&
-        last.forgotten == state.forgotten.load(std::memory_order_acquire)) {
+    if (handle != 0 && handle == last.handle && requestCode != kRequestEndConversation) {
         if (std::shared_ptr<Conversation> found = last.conversation.lock()) return found;
     }
     std::lock_guard<std::mutex> lock(state.mutex);
     if (requestCode == kRequestEndConversation) {
         state.conversations.erase(handle);
-        state.forgotten.fetch_add(1, std::memory_order_release);
         handle = 0;
         return nullptr;
     }
@@ -138,7 +134,7 @@ std::shared_ptr<Conversation> FindConversation(uint32_t& handle, uint16_t reques
     }
     std::shared_ptr<Conversation>& slot = state.conversations[handle];
     if (!slot) slot = std::make_shared<Conversation>();
-    last = {handle, state.forgotten.load(std::memory_order_relaxed), slot};
+    last = {handle, slot};
     return slot;
 }
 
@@ -218,7 +214,6 @@ void ResetHostSystems() {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.systems.clear();
         ended.swap(state.conversations);
-        state.forgotten.fetch_add(1, std::memory_order_release);
         SetRecordCcsid(0);
     }
     // Ending a conversation waits for its worker thread, which must not wait for this lock.
