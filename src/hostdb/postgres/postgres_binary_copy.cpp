@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hostdb/postgres/postgres_binary_forms.h"
 #include "hostdb/postgres/postgres_types.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
 
-constexpr int64_t kDaysFrom1970To2000 = 10957;
 constexpr int64_t kMicrosPerSecond = 1000000;
-constexpr uint16_t kNumericNegative = 0x4000;
 
 // A fixed width, so that each call is a few stores.
 template <int kBytes>
@@ -72,16 +71,6 @@ bool AppendNumeric(std::string_view text, std::string& data) {
     AppendBigEndian<2>(places.size(), data);
     for (size_t i = first; i < last; ++i) AppendBigEndian<2>(groups[i], data);
     return true;
-}
-
-// Days from 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
 }
 
 // "YYYY-MM-DD" as days from 2000-01-01.

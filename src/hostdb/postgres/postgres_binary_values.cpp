@@ -6,14 +6,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "hostdb/postgres/postgres_binary_forms.h"
 #include "hostdb/postgres/postgres_types.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
 
 constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
-constexpr int64_t kDaysFrom1970To2000 = 10957;  // the server counts from 2000-01-01
-constexpr uint16_t kNumericNegative = 0x4000;
 constexpr uint16_t kNumericNaN = 0xC000;
 constexpr uint16_t kNumericPlusInfinity = 0xD000;
 constexpr uint16_t kNumericMinusInfinity = 0xF000;
@@ -71,19 +70,6 @@ bool NumericText(const char* bytes, size_t size, std::string& text) {
         text.resize(end);
     }
     return true;
-}
-
-// The proleptic Gregorian date of a day count from 1970-01-01 (year 0 is 1 BC).
-void CivilDate(int64_t days, int64_t& year, int& month, int& day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
 // "YYYY-MM-DD" of days from 2000-01-01, and whether the year is before Christ.
