@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/host_memory.h"
@@ -11,6 +12,7 @@
 #include "fields/field_description.h"
 #include "fields/text_format.h"
 #include "link/pc_file_types.h"
+#include "send/one_pass_line.h"
 
 namespace vxfrpcs {
 
@@ -43,6 +45,8 @@ public:
     std::vector<FieldStep> steps;
     char* record = nullptr;
     char* block = nullptr;
+    // The one pass, where the send driver made one for its file; null: every line field by field.
+    std::unique_ptr<OnePassLine> onePass;
 
 private:
     HostMemory recordMemory_;

@@ -10,6 +10,7 @@
 #include "fields/host_record_conversion.h"
 #include "link/procedure_table.h"
 #include "send/host_record_from_pc.h"
+#include "send/number_text.h"
 
 namespace vxfrpcs {
 
@@ -39,20 +40,9 @@ uint16_t ScanDelimited(const LineText& line, char separator) {
     return count;
 }
 
-// A number as PC files write it: blanks around, one sign before it or after it, digits with at
-// most one decimal character (the one in force: the other one is no part of a number). Blanks
-// only are zero, as a receive writes zero. Leading zeros of the whole part and trailing zeros of
-// the places are dropped, so that a number fits by its value, not by how it is written.
-struct NumberText {
-    bool negative = false;
-    const char* whole = nullptr;
-    uint16_t wholeCount = 0;
-    const char* places = nullptr;
-    uint16_t placeCount = 0;
-    bool hasPoint = false;
-};
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 bool ParseNumberText(const char* text, uint16_t size, char decimalChar, NumberText& number) {
     uint16_t begin = 0;
@@ -95,6 +85,8 @@ bool ParseNumberText(const char* text, uint16_t size, char decimalChar, NumberTe
     number.placeCount = point < end ? static_cast<uint16_t>(placesEnd - point - 1) : 0;
     return true;
 }
+
+namespace {
 
 // The number's digits at `scale` places as one integer text: sign, whole digits, the places
 // padded with zeros. False when a place is beyond the scale or the text exceeds `room` digits.
@@ -178,9 +170,8 @@ const char* NumberField(const LineText& line, uint16_t width, char* column, uint
     return column;
 }
 
-// The binary of the number at `scale` places, straight from its digits (our PC Support's way,
-// in one reading): the refusals of the historic path, whose conversion gives 4 bytes for a field
-// of up to 4 and the library's doubleword 8 for a longer one.
+}  // namespace
+
 bool NumberToBinary(const NumberText& number, int32_t scale, uint16_t room, uint16_t length,
                     uint8_t* target) {
     const auto places = static_cast<size_t>(scale);
@@ -198,6 +189,8 @@ bool NumberToBinary(const NumberText& number, int32_t scale, uint16_t room, uint
     for (uint16_t i = 0; i < bytes; ++i) value[i] = static_cast<uint8_t>(bits >> (8 * (bytes - 1 - i)));
     return FitBinary(value, bytes, length, target);
 }
+
+namespace {
 
 // The historic path: the number as one integer text for ASCII11TOBIN4, or the library's
 // doubleword beyond 4 bytes.

@@ -2,6 +2,7 @@
 // file cut into lines or records, each sent as one host record, and the end request.
 #include "send/send_driver.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -157,6 +158,7 @@ void Send::SendText() {
     uint32_t lineNumber = client.leadingLines;
     // The field list is read once for the whole file.
     LinePlan plan(client, fieldList, recordLength);
+    plan.onePass = MakeOnePassLine(plan);
     auto sendLine = [&](uint16_t start, uint16_t end) {
         if (end - start > kLongestLine) {
             ReportHidden(kMessageTooLong);
@@ -347,17 +349,43 @@ void ShowFilledLines(TransferClient& client) {
 
 namespace {
 
-// One line into the transfer buffer, converted by `convert` (the buffer, the line's length, the
-// filled flag) and sent.
-template <typename Convert>
-uint16_t SendConvertedLine(TransferClient& client, const char* line, uint16_t lineLength,
-                           uint16_t recordLength, uint32_t lineNumber, Convert convert) {
+// The line into the transfer buffer, where the field-by-field conversion turns it into the record.
+char* PlaceLine(TransferClient& client, const char* line, uint16_t lineLength, uint16_t recordLength) {
     char* buffer = client.transferBuffer;
     std::memset(buffer, ' ', recordLength);
-    if (lineLength == 0 && client.hostFileType != kHostFileSource) return 1;
     std::memcpy(buffer, line, lineLength);
+    return buffer;
+}
+
+// The record straight from the line in one pass, where the file has a plan and the line holds
+// only plain forms; else the line field by field, which names what it refuses.
+uint16_t ConvertLineInOnePass(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber,
+                              bool* filled) {
+    TransferClient& client = plan.client;
+    char* buffer = client.transferBuffer;
+    // A line that stands in the transfer buffer would be overwritten as it is read.
+    const auto lineAt = reinterpret_cast<uintptr_t>(line);
+    const auto bufferAt = reinterpret_cast<uintptr_t>(buffer);
+    const bool apart = lineAt + lineLength <= bufferAt || bufferAt + kTransferBufferSize <= lineAt;
+    if (plan.onePass != nullptr && apart && WriteOnePassRecord(plan, *plan.onePass, line, lineLength, buffer)) {
+        *filled = false;
+        return 1;
+    }
+    PlaceLine(client, line, lineLength, plan.recordLength);
+    return ConvertPlannedLine(plan, buffer, lineLength, lineNumber, filled);
+}
+
+// One line converted by `convert` (the filled flag) into a record in the transfer buffer, and sent.
+template <typename Convert>
+uint16_t SendConvertedLine(TransferClient& client, uint16_t lineLength, uint16_t recordLength, uint32_t lineNumber,
+                           Convert convert) {
+    char* buffer = client.transferBuffer;
+    if (lineLength == 0 && client.hostFileType != kHostFileSource) {
+        std::memset(buffer, ' ', recordLength);
+        return 1;
+    }
     bool filled = false;
-    if (convert(buffer, lineLength, &filled) == 0) {
+    if (convert(&filled) == 0) {
         // Within the error limit a refused line is named and passed over; the rest is sent.
         if (client.errorLimit == 0) return 0;
         RefuseLine(client, lineNumber);
@@ -383,9 +411,10 @@ uint16_t SendTextLine(TransferClient& client, const char* line, uint16_t lineLen
     // as text, as it always was.
     const PcFileType* type = FindPcFileType(client.sendFileType);
     const LineSendForm toHost = type != nullptr && type->sendLine != nullptr ? type->sendLine : ConvertLineToHost;
-    return SendConvertedLine(client, line, lineLength, recordLength, lineNumber,
-                             [&](char* buffer, uint16_t length, bool* filled) {
-                                 return toHost(client, buffer, length, recordLength, fieldList, lineNumber, filled);
+    return SendConvertedLine(client, lineLength, recordLength, lineNumber,
+                             [&](bool* filled) {
+                                 char* buffer = PlaceLine(client, line, lineLength, recordLength);
+                                 return toHost(client, buffer, lineLength, recordLength, fieldList, lineNumber, filled);
                              });
 }
 
@@ -395,9 +424,9 @@ uint16_t SendTextLine(LinePlan& plan, const char* line, uint16_t lineLength, uin
     if (plan.type != nullptr && plan.type->sendLine != nullptr && plan.type->sendLine != ConvertLineToHost) {
         return SendTextLine(client, line, lineLength, plan.recordLength, plan.fieldList, lineNumber);
     }
-    return SendConvertedLine(client, line, lineLength, plan.recordLength, lineNumber,
-                             [&](char* buffer, uint16_t length, bool* filled) {
-                                 return ConvertPlannedLine(plan, buffer, length, lineNumber, filled);
+    return SendConvertedLine(client, lineLength, plan.recordLength, lineNumber,
+                             [&](bool* filled) {
+                                 return ConvertLineInOnePass(plan, line, lineLength, lineNumber, filled);
                              });
 }
 
