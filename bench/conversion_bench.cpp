@@ -26,6 +26,7 @@
 #include "pcsupport/pcsupport_modules.h"
 #include "send/host_record_from_pc.h"
 #include "send/line_plan.h"
+#include "send/one_pass_line.h"
 
 namespace vxfrpcs::bench {
 namespace {
@@ -257,21 +258,50 @@ std::vector<std::string> PcForms(Setup& setup, uint16_t fileType) {
     return forms;
 }
 
-// `seed`: the library reads each number and the seed's transforms convert it, as with another
-// PC Support.
+// The records of `lines` field by field (ConvertPlannedLine), as the one pass must give them.
+std::vector<std::string> FieldByFieldRecords(LinePlan& plan, char* buffer, const std::vector<std::string>& lines) {
+    std::vector<std::string> records;
+    for (const std::string& line : lines) {
+        std::memcpy(buffer, line.data(), line.size());
+        if (ConvertPlannedLine(plan, buffer, static_cast<uint16_t>(line.size()), 0, nullptr) != 1) std::abort();
+        records.emplace_back(buffer, plan.recordLength);
+    }
+    return records;
+}
+
+// As the send driver converts: the one pass where our PC Support is bound (its records checked
+// against the field-by-field conversion's before timing, and each plain line checked to take
+// it), else field by field. `seed`: the library reads each number and the seed's transforms
+// convert it, as with another PC Support.
 void LineToHost(benchmark::State& state, uint16_t fileType, bool seed = false) {
     const Workload& orders = Orders();
     Setup setup;
     const std::vector<std::string> lines = PcForms(setup, fileType);
     setup.client.sendFileType = fileType;
+    procedureTable.pcToEbcdic = Bind<TranslateFieldProc>(LookupRouterProcedure, procname::kPcToEbcdic);
     if (seed) procedureTable.textToDecimal = nullptr;
     // The field list read once for the file, as the send driver does.
     LinePlan plan(setup.client, orders.List(), kOrdersRecordLength);
+    const std::vector<std::string> expected = FieldByFieldRecords(plan, setup.buffer, lines);
+    plan.onePass = MakeOnePassLine(plan);
+    if ((plan.onePass == nullptr) != seed) return Refused(state, "the one pass is not where our PC Support is");
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string& line = lines[static_cast<size_t>(i)];
+        // A doubled quote in a name takes the field-by-field way, as in the driver.
+        const bool plain = fileType == 0 || orders.rows[static_cast<size_t>(i)].name.find('"') == std::string::npos;
+        if (plan.onePass != nullptr && plain &&
+            !WriteOnePassRecord(plan, *plan.onePass, line.data(), static_cast<uint16_t>(line.size()), setup.buffer)) {
+            return Refused(state, "a plain line left the one pass");
+        }
+        if (ConvertLineToRecord(plan, line.data(), static_cast<uint16_t>(line.size()), 0, nullptr) != 1 ||
+            std::memcmp(setup.buffer, expected[static_cast<size_t>(i)].data(), kOrdersRecordLength) != 0) {
+            return Refused(state, "the one pass gave another record");
+        }
+    }
     size_t next = 0;
     for (auto _ : state) {
         const std::string& line = lines[next++ % kRecords];
-        std::memcpy(setup.buffer, line.data(), line.size());
-        if (ConvertPlannedLine(plan, setup.buffer, static_cast<uint16_t>(line.size()), 0, nullptr) != 1) {
+        if (ConvertLineToRecord(plan, line.data(), static_cast<uint16_t>(line.size()), 0, nullptr) != 1) {
             Refused(state, "line refused");
             break;
         }
@@ -287,6 +317,30 @@ BENCHMARK_CAPTURE(LineToHost, seed_fixed_0, 0, true);
 BENCHMARK_CAPTURE(LineToHost, seed_quoted_csv_1, 1, true);
 BENCHMARK_CAPTURE(LineToHost, seed_csv_2, 2, true);
 BENCHMARK_CAPTURE(LineToHost, seed_tsv_5, 5, true);
+
+// The field-by-field conversion with our PC Support, the way before the one pass: old against
+// new in one run.
+void LineToHostFieldByField(benchmark::State& state, uint16_t fileType) {
+    const Workload& orders = Orders();
+    Setup setup;
+    const std::vector<std::string> lines = PcForms(setup, fileType);
+    setup.client.sendFileType = fileType;
+    LinePlan plan(setup.client, orders.List(), kOrdersRecordLength);
+    size_t next = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[next++ % kRecords];
+        std::memcpy(setup.buffer, line.data(), line.size());
+        if (ConvertPlannedLine(plan, setup.buffer, static_cast<uint16_t>(line.size()), 0, nullptr) != 1) {
+            Refused(state, "line refused");
+            break;
+        }
+        benchmark::DoNotOptimize(setup.buffer);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(LineToHostFieldByField, fixed_0, 0);
+BENCHMARK_CAPTURE(LineToHostFieldByField, csv_2, 2);
+BENCHMARK_CAPTURE(LineToHostFieldByField, tsv_5, 5);
 
 void DosRecordToHost(benchmark::State& state) {
     const Workload& orders = Orders();

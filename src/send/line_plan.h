@@ -58,4 +58,10 @@ private:
 uint16_t ConvertPlannedLine(LinePlan& plan, char* line, uint16_t lineLength, uint32_t lineNumber,
                             bool* filled);
 
+// The line at `line` into a host record in the transfer buffer: straight from the line in one
+// pass where the plan has one and the line holds only plain forms; else the line is placed in the
+// buffer and converted by ConvertPlannedLine, which names what it refuses.
+uint16_t ConvertLineToRecord(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber,
+                             bool* filled);
+
 }  // namespace vxfrpcs

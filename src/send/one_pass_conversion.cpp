@@ -2,6 +2,7 @@
 // with memchr, character fields taken through the byte table with their padding, numbers read
 // once and written straight as zoned, packed or binary bytes in the record's form. Whatever is
 // not a plain form hands the line back, so that the field-by-field conversion decides it.
+#include <cstdint>
 #include <cstring>
 
 #include "send/line_plan.h"
@@ -177,6 +178,23 @@ bool WriteOnePassRecord(LinePlan& plan, const OnePassLine& onePass, const char* 
                         char* record) {
     const OnePass pass{plan, onePass, line, length, record};
     return onePass.separator != 0 ? pass.WriteDelimited() : pass.WriteFixed();
+}
+
+uint16_t ConvertLineToRecord(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber,
+                             bool* filled) {
+    TransferClient& client = plan.client;
+    char* buffer = client.transferBuffer;
+    // A line that stands in the transfer buffer would be overwritten as it is read.
+    const auto lineAt = reinterpret_cast<uintptr_t>(line);
+    const auto bufferAt = reinterpret_cast<uintptr_t>(buffer);
+    const bool apart = lineAt + lineLength <= bufferAt || bufferAt + kTransferBufferSize <= lineAt;
+    if (plan.onePass != nullptr && apart && WriteOnePassRecord(plan, *plan.onePass, line, lineLength, buffer)) {
+        if (filled != nullptr) *filled = false;
+        return 1;
+    }
+    std::memset(buffer, ' ', plan.recordLength);
+    std::memmove(buffer, line, lineLength);
+    return ConvertPlannedLine(plan, buffer, lineLength, lineNumber, filled);
 }
 
 }  // namespace vxfrpcs

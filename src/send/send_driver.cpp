@@ -2,7 +2,6 @@
 // file cut into lines or records, each sent as one host record, and the end request.
 #include "send/send_driver.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -357,24 +356,6 @@ char* PlaceLine(TransferClient& client, const char* line, uint16_t lineLength, u
     return buffer;
 }
 
-// The record straight from the line in one pass, where the file has a plan and the line holds
-// only plain forms; else the line field by field, which names what it refuses.
-uint16_t ConvertLineInOnePass(LinePlan& plan, const char* line, uint16_t lineLength, uint32_t lineNumber,
-                              bool* filled) {
-    TransferClient& client = plan.client;
-    char* buffer = client.transferBuffer;
-    // A line that stands in the transfer buffer would be overwritten as it is read.
-    const auto lineAt = reinterpret_cast<uintptr_t>(line);
-    const auto bufferAt = reinterpret_cast<uintptr_t>(buffer);
-    const bool apart = lineAt + lineLength <= bufferAt || bufferAt + kTransferBufferSize <= lineAt;
-    if (plan.onePass != nullptr && apart && WriteOnePassRecord(plan, *plan.onePass, line, lineLength, buffer)) {
-        *filled = false;
-        return 1;
-    }
-    PlaceLine(client, line, lineLength, plan.recordLength);
-    return ConvertPlannedLine(plan, buffer, lineLength, lineNumber, filled);
-}
-
 // One line converted by `convert` (the filled flag) into a record in the transfer buffer, and sent.
 template <typename Convert>
 uint16_t SendConvertedLine(TransferClient& client, uint16_t lineLength, uint16_t recordLength, uint32_t lineNumber,
@@ -426,7 +407,7 @@ uint16_t SendTextLine(LinePlan& plan, const char* line, uint16_t lineLength, uin
     }
     return SendConvertedLine(client, lineLength, plan.recordLength, lineNumber,
                              [&](bool* filled) {
-                                 return ConvertLineInOnePass(plan, line, lineLength, lineNumber, filled);
+                                 return ConvertLineToRecord(plan, line, lineLength, lineNumber, filled);
                              });
 }
 
