@@ -278,7 +278,7 @@ void LineToHost(benchmark::State& state, uint16_t fileType, bool seed = false) {
     Setup setup;
     const std::vector<std::string> lines = PcForms(setup, fileType);
     setup.client.sendFileType = fileType;
-    procedureTable.pcToEbcdic = Bind<TranslateFieldProc>(LookupRouterProcedure, procname::kPcToEbcdic);
+    procedureTable.pcToEbcdic = Bind<TranslateFieldProc>(pcsupport::LookupRouterProcedure, procname::kPcToEbcdic);
     if (seed) procedureTable.textToDecimal = nullptr;
     // The field list read once for the file, as the send driver does.
     LinePlan plan(setup.client, orders.List(), kOrdersRecordLength);

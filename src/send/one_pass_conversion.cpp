@@ -2,6 +2,8 @@
 // with memchr, character fields taken through the byte table with their padding, numbers read
 // once and written straight as zoned, packed or binary bytes in the record's form. Whatever is
 // not a plain form hands the line back, so that the field-by-field conversion decides it.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -25,12 +27,67 @@ bool PutCharacters(const OnePassLine& onePass, const char* text, uint32_t size, 
     return (marks & kByteNotPlanned) == 0;
 }
 
-uint8_t HexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-    return 0xFF;
+// An unquoted delimited character field from `in` to the separator or the line end, through the
+// table in the same walk; false when it is longer than the field or holds a byte the table does
+// not give.
+bool PutCharactersToSeparator(const OnePassLine& onePass, const char* line, uint32_t length, uint32_t& in,
+                              uint16_t fieldLength, char* out) {
+    uint16_t marks = 0;
+    uint32_t at = in;
+    const uint32_t last = std::min<uint32_t>(length, in + fieldLength);
+    for (; at < last; ++at) {
+        const uint16_t entry = onePass.table[static_cast<uint8_t>(line[at])];
+        if ((entry & kByteSeparator) != 0) break;
+        out[at - in] = static_cast<char>(entry);
+        marks |= entry;
+    }
+    const uint32_t size = at - in;
+    if (at == last && at < length && line[at] != onePass.separator) return false;  // longer than the field
+    std::memset(out + size, onePass.padding, fieldLength - size);
+    in = at;
+    return (marks & kByteNotPlanned) == 0;
 }
+
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// A number in its plain form, [-]digits[.digits] with a digit somewhere, read from `at` as
+// ParseNumberText reads it; `at` moves past it. False for any other form, which ParseNumberText
+// then reads whole.
+bool ReadPlainNumber(const char*& at, const char* end, char decimalChar, NumberText& number) {
+    const char* p = at;
+    number = NumberText{};
+    number.negative = p < end && *p == '-';
+    if (number.negative) ++p;
+    const char* first = p;
+    while (p < end && *p == '0') ++p;
+    number.whole = p;
+    while (p < end && IsDigit(*p)) ++p;
+    number.wholeCount = static_cast<uint16_t>(p - number.whole);
+    bool digits = p > first;
+    number.places = p;
+    if (p < end && *p == decimalChar) {
+        number.hasPoint = true;
+        number.places = ++p;
+        while (p < end && IsDigit(*p)) ++p;
+        digits = digits || p > number.places;
+        const char* placesEnd = p;
+        while (placesEnd > number.places && placesEnd[-1] == '0') --placesEnd;
+        number.placeCount = static_cast<uint16_t>(placesEnd - number.places);
+    }
+    at = p;
+    return digits;
+}
+
+// By character: its hex digit's value, 0xFF for any other.
+constexpr auto kHexValues = [] {
+    std::array<uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 6; ++c) values['A' + c] = values['a' + c] = static_cast<uint8_t>(10 + c);
+    return values;
+}();
+
+uint8_t HexValue(char c) { return kHexValues[static_cast<uint8_t>(c)]; }
 
 // Exactly two hex digits a byte.
 bool PutHex(const char* text, uint32_t size, uint16_t length, char* out) {
@@ -66,15 +123,13 @@ bool PutPacked(const NumberText& number, uint16_t length, uint8_t places, uint8_
     const auto digits = static_cast<uint16_t>(2 * length - 1);
     const uint16_t wholeRoom = static_cast<uint16_t>(digits - places);
     if (number.wholeCount > wholeRoom || number.placeCount > places) return false;
-    std::memset(out, 0, length);
-    auto put = [out](uint32_t nibble, char digit) {
-        const auto value = static_cast<uint8_t>(digit & 0x0F);
-        out[nibble / 2] = static_cast<uint8_t>(out[nibble / 2] | (nibble % 2 == 0 ? value << 4 : value));
-    };
-    const uint32_t wholeAt = wholeRoom - number.wholeCount;
-    for (uint16_t i = 0; i < number.wholeCount; ++i) put(wholeAt + i, number.whole[i]);
-    for (uint16_t i = 0; i < number.placeCount; ++i) put(wholeRoom + i, number.places[i]);
-    out[length - 1] = static_cast<uint8_t>(out[length - 1] | (number.negative && !number.IsZero() ? 0xD : 0xF));
+    // The nibbles laid out first, then joined two a byte: no branch on a nibble's half.
+    uint8_t nibbles[32] = {};
+    uint8_t* whole = nibbles + (wholeRoom - number.wholeCount);
+    for (uint16_t i = 0; i < number.wholeCount; ++i) whole[i] = static_cast<uint8_t>(number.whole[i] & 0x0F);
+    for (uint16_t i = 0; i < number.placeCount; ++i) nibbles[wholeRoom + i] = static_cast<uint8_t>(number.places[i] & 0x0F);
+    nibbles[digits] = number.negative && !number.IsZero() ? 0xD : 0xF;
+    for (uint16_t i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(nibbles[2 * i] << 4 | nibbles[2 * i + 1]);
     return true;
 }
 
@@ -88,6 +143,13 @@ bool PutBinary(const NumberText& number, const OnePassField& field, bool fixed, 
     return true;
 }
 
+bool OnlyBlanks(const char* text, const char* end) {
+    for (; text < end; ++text) {
+        if (*text != ' ') return false;
+    }
+    return true;
+}
+
 struct OnePass {
     LinePlan& plan;
     const OnePassLine& onePass;
@@ -95,16 +157,16 @@ struct OnePass {
     uint32_t length;
     char* record;
 
+    bool WriteNumber(const OnePassField& field, const NumberText& number, char* out) const;
     bool PutNumber(const OnePassField& field, const char* text, uint32_t size, char* out) const;
-    bool PutDelimitedField(const OnePassField& field, uint32_t& in, char* out) const;
+    bool PutDelimitedNumber(const OnePassField& field, uint32_t& in, char* out) const;
+    bool PutColumnNumber(const OnePassField& field, uint32_t in, char* out) const;
+    bool PutQuotedField(const OnePassField& field, uint32_t& in, char* out) const;
     bool WriteDelimited() const;
     bool WriteFixed() const;
 };
 
-bool OnePass::PutNumber(const OnePassField& field, const char* text, uint32_t size, char* out) const {
-    if (field.kind == OnePassKind::kHex) return PutHex(text, size, field.length, out);
-    NumberText number;
-    if (size > 0xFFFF || !ParseNumberText(text, static_cast<uint16_t>(size), plan.DecimalChar(), number)) return false;
+bool OnePass::WriteNumber(const OnePassField& field, const NumberText& number, char* out) const {
     auto* bytes = reinterpret_cast<uint8_t*>(out);
     switch (field.kind) {
     case OnePassKind::kZoned: return PutZoned(number, field.length, field.places, onePass.hostForm, bytes);
@@ -113,30 +175,69 @@ bool OnePass::PutNumber(const OnePassField& field, const char* text, uint32_t si
     }
 }
 
-// One field from `in`, which moves to the separator after it or the line end. A quoted value
-// is plain when its closing quote is the next quote and the separator or the line end follows.
-bool OnePass::PutDelimitedField(const OnePassField& field, uint32_t& in, char* out) const {
+// A number whose text is known whole: hex digits, or any form ParseNumberText reads.
+bool OnePass::PutNumber(const OnePassField& field, const char* text, uint32_t size, char* out) const {
+    if (field.kind == OnePassKind::kHex) return PutHex(text, size, field.length, out);
+    NumberText number;
+    return size <= 0xFFFF && ParseNumberText(text, static_cast<uint16_t>(size), plan.DecimalChar(), number) &&
+           WriteNumber(field, number, out);
+}
+
+// An unquoted number from `in` to the separator or the line end, where `in` moves: its plain form
+// read as the extent is found, any other form read whole once the separator is found.
+bool OnePass::PutDelimitedNumber(const OnePassField& field, uint32_t& in, char* out) const {
     const char* text = line + in;
-    uint32_t size = 0;
-    const bool quoted = onePass.quote != 0 && in < length && line[in] == onePass.quote;
-    if (quoted) {
-        const auto* closing = static_cast<const char*>(std::memchr(text + 1, onePass.quote, length - in - 1));
-        if (closing == nullptr) return false;
-        const auto after = static_cast<uint32_t>(closing - line) + 1;
-        if (after < length && line[after] != onePass.separator) return false;
-        ++text;
-        size = after - in - 2;
-        in = after;
-        // A separator inside a quoted number ends its text there for the field-by-field reader.
-        if (field.kind != OnePassKind::kCharacter && std::memchr(text, onePass.separator, size) != nullptr) return false;
+    const char* end = line + length;
+    if (field.kind == OnePassKind::kHex) {
+        const uint32_t digits = 2u * field.length;
+        if (in + digits <= length && (in + digits == length || text[digits] == onePass.separator)) {
+            in += digits;
+            return PutHex(text, digits, field.length, out);
+        }
     } else {
-        if (field.kind == OnePassKind::kCharacter && onePass.quotesRequired) return false;
-        const auto* separator = static_cast<const char*>(std::memchr(text, onePass.separator, length - in));
-        size = separator != nullptr ? static_cast<uint32_t>(separator - text) : length - in;
-        in += size;
+        NumberText number;
+        const char* at = text;
+        if (ReadPlainNumber(at, end, plan.DecimalChar(), number) && (at == end || *at == onePass.separator)) {
+            in = static_cast<uint32_t>(at - line);
+            return WriteNumber(field, number, out);
+        }
     }
-    if (field.kind != OnePassKind::kCharacter) return PutNumber(field, text, size, out);
-    return size <= field.length && PutCharacters(onePass, text, size, field.length, out);
+    const auto* separator = static_cast<const char*>(std::memchr(text, onePass.separator, length - in));
+    const uint32_t size = separator != nullptr ? static_cast<uint32_t>(separator - text) : length - in;
+    in += size;
+    return PutNumber(field, text, size, out);
+}
+
+// A number in its fixed column at `in`, the column inside the line.
+bool OnePass::PutColumnNumber(const OnePassField& field, uint32_t in, char* out) const {
+    const char* text = line + in;
+    const char* end = text + field.width;
+    if (field.kind != OnePassKind::kHex) {
+        const char* at = text;
+        while (at < end && *at == ' ') ++at;
+        NumberText number;
+        if (ReadPlainNumber(at, end, plan.DecimalChar(), number) && OnlyBlanks(at, end)) {
+            return WriteNumber(field, number, out);
+        }
+    }
+    return PutNumber(field, text, field.width, out);
+}
+
+// A quoted value from the quote at `in`: plain when its closing quote is the next quote and the
+// separator or the line end follows; `in` moves past the closing quote.
+bool OnePass::PutQuotedField(const OnePassField& field, uint32_t& in, char* out) const {
+    const char* text = line + in + 1;
+    const auto* closing = static_cast<const char*>(std::memchr(text, onePass.quote, length - in - 1));
+    if (closing == nullptr) return false;
+    const auto after = static_cast<uint32_t>(closing - line) + 1;
+    if (after < length && line[after] != onePass.separator) return false;
+    const auto size = static_cast<uint32_t>(closing - text);
+    in = after;
+    if (field.kind == OnePassKind::kCharacter) {
+        return size <= field.length && PutCharacters(onePass, text, size, field.length, out);
+    }
+    // A separator inside a quoted number ends its text there for the field-by-field reader.
+    return std::memchr(text, onePass.separator, size) == nullptr && PutNumber(field, text, size, out);
 }
 
 bool OnePass::WriteDelimited() const {
@@ -146,7 +247,15 @@ bool OnePass::WriteDelimited() const {
     for (const OnePassField& field : onePass.fields) {
         if (!first && in++ >= length) return false;  // a missing field: filled, or refused
         first = false;
-        if (!PutDelimitedField(field, in, out)) return false;
+        bool written = false;
+        if (onePass.quote != 0 && in < length && line[in] == onePass.quote) {
+            written = PutQuotedField(field, in, out);
+        } else if (field.kind == OnePassKind::kCharacter) {
+            written = !onePass.quotesRequired && PutCharactersToSeparator(onePass, line, length, in, field.length, out);
+        } else {
+            written = PutDelimitedNumber(field, in, out);
+        }
+        if (!written) return false;
         out += field.length;
     }
     return in == length;  // a field left over
@@ -160,16 +269,13 @@ bool OnePass::WriteFixed() const {
             // Past the line's end every position reads as a blank.
             const uint32_t size = in < length ? std::min<uint32_t>(field.length, length - in) : 0;
             if (!PutCharacters(onePass, line + in, size, field.length, out)) return false;
-        } else if (in + field.width > length || !PutNumber(field, line + in, field.width, out)) {
+        } else if (in + field.width > length || !PutColumnNumber(field, in, out)) {
             return false;
         }
         in += field.width;
         out += field.length;
     }
-    for (; in < length; ++in) {
-        if (line[in] != ' ') return false;
-    }
-    return true;
+    return in >= length || OnlyBlanks(line + in, line + length);
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ std::unique_ptr<OnePassLine> MakeOnePassLine(LinePlan& plan) {
     if (recordLength != plan.recordLength || !TakeLineForm(plan, *onePass) || !TakeTable(plan, *onePass)) {
         return nullptr;
     }
+    if (onePass->separator != 0) onePass->table[static_cast<uint8_t>(onePass->separator)] |= kByteSeparator;
     return onePass;
 }
 

@@ -24,11 +24,13 @@ struct OnePassField {
 // A PC byte whose record byte the table does not give: no EBCDIC equivalent, or more than one
 // host byte; its line goes to the field-by-field conversion, which names it.
 inline constexpr uint16_t kByteNotPlanned = 0x100;
+// The separator of a delimited line, where a field's text ends.
+inline constexpr uint16_t kByteSeparator = 0x200;
 
 struct OnePassLine {
     std::vector<OnePassField> fields;
     // By PC byte: the record byte in the low half (the host byte, or the PC byte itself where the
-    // transfer function translates), kByteNotPlanned above it.
+    // transfer function translates), its marks above it.
     uint16_t table[256] = {};
     char padding = ' ';  // what a character field's unused bytes hold in the record
     char separator = 0;  // 0: fixed columns

@@ -215,14 +215,27 @@ TEST_F(OnePassLineTest, AwkwardLinesGiveTheSameRecordsAndRefusals) {
     }
 }
 
-TEST_F(OnePassLineTest, QuotedTextEndsWhereTheFieldByFieldReadingEndsIt) {
-    const FieldList list({FieldRecord(kFieldCharacter, 4, 0, "A"), FieldRecord(kFieldCharacter, 4, 0, "B")});
-    const char* lines[] = {
-        "\"A\"B,C",  "\"A\" ,C",  "\"A,B\",C", "\"A\"\"B\",C", "\"A\",\"B\"", "\"A\",\"B",
-        "\"A\"\",C", "\"\",\"\"", "A\"B\",C",  "\"ABCD\",C", "\"ABCDE\",C", " \"A\",C", "\"A\"BC",
+// Where one field's text ends and the next begins: a value that runs past its field or its
+// closing quote must not be read as ending at the separator it is not followed by.
+TEST_F(OnePassLineTest, FieldTextEndsWhereTheFieldByFieldReadingEndsIt) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::vector<std::string> lines;
     };
-    for (uint16_t fileType : {uint16_t{1}, uint16_t{2}}) {
-        for (const char* line : lines) Compare(list, fileType, line);
+    const Case cases[] = {
+        {{FieldRecord(kFieldCharacter, 4, 0, "A"), FieldRecord(kFieldCharacter, 4, 0, "B")},
+         {"\"A\"B,C", "\"A\" ,C", "\"A,B\",C", "\"A\"\"B\",C", "\"A\",\"B\"", "\"A\",\"B", "\"A\"\",C", "\"\",\"\"",
+          "A\"B\",C", "\"ABCD\",C", "\"ABCDE\",C", " \"A\",C", "\"A\"BC", "ABCDEF", "ABCDE,F", "ABCD,EFGHI", "ABCD,EFGH"}},
+        {{FieldRecord(kFieldHex, 2, 0, "H"), FieldRecord(kFieldCharacter, 4, 0, "B")},
+         {"0AFFX", "0AFFXY", "0AFF,X", "0AF,X", "0AFF ,X", "\"0AFF\"X", "\"0AFF\",X"}},
+        {{FieldRecord(kFieldZoned, 3, 1, "Z"), FieldRecord(kFieldCharacter, 4, 0, "B")},
+         {"1.5X", "1.5,X", "1.5 ,X", "-1.5X", "15-X", "\"1.5\"X", "\"1.5\",X", "1.5.5,X"}},
+    };
+    for (const Case& test : cases) {
+        const FieldList list(test.fields);
+        for (uint16_t fileType : {uint16_t{1}, uint16_t{2}}) {
+            for (const std::string& line : test.lines) Compare(list, fileType, line);
+        }
     }
 }
 
