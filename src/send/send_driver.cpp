@@ -47,6 +47,17 @@ void RefuseLine(TransferClient& client, uint32_t lineNumber) {
     ReportMessageText(client, kMessageLineRefused, client.hwndFrame, where);
 }
 
+// Where the line from `from` ends: its first CR, LF or end-of-file mark, else `count`. Found a
+// character kind at a time, each only before the one found already, since most lines are long.
+uint16_t NextLineEnd(const char* buffer, uint16_t from, uint16_t count) {
+    const char* text = buffer + from;
+    size_t end = static_cast<size_t>(count - from);
+    for (const char mark : {'\n', '\r', kEndOfFileMark}) {
+        if (const void* found = std::memchr(text, mark, end)) end = static_cast<size_t>(static_cast<const char*>(found) - text);
+    }
+    return static_cast<uint16_t>(from + end);
+}
+
 uint16_t StopAtLine(TransferClient& client, uint32_t lineNumber, const char* reason) {
     client.stopLine = lineNumber;
     client.stopReason = reason;
@@ -181,9 +192,9 @@ void Send::SendText() {
             lineStart = ByteOrderMarkLength(client, readBuffer, count);
             atFileStart = false;
         }
-        for (uint16_t i = 0; i < count; ++i) {
-            char c = readBuffer[i];
-            if (c != '\r' && c != '\n' && c != kEndOfFileMark) continue;
+        for (uint16_t i = NextLineEnd(readBuffer, 0, count); i < count;
+             i = NextLineEnd(readBuffer, static_cast<uint16_t>(i + 1), count)) {
+            const char c = readBuffer[i];
             // A CR or LF in the last byte may be the first half of a pair: wait for the next.
             if (i == count - 1 && c != kEndOfFileMark && !atEnd) break;
             if (!sendLine(lineStart, i)) return Close();
