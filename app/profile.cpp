@@ -224,4 +224,8 @@ bool SplitAssignment(const std::string& text, SettingAssignment& assignment, std
     return true;
 }
 
+vxfrpcs::hostdb::EngineConfig EngineConfigOf(const HostSystemEntry& system) {
+    return {system.engine, system.database, system.conninfo, system.dialect, static_cast<uint16_t>(system.textLength)};
+}
+
 }  // namespace vxfr
