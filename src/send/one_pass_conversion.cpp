@@ -1,7 +1,7 @@
-// A text line into its host record in one pass by the file's plan: each field's extent found
-// with memchr, character fields taken through the byte table with their padding, numbers read
-// once and written straight as zoned, packed or binary bytes in the record's form. Whatever is
-// not a plain form hands the line back, so that the field-by-field conversion decides it.
+// A text line into its host record in one pass by the file's plan: each field's end found in the
+// same walk that translates its characters through the byte table or reads its number, which is
+// written straight as zoned, packed or binary bytes in the record's form. Whatever is not a plain
+// form hands the line back, so that the field-by-field conversion decides it.
 #include <algorithm>
 #include <array>
 #include <cstdint>
