@@ -18,4 +18,23 @@ bool ReadsBinary(uint32_t type);
 // the bytes themselves (characters); false when the bytes are no value of the type.
 bool BinaryValueText(uint32_t type, const char* bytes, size_t size, std::string& room, std::string_view& text);
 
+// Whether the bytes are a value of the type (BinaryValueText reads them), without writing its text.
+bool IsBinaryForm(uint32_t type, const char* bytes, size_t size);
+
+// NUMERIC's binary form: its header, its base-10000 groups left in the bytes.
+struct NumericForm {
+    int count = 0;   // of groups
+    int weight = 0;  // of the first group, in powers of 10000
+    uint16_t sign = 0;
+    int scale = 0;  // places shown
+    const char* groups = nullptr;
+};
+// False when the bytes are no NUMERIC (a length other than the groups', a group above 9999).
+bool ReadNumericForm(const char* bytes, size_t size, NumericForm& form);
+bool IsFiniteNumeric(const NumericForm& form);  // neither NaN nor an infinity
+// Group `i` from the first; 0 before and after the groups held.
+int NumericGroup(const NumericForm& form, int i);
+// An integer's `size` big-endian two's-complement bytes.
+int64_t BinaryInteger(const char* bytes, size_t size);
+
 }  // namespace vxfrpcs::hostdb
