@@ -8,6 +8,7 @@
 
 #include "codec/decimal_codec.h"
 #include "hostdb/postgres/postgres_binary_copy.h"
+#include "hostdb/postgres/postgres_binary_numbers.h"
 #include "hostdb/postgres/postgres_connection.h"
 #include "hostdb/postgres/postgres_types.h"
 
@@ -89,7 +90,10 @@ PostgresCopyWriter::PostgresCopyWriter(PGconn* connection, std::vector<HostField
                                        int64_t firstRecord, bool created, bool numberSource, bool dateSource, bool binary)
     : connection_(connection), fields_(std::move(fields)), memberId_(memberId), record_(firstRecord),
       created_(created), numberSource_(numberSource), dateSource_(dateSource), binary_(binary) {
-    for (const HostField& field : fields_) types_.push_back(PostgresColumnOid(field));
+    for (const HostField& field : fields_) {
+        types_.push_back(PostgresColumnOid(field));
+        numericDirect_.push_back(binary_ && SendsNumericDirectly(field, types_.back()));
+    }
 }
 
 PostgresCopyWriter::~PostgresCopyWriter() {
@@ -110,6 +114,10 @@ HostError PostgresCopyWriter::Write(const uint8_t* record, const RecordOptions& 
     size_t position = 0;
     for (size_t i = 0; i < fields_.size(); ++i) {
         const HostField& field = fields_[i];
+        if (numericDirect_[i] && AppendNumericFromField(record + position, field, buffer_)) {
+            position += HostByteLength(field, options.dateTime);
+            continue;
+        }
         const size_t room = DecodeScratchLength(field, options.dateTime);
         if (scratch_.size() < room) scratch_.resize(room);
         StoredValue value;

@@ -46,6 +46,7 @@ private:
     int64_t record_;
     bool created_, numberSource_, dateSource_, binary_;
     std::vector<uint32_t> types_;  // of the fields' columns, for binary COPY
+    std::vector<bool> numericDirect_;  // zoned and packed fields written from their digits
     bool open_ = false;
     std::vector<char> scratch_;
     std::string buffer_;
