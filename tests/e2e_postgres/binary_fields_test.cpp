@@ -49,7 +49,7 @@ std::vector<BinaryValue> HandMadeNumerics() {
     };
     return {form({0, 0, 0x4000, 0}, "negative zero"), form({0, 0, 0x4000, 2}, "negative zero, 2 places"),
             form({1, -1, 0x4000, 2}, "-0.00 with its group held"), form({1, 0, 0x1234, 0, 7}, "odd sign word", true),
-            form({2, 0, 0, 1, 12, 3456}, "groups past the scale"), form({2, 1, 0, 0, 0, 42}, "a zero group first"),
+            form({2, 0, 0, 1, 12, 3456}, "groups past the scale", true), form({2, 1, 0, 0, 0, 42}, "a zero group first"),
             form({1, 0, 0xC000, 0, 1}, "NaN with a group"), form({0, 0, 0xD000, 0}, "Infinity")};
 }
 

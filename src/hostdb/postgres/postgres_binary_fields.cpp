@@ -3,6 +3,9 @@
 // to the text path, so that this path never decides a refusal of its own.
 #include "hostdb/postgres/postgres_binary_fields.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "codec/decimal_codec.h"
 #include "hostdb/postgres/postgres_binary_forms.h"
 #include "hostdb/postgres/postgres_binary_values.h"
@@ -18,22 +21,27 @@ bool IsInteger(uint32_t type) {
 }
 
 // The field's `digits` digits (the last `places` of them after the point), most significant
-// first; false when the value has no such digits or is a negative zero.
+// first; false when the value has no such digits or is a negative zero. A digit past the display
+// scale, which the server's text leaves out, is left to the text path as well.
 bool FieldDigits(const NumericForm& form, int digits, int places, uint8_t* digit, bool& negative) {
-    if (!IsFiniteNumeric(form) || (form.sign != 0 && form.sign != kNumericNegative)) return false;
+    if (form.sign != 0 && form.sign != kNumericNegative) return false;
     const int whole = digits - places;
-    for (int i = 0; i < digits; ++i) digit[i] = 0;
+    const int lowest = -std::min(places, form.scale);
+    std::memset(digit, 0, static_cast<size_t>(digits));
     bool nonzero = false;
     for (int i = 0; i < form.count; ++i) {
-        int group = NumericGroup(form, i);
-        // Its last digit stands at 10^(4 * (weight - i)).
-        for (int power = 4 * (form.weight - i); group != 0; ++power, group /= 10) {
-            const int value = group % 10;
-            if (value == 0 || power < -form.scale) continue;
-            if (power >= whole || power < -places) return false;
-            digit[whole - 1 - power] = static_cast<uint8_t>(value);
-            nonzero = true;
+        const int group = NumericGroup(form, i);
+        if (group == 0) continue;
+        if (group > 9999) return false;
+        const int last = 4 * (form.weight - i);  // the power of ten of its last digit
+        const int parts[4] = {group / 1000, group / 100 % 10, group / 10 % 10, group % 10};
+        for (int j = 0; j < 4; ++j) {
+            if (parts[j] == 0) continue;
+            const int power = last + 3 - j;
+            if (power >= whole || power < lowest) return false;
+            digit[whole - 1 - power] = static_cast<uint8_t>(parts[j]);
         }
+        nonzero = true;
     }
     negative = form.sign == kNumericNegative;
     return nonzero || !negative;
@@ -71,7 +79,7 @@ bool WriteFieldFromBinary(uint32_t type, const HostField& field, const char* byt
     NumericForm form;
     uint8_t digit[codec::kMaxDecimalDigits];
     bool negative = false;
-    if (!ReadNumericForm(bytes, size, form) || !FieldDigits(form, field.length, field.decimals, digit, negative)) {
+    if (!ReadNumericHeader(bytes, size, form) || !FieldDigits(form, field.length, field.decimals, digit, negative)) {
         return false;
     }
     field.kind == FieldKind::Zoned ? WriteZonedDigits(digit, field.length, negative, out)

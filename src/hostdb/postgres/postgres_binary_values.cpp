@@ -133,26 +133,12 @@ bool ByteaText(const char* bytes, size_t size, std::string& text) {
 
 // ndigits, weight (of the first group, in groups), sign, display scale, then the groups.
 bool ReadNumericForm(const char* bytes, size_t size, NumericForm& form) {
-    if (size < 8) return false;
-    form.count = static_cast<int16_t>(Word(bytes));
-    form.weight = static_cast<int16_t>(Word(bytes + 2));
-    form.sign = Word(bytes + 4);
-    form.scale = Word(bytes + 6);
-    form.groups = bytes + 8;
-    if (form.count < 0 || size != 8 + 2 * static_cast<size_t>(form.count)) return false;
+    if (!ReadNumericHeader(bytes, size, form)) return false;
     if (!IsFiniteNumeric(form)) return true;  // no groups to read
     for (int i = 0; i < form.count; ++i) {
         if (NumericGroup(form, i) > 9999) return false;
     }
     return true;
-}
-
-bool IsFiniteNumeric(const NumericForm& form) {
-    return form.sign != kNumericNaN && form.sign != kNumericPlusInfinity && form.sign != kNumericMinusInfinity;
-}
-
-int NumericGroup(const NumericForm& form, int i) {
-    return i >= 0 && i < form.count ? static_cast<int>(Word(form.groups + 2 * i)) : 0;
 }
 
 bool IsBinaryForm(uint32_t type, const char* bytes, size_t size) {
