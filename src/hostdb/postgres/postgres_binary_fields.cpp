@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codec/decimal_codec.h"
+#include "codec/host_charset.h"
 #include "hostdb/postgres/postgres_binary_forms.h"
 #include "hostdb/postgres/postgres_binary_values.h"
 #include "hostdb/postgres/postgres_types.h"
@@ -85,6 +86,16 @@ bool WriteFieldFromBinary(uint32_t type, const HostField& field, const char* byt
     field.kind == FieldKind::Zoned ? WriteZonedDigits(digit, field.length, negative, out)
                                    : WritePackedDigits(digit, field.length, negative, out);
     return true;
+}
+
+bool TakesTextDirectly(uint32_t type, const HostField& field) {
+    return field.kind == FieldKind::Character && (type == kPgBpchar || type == kPgVarchar || type == kPgText);
+}
+
+bool WriteCharacterField(std::string_view text, const HostField& field, const RecordOptions& options, uint8_t* out) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    const size_t length = HostByteLength(field, options.dateTime);
+    return options.charset && text.size() <= length && options.charset->Encode(text, out, length);
 }
 
 }  // namespace vxfrpcs::hostdb

@@ -116,6 +116,10 @@ HostError PostgresCursor::Encode(size_t column, const HostField& field, const Re
         value.text = text;
         return EncodeStoredValue(value, field, options, out);
     }
+    if (binary_ && text.data() && TakesTextDirectly(types_[column], field) &&
+        WriteCharacterField(text, field, options, out)) {
+        return {};
+    }
     if (keptBinary_[column] && text.data()) {
         if (TakesBinaryDirectly(types_[column], field) &&
             WriteFieldFromBinary(types_[column], field, text.data(), text.size(), out)) {
