@@ -74,12 +74,14 @@ run() {
   local name=$1; shift
   local start end server_before
   settle_server
+  await_backends
   server_before=$(server_cpu)
   start=$(date +%s%N)
   if ! /usr/bin/time -f '%M %U %S' -o "$name.mem" "$@" >"$name.out" 2>"$name.err"; then
     echo "$name failed:" >&2; cat "$name.err" >&2; exit 1
   fi
   end=$(date +%s%N)
+  await_backends
   echo "$(( (end - start) / 1000 ))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$name.times"
   local server_after; server_after=$(server_cpu)
   tail -n 1 "$name.mem" | awk -v s="$(awk -v a="$server_before" -v b="$server_after" 'BEGIN { print b - a }')" \
@@ -98,6 +100,23 @@ server_cpu() {
   { cat "/proc/$pid/stat"; for child in $(pgrep -P "$pid"); do cat "/proc/$child/stat" 2>/dev/null; done; } |
     awk -v hz="$CLOCK_TICKS" -v root="$pid" '{ sub(/^.*\) /, ""); t += $12 + $13; if (NR == 1) t += $14 + $15 }
                                               END { printf "%.4f", t / hz }'
+}
+# A backend's CPU reaches the postmaster's count only once the postmaster has reaped it, a moment
+# after its client has gone: each figure starts and ends with no backend on the socket and none
+# ended but not yet reaped (state Z), so that a run's backend lands on its own figure.
+backends_busy() {
+  local child state
+  for child in $(pgrep -P "$1"); do
+    state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$child/stat" 2>/dev/null)
+    [ "$state" = Z ] && return 0
+    tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null | grep -q '\[local\]' && return 0
+  done
+  return 1
+}
+await_backends() {
+  local pid tries=0
+  [ -n "${PG_DIR:-}" ] && pid=$(head -n 1 "$PG_DIR/data/postmaster.pid" 2>/dev/null) || return 0
+  while backends_busy "$pid" && [ "$tries" -lt 250 ]; do sleep 0.02; tries=$((tries + 1)); done
 }
 # The server's work left from the run before (dead rows of a dropped member, dirty pages) is done
 # before the next figure starts, so that it lands on neither side's CPU; autovacuum is off in the

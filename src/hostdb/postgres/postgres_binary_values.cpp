@@ -17,10 +17,6 @@ constexpr uint16_t kNumericNaN = 0xC000;
 constexpr uint16_t kNumericPlusInfinity = 0xD000;
 constexpr uint16_t kNumericMinusInfinity = 0xF000;
 
-uint16_t Word(const char* bytes) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 | static_cast<uint8_t>(bytes[1]));
-}
-
 int64_t BigEndian(const char* bytes, size_t size) {
     uint64_t bits = size > 0 && (static_cast<uint8_t>(bytes[0]) & 0x80) ? ~uint64_t{0} : 0;
     for (size_t i = 0; i < size; ++i) bits = bits << 8 | static_cast<uint8_t>(bytes[i]);
@@ -40,33 +36,24 @@ void AppendGroup(int group, std::string& text) {
     text.append(digits, 4);
 }
 
-// NUMERIC: ndigits, weight (of the first group, in groups), sign, display scale, the groups.
 bool NumericText(const char* bytes, size_t size, std::string& text) {
-    if (size < 8) return false;
-    const int count = static_cast<int16_t>(Word(bytes));
-    const int weight = static_cast<int16_t>(Word(bytes + 2));
-    const uint16_t sign = Word(bytes + 4);
-    const int scale = Word(bytes + 6);
-    if (count < 0 || size != 8 + 2 * static_cast<size_t>(count)) return false;
-    if (sign == kNumericNaN) return text.assign("NaN"), true;
-    if (sign == kNumericPlusInfinity) return text.assign("Infinity"), true;
-    if (sign == kNumericMinusInfinity) return text.assign("-Infinity"), true;
-    auto group = [&](int i) { return i >= 0 && i < count ? static_cast<int>(Word(bytes + 8 + 2 * i)) : 0; };
-    for (int i = 0; i < count; ++i) {
-        if (group(i) > 9999) return false;
-    }
+    NumericForm form;
+    if (!ReadNumericForm(bytes, size, form)) return false;
+    if (form.sign == kNumericNaN) return text.assign("NaN"), true;
+    if (form.sign == kNumericPlusInfinity) return text.assign("Infinity"), true;
+    if (form.sign == kNumericMinusInfinity) return text.assign("-Infinity"), true;
     text.clear();
-    if (sign == kNumericNegative) text += '-';
-    if (weight < 0) {
+    if (form.sign == kNumericNegative) text += '-';
+    if (form.weight < 0) {
         text += '0';
     } else {
-        AppendInteger(group(0), text);  // the first group without its leading zeros
-        for (int i = 1; i <= weight; ++i) AppendGroup(group(i), text);
+        AppendInteger(NumericGroup(form, 0), text);  // the first group without its leading zeros
+        for (int i = 1; i <= form.weight; ++i) AppendGroup(NumericGroup(form, i), text);
     }
-    if (scale > 0) {
+    if (form.scale > 0) {
         text += '.';
-        const size_t end = text.size() + static_cast<size_t>(scale);
-        for (int i = weight + 1; text.size() < end; ++i) AppendGroup(group(i), text);
+        const size_t end = text.size() + static_cast<size_t>(form.scale);
+        for (int i = form.weight + 1; text.size() < end; ++i) AppendGroup(NumericGroup(form, i), text);
         text.resize(end);
     }
     return true;
@@ -139,6 +126,35 @@ bool ByteaText(const char* bytes, size_t size, std::string& text) {
 }
 
 }  // namespace
+
+// ndigits, weight (of the first group, in groups), sign, display scale, then the groups.
+bool ReadNumericForm(const char* bytes, size_t size, NumericForm& form) {
+    if (!ReadNumericHeader(bytes, size, form)) return false;
+    if (!IsFiniteNumeric(form)) return true;  // no groups to read
+    for (int i = 0; i < form.count; ++i) {
+        if (NumericGroup(form, i) > 9999) return false;
+    }
+    return true;
+}
+
+bool IsBinaryForm(uint32_t type, const char* bytes, size_t size) {
+    NumericForm form;
+    switch (type) {
+        case kPgInt2: return size == 2;
+        case kPgInt4: return size == 4;
+        case kPgInt8: return size == 8;
+        case kPgNumeric: return ReadNumericForm(bytes, size, form);
+        default: {
+            std::string room;
+            std::string_view text;
+            return BinaryValueText(type, bytes, size, room, text);
+        }
+    }
+}
+
+int64_t BinaryInteger(const char* bytes, size_t size) {
+    return BigEndian(bytes, size);
+}
 
 bool ReadsBinary(uint32_t type) {
     switch (type) {

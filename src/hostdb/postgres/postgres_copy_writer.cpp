@@ -8,6 +8,8 @@
 
 #include "codec/decimal_codec.h"
 #include "hostdb/postgres/postgres_binary_copy.h"
+#include "hostdb/postgres/postgres_binary_numbers.h"
+#include "hostdb/postgres/postgres_binary_text.h"
 #include "hostdb/postgres/postgres_connection.h"
 #include "hostdb/postgres/postgres_types.h"
 
@@ -89,7 +91,14 @@ PostgresCopyWriter::PostgresCopyWriter(PGconn* connection, std::vector<HostField
                                        int64_t firstRecord, bool created, bool numberSource, bool dateSource, bool binary)
     : connection_(connection), fields_(std::move(fields)), memberId_(memberId), record_(firstRecord),
       created_(created), numberSource_(numberSource), dateSource_(dateSource), binary_(binary) {
-    for (const HostField& field : fields_) types_.push_back(PostgresColumnOid(field));
+    for (const HostField& field : fields_) {
+        types_.push_back(PostgresColumnOid(field));
+        const uint32_t type = types_.back();
+        direct_.push_back(!binary_ ? Direct::None
+                          : SendsNumericDirectly(field, type) ? Direct::Numeric
+                          : SendsTextDirectly(field, type)    ? Direct::Ascii
+                                                              : Direct::None);
+    }
 }
 
 PostgresCopyWriter::~PostgresCopyWriter() {
@@ -110,19 +119,33 @@ HostError PostgresCopyWriter::Write(const uint8_t* record, const RecordOptions& 
     size_t position = 0;
     for (size_t i = 0; i < fields_.size(); ++i) {
         const HostField& field = fields_[i];
+        const size_t length = HostByteLength(field, options.dateTime);
+        if (AppendDirect(i, record + position, length, options)) {
+            position += length;
+            continue;
+        }
         const size_t room = DecodeScratchLength(field, options.dateTime);
         if (scratch_.size() < room) scratch_.resize(room);
         StoredValue value;
         HostError error = DecodeStoredValue(record + position, field, options, scratch_.data(), value);
-        if (!error) error = RefuseNul(record + position, HostByteLength(field, options.dateTime), field, value, options);
+        if (!error) error = RefuseNul(record + position, length, field, value, options);
         if (!error) error = AppendValue(i, value, i == 0);
         if (error) {
             buffer_.resize(start);
             return error;
         }
-        position += HostByteLength(field, options.dateTime);
+        position += length;
     }
     return EndLine(sequence);
+}
+
+bool PostgresCopyWriter::AppendDirect(size_t field, const uint8_t* bytes, size_t length, const RecordOptions& options) {
+    switch (direct_[field]) {
+        case Direct::Numeric: return AppendNumericFromField(bytes, fields_[field], buffer_);
+        case Direct::Ascii: return AppendAsciiFromField(bytes, length, options, buffer_);
+        case Direct::None: return false;
+    }
+    return false;
 }
 
 HostError PostgresCopyWriter::WriteTexts(const RowValues& row, size_t rowNumber) {

@@ -33,6 +33,8 @@ public:
     HostError Finish() override;
 
 private:
+    // A field of a binary COPY written from its `length` bytes at once; false where it is not.
+    bool AppendDirect(size_t field, const uint8_t* bytes, size_t length, const RecordOptions& options);
     // The member and record number that start a line of a file the host created; where it starts.
     size_t StartLine();
     HostError EndLine(int64_t sequence);
@@ -46,6 +48,10 @@ private:
     int64_t record_;
     bool created_, numberSource_, dateSource_, binary_;
     std::vector<uint32_t> types_;  // of the fields' columns, for binary COPY
+    // The fields written straight from their bytes (a field refused there takes the path of its
+    // stored value): zoned and packed from their digits, characters of plain ASCII.
+    enum class Direct { None, Numeric, Ascii };
+    std::vector<Direct> direct_;
     bool open_ = false;
     std::vector<char> scratch_;
     std::string buffer_;

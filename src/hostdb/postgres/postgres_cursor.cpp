@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostdb/postgres/postgres_binary_fields.h"
 #include "hostdb/postgres/postgres_binary_values.h"
 #include "hostdb/postgres/postgres_server_value.h"
 #include "hostdb/postgres/postgres_types.h"
@@ -52,6 +53,10 @@ HostError OtherColumns() {
     return Refuse(kHostSystemError, "The host database gave a row of other columns than the query's.");
 }
 
+HostError NotOfItsType(const HostField& field) {
+    return Refuse(kHostSystemError, "Field " + field.name + ": the database gave a value not of its column's type.");
+}
+
 // A line that libpq gave, freed; null after.
 void FreeLine(char*& line) {
     if (line) PQfreemem(line);
@@ -65,6 +70,9 @@ PostgresCursor::PostgresCursor(PGconn* connection, std::vector<HostField> fields
     : connection_(connection), fields_(std::move(fields)), types_(std::move(types)), inTransaction_(inTransaction),
       values_(fields_.size()), unescaped_(fields_.size()) {
     binary_ = types_.size() == fields_.size() && std::all_of(types_.begin(), types_.end(), ReadsBinary);
+    for (size_t column = 0; column < fields_.size(); ++column) {
+        keptBinary_.push_back(binary_ && TakesBinaryDirectly(types_[column], fields_[column]));
+    }
 }
 
 PostgresCursor::~PostgresCursor() {
@@ -108,6 +116,30 @@ HostError PostgresCursor::Encode(size_t column, const HostField& field, const Re
         value.text = text;
         return EncodeStoredValue(value, field, options, out);
     }
+    if (binary_ && text.data() && TakesTextDirectly(types_[column], field) &&
+        WriteCharacterField(text, field, options, out)) {
+        return {};
+    }
+    if (keptBinary_[column] && text.data()) {
+        if (TakesBinaryDirectly(types_[column], field) &&
+            WriteFieldFromBinary(types_[column], field, text.data(), text.size(), out)) {
+            return {};
+        }
+        return EncodeServerText(BinaryText(column), field, options, out);
+    }
+    return EncodeServerText(text, field, options, out);
+}
+
+// The value kept in its binary form (a number bound for its field) as the server's text of it.
+std::string_view PostgresCursor::BinaryText(size_t column) {
+    std::string_view text;
+    BinaryValueText(types_[column], values_[column].data(), values_[column].size(), unescaped_[column], text);
+    return text;
+}
+
+HostError PostgresCursor::EncodeServerText(std::string_view text, const HostField& field, const RecordOptions& options,
+                                           uint8_t* out) {
+    StoredValue value;
     if (HostError error = ServerValue(field, text.data(), text.size(), bytes_, value)) return error;
     return EncodeStoredValue(value, field, options, out);
 }
@@ -165,8 +197,11 @@ HostError PostgresCursor::SplitBinary(const char* row, size_t size, bool& traile
         if (length > static_cast<size_t>(end - p)) return OtherColumns();
         if (types_[column] == kPgBytea && fields_[column].kind == FieldKind::Hex) {
             values_[column] = {p, length};  // its bytes as they are (Encode)
+        } else if (keptBinary_[column]) {
+            if (!IsBinaryForm(types_[column], p, length)) return NotOfItsType(fields_[column]);
+            values_[column] = {p, length};  // written into its field from these bytes (Encode)
         } else if (!BinaryValueText(types_[column], p, length, unescaped_[column], values_[column])) {
-            return Refuse(kHostSystemError, "Field " + fields_[column].name + ": the database gave a value not of its column's type.");
+            return NotOfItsType(fields_[column]);
         }
         p += length;
     }

@@ -37,6 +37,10 @@ private:
     HostError Split(const char* line, size_t size);
     // A row of binary COPY -> its values as the server's text of each; `trailer` at the end mark.
     HostError SplitBinary(const char* row, size_t size, bool& trailer);
+    // A value kept in its binary form, as the server's text of it.
+    std::string_view BinaryText(size_t column);
+    // The server's text of a value (or none: a null view) -> the field's bytes.
+    HostError EncodeServerText(std::string_view text, const HostField& field, const RecordOptions& options, uint8_t* out);
     // The next line into `next_`; none at the end of the rows, where the cursor ends.
     HostError Read();
     // Stops the COPY where it stands and ends the select's transaction; once.
@@ -53,6 +57,8 @@ private:
     int nextSize_ = 0;         // the bytes of the line read last
     bool copying_ = false;
     bool ended_ = false;
+    // Columns whose binary values go straight into their fields, kept in values_ as their bytes.
+    std::vector<bool> keptBinary_;
     std::vector<std::string_view> values_;  // of the current row; data() null: no value
     std::vector<std::string> unescaped_;  // or a binary value's text
     std::string bytes_;  // a hex value's bytes
