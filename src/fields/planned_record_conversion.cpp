@@ -95,7 +95,8 @@ bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const Plann
         break;
     default: {
         const int edited = WriteEditedDecimal(field.kind == PlannedKind::kPacked, source, field.digits,
-                                              field.places, plan.numbersDelimited, separator, out);
+                                              field.places, plan.numbersDelimited, separator, out,
+                                              field.sixteenReadable);
         if (edited < 0) return false;  // the edited-text procedure's own rule for bad data
         length = static_cast<uint16_t>(edited);
     }

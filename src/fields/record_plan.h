@@ -20,6 +20,7 @@ struct PlannedField {
     uint16_t length;  // bytes in the host record
     uint8_t digits;   // the description's length byte (zoned digits, packed bytes)
     uint8_t places;
+    bool sixteenReadable;  // the record holds 16 bytes from the field's start
 };
 
 // Marks of a host byte in the plan's table.
