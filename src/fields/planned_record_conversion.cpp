@@ -111,8 +111,7 @@ bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const Plann
 }
 
 // The line's length with its line end, 0 when the record goes to the general code.
-uint32_t WriteLine(RecordPlan& plan, const uint8_t* record) {
-    char* line = plan.line.data();
+uint32_t WriteLine(const RecordPlan& plan, const uint8_t* record, char* line) {
     const auto room = static_cast<uint32_t>(plan.line.size());
     uint32_t used = 0;
     for (size_t i = 0; i < plan.fields.size(); ++i) {
@@ -139,15 +138,20 @@ uint32_t WriteLine(RecordPlan& plan, const uint8_t* record) {
 
 }  // namespace
 
-const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
-                                 char* buffer, uint32_t recordNumber) {
+const char* ConvertPlannedRecordInto(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                     char* buffer, uint32_t recordNumber, char* line) {
     if (length == plan.recordLength) {
-        if (const uint32_t size = WriteLine(plan, reinterpret_cast<const uint8_t*>(buffer)); size != 0) {
+        if (const uint32_t size = WriteLine(plan, reinterpret_cast<const uint8_t*>(buffer), line); size != 0) {
             length = static_cast<uint16_t>(size);
-            return plan.line.data();
+            return line;
         }
     }
     return ConvertRecordToText(client, length, buffer, plan.fieldList, recordNumber) != 0 ? buffer : nullptr;
+}
+
+const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                 char* buffer, uint32_t recordNumber) {
+    return ConvertPlannedRecordInto(client, plan, length, buffer, recordNumber, plan.line.data());
 }
 
 }  // namespace vxfrpcs

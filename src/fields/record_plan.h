@@ -65,5 +65,9 @@ std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDe
 // `buffer`. Null after a reported refusal, the buffer as it was.
 const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
                                  char* buffer, uint32_t recordNumber);
+// The same with the plan's line written at `line` (room for plan.line.size() bytes), so that a
+// caller gathering lines for one write has each made where it is to stand.
+const char* ConvertPlannedRecordInto(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                     char* buffer, uint32_t recordNumber, char* line);
 
 }  // namespace vxfrpcs
