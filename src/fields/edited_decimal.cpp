@@ -251,14 +251,9 @@ bool WriteShortDecimal(bool packed, const uint8_t* source, uint8_t length, uint8
     written = valid ? WriteEditedCharacters(digits, count, places, negative, delimited, separator, out) : -1;
     return true;
 }
-}  // namespace
-
-int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
-                       bool delimited, char separator, char* out, bool sixteenReadable) {
-    if (int written = 0;
-        sixteenReadable && WriteShortDecimal(packed, source, length, places, delimited, separator, out, written)) {
-        return written;
-    }
+// Fields longer than the registers hold: their own frame, kept out of the short fields' way.
+[[gnu::noinline]] int WriteLongDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
+                                       bool delimited, char separator, char* out) {
     DigitText text;
     char* digits = text.Digits();
     bool negative = false;
@@ -270,6 +265,17 @@ int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8
     std::memset(digits + count, 'x', 8);
     std::memset(text.room, 'x', 8);
     return WriteEditedDigits(digits, count, places, negative, delimited, separator, out);
+}
+
+}  // namespace
+
+int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
+                       bool delimited, char separator, char* out, bool sixteenReadable) {
+    if (int written = 0;
+        sixteenReadable && WriteShortDecimal(packed, source, length, places, delimited, separator, out, written)) {
+        return written;
+    }
+    return WriteLongDecimal(packed, source, length, places, delimited, separator, out);
 }
 
 }  // namespace vxfrpcs
