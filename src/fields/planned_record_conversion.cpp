@@ -59,7 +59,7 @@ uint32_t TrimmedHostLength(const RecordPlan& plan, const uint8_t* source, uint32
     return size;
 }
 
-bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t length, char* out,
+bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t length, char* __restrict out,
                          uint32_t& written) {
     char* text = plan.quoteAll ? out + 1 : out;
     uint32_t size = length;
@@ -81,7 +81,7 @@ bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t
     return true;
 }
 
-bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const PlannedField& field, char* out,
+bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const PlannedField& field, char* __restrict out,
                       uint16_t capacity, uint32_t& written) {
     const char separator = plan.decimalSeparator;
     uint16_t length = 0;
@@ -111,7 +111,7 @@ bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const Plann
 }
 
 // The line's length with its line end, 0 when the record goes to the general code.
-uint32_t WriteLine(const RecordPlan& plan, const uint8_t* record, char* line) {
+uint32_t WriteLine(const RecordPlan& plan, const uint8_t* record, char* __restrict line) {
     const auto room = static_cast<uint32_t>(plan.line.size());
     uint32_t used = 0;
     for (size_t i = 0; i < plan.fields.size(); ++i) {
