@@ -588,14 +588,34 @@ void LimitTableTranslation(benchmark::State& state) {
 }
 BENCHMARK(LimitTableTranslation);
 
+// The plain loop is a limit of the same work only while it writes the library's csv lines:
+// trimmed and quoted text, edited decimals, the line end.
+bool PlainLinesAreTheLibrarys() {
+    const Workload& orders = Orders();
+    const plain::Tables& tables = PlainTables();
+    Setup setup;
+    const std::vector<std::string> lines = PcForms(setup, 2);
+    for (size_t row = 0; row < lines.size(); ++row) {
+        char line[256];
+        const size_t length =
+            plain::RecordToCsvLine(reinterpret_cast<const uint8_t*>(orders.records[row].data()), line, tables);
+        if (std::string(line, length) != lines[row] + "\r\n") return false;
+    }
+    return true;
+}
+
 void LimitRecordToCsv(benchmark::State& state) {
     const Workload& orders = Orders();
     const plain::Tables& tables = PlainTables();
+    if (!PlainLinesAreTheLibrarys()) {
+        Refused(state, "the plain loop's lines are not ConvertRecordToText's");
+        return;
+    }
     char line[256];
     size_t next = 0;
     for (auto _ : state) {
         const auto* in = reinterpret_cast<const uint8_t*>(orders.records[next++ % kRecords].data());
-        benchmark::DoNotOptimize(plain::RecordToCsv(in, line, tables));
+        benchmark::DoNotOptimize(plain::RecordToCsvLine(in, line, tables));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -18,15 +18,22 @@ struct Tables {
     uint8_t toHost[256];
 };
 
-// Digits (with a point `decimals` from the end) and sign of a decimal held as `digits` nibbles.
+// A decimal held as `digits` nibbles with `decimals` places, in the delimited file's form: no
+// leading zeros nor trailing decimal zeros, the point kept after whole digits ("12."), a zero
+// with decimals "0", a zero without them nothing, the minus only on a value that is not zero.
 inline char* PutDecimal(char* out, const uint8_t* nibbles, int digits, int decimals, bool negative) {
+    const int whole = digits - decimals;
     int first = 0;
-    while (first < digits - decimals - 1 && nibbles[first] == 0) ++first;
-    if (negative) *out++ = '-';
-    for (int i = first; i < digits; ++i) {
-        if (i == digits - decimals) *out++ = '.';
-        *out++ = static_cast<char>('0' + nibbles[i]);
-    }
+    while (first < whole && nibbles[first] == 0) ++first;
+    int last = digits;
+    while (last > first && nibbles[last - 1] == 0) --last;
+    char* start = out;
+    if (negative && last > first) *out++ = '-';
+    for (int i = first; i < whole; ++i) *out++ = static_cast<char>('0' + nibbles[i]);
+    if (decimals == 0) return out;
+    *out++ = '.';
+    for (int i = whole; i < last; ++i) *out++ = static_cast<char>('0' + nibbles[i]);
+    if (out - start == 1) start[0] = '0';
     return out;
 }
 
@@ -103,6 +110,14 @@ inline size_t RecordToCsv(const uint8_t* in, char* line, const Tables& t) {
         *out++ = kHex[in[kTag + i] & 0x0F];
     }
     return static_cast<size_t>(out - line);
+}
+
+// The same line with the line end a received text file has.
+inline size_t RecordToCsvLine(const uint8_t* in, char* line, const Tables& t) {
+    size_t length = RecordToCsv(in, line, t);
+    line[length++] = '\r';
+    line[length++] = '\n';
+    return length;
 }
 
 // The digits of a number's text right-aligned into `digits` nibbles with `decimals` places.

@@ -65,6 +65,23 @@ int64_t BinaryValue(const uint8_t* source, uint16_t byteLength) {
     return static_cast<int64_t>(value);
 }
 
+// A delimited integer without places, the common case: its digits written where they stand,
+// from the right, with no column to place them in.
+uint16_t WriteDelimitedInteger(bool negative, uint64_t magnitude, char* text, uint16_t capacity) {
+    size_t count = 1;
+    for (uint64_t rest = magnitude; rest >= 10; rest /= 10) ++count;
+    const size_t size = count + (negative ? 1u : 0u);
+    if (size > capacity) return 0;
+    text[0] = '-';
+    char* digit = text + size;
+    *digit = '\0';
+    do {
+        *--digit = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return static_cast<uint16_t>(size);
+}
+
 }  // namespace
 
 uint16_t WriteBinaryText(bool delimited, char separator, char* text, uint16_t capacity,
@@ -72,6 +89,7 @@ uint16_t WriteBinaryText(bool delimited, char separator, char* text, uint16_t ca
     int64_t value = BinaryValue(source, byteLength);
     bool negative = value < 0;
     uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    if (delimited && places == 0) return WriteDelimitedInteger(negative, magnitude, text, capacity);
     // The magnitude's digits, written from the right by a digit loop.
     char digitArea[20];
     size_t count = 0;
@@ -201,82 +219,6 @@ uint16_t FormatNumericField(TransferClient& client, char separator, char* text,
         text[0] = '\0';
         return 0;
     }
-}
-
-}  // namespace vxfrpcs
-
-namespace vxfrpcs {
-namespace {
-
-// Digit `i` of zoned data (a digit a byte) or packed data (two a byte, the sign last).
-template <bool kPacked>
-uint8_t DigitAt(const uint8_t* in, size_t i) {
-    if constexpr (kPacked) return (i & 1) != 0 ? in[i / 2] & 0x0F : in[i / 2] >> 4;
-    return in[i] & 0x0F;
-}
-
-// False for a nibble that is not a digit where one stands, a zone that is not 0xF before the
-// last byte, or a sign below 0xA. A byte before the last is one compare: zoned 0xF0..0xF9, packed
-// two digits (its low digit above 9 or the whole byte above 0x99 with a high digit above 9).
-template <bool kPacked>
-bool IsValidDecimalData(const uint8_t* in, uint8_t length, bool& negative) {
-    uint32_t bad = 0;
-    const size_t last = length - 1u;
-    for (size_t i = 0; i < last; ++i) {
-        if constexpr (kPacked) {
-            bad |= static_cast<uint32_t>((in[i] & 0x0F) > 9) | static_cast<uint32_t>(in[i] > 0x99);
-        } else {
-            bad |= static_cast<uint32_t>(static_cast<uint8_t>(in[i] - 0xF0) > 9);
-        }
-    }
-    const uint8_t digit = kPacked ? in[last] >> 4 : in[last] & 0x0F;
-    const uint8_t sign = kPacked ? in[last] & 0x0F : static_cast<uint8_t>(in[last] >> 4);
-    negative = sign == 0xB || sign == 0xD;
-    return bad == 0 && digit <= 9 && sign >= 0xA;
-}
-
-// The edited text, read from the field's bytes where they stand and written once: fixed, every
-// column with the leading zeros as blanks and the minus beside the first digit; delimited, no
-// leading zeros nor trailing decimal zeros (a zero with decimals is "0").
-template <bool kPacked>
-int WriteEditedDigits(const uint8_t* in, size_t count, size_t places, bool negative, bool delimited,
-                      char separator, char* out) {
-    const size_t whole = count - places;
-    size_t first = 0;  // the first whole digit that is not a leading zero
-    while (first < whole && DigitAt<kPacked>(in, first) == 0) ++first;
-    size_t last = count;  // past the last digit that is not zero
-    while (last > first && DigitAt<kPacked>(in, last - 1) == 0) --last;
-    const bool minus = negative && last > first;
-    if (!delimited) {
-        std::memset(out, ' ', first + 1);
-        if (minus) out[first] = '-';
-        for (size_t i = first; i < whole; ++i) out[i + 1] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
-        if (places == 0) return static_cast<int>(count + 1);
-        out[whole + 1] = separator;
-        for (size_t i = whole; i < count; ++i) out[i + 2] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
-        return static_cast<int>(count + 2);
-    }
-    size_t written = 0;
-    if (minus) out[written++] = '-';
-    for (size_t i = first; i < whole; ++i) out[written++] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
-    if (places == 0) return static_cast<int>(written);
-    out[written++] = separator;
-    for (size_t i = whole; i < last; ++i) out[written++] = static_cast<char>('0' + DigitAt<kPacked>(in, i));
-    if (written == 1) out[0] = '0';  // a zero with decimals: its separator alone
-    return static_cast<int>(written);
-}
-
-}  // namespace
-
-int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
-                       bool delimited, char separator, char* out) {
-    bool negative = false;
-    if (packed) {
-        if (!IsValidDecimalData<true>(source, length, negative)) return -1;
-        return WriteEditedDigits<true>(source, 2u * length - 1u, places, negative, delimited, separator, out);
-    }
-    if (!IsValidDecimalData<false>(source, length, negative)) return -1;
-    return WriteEditedDigits<false>(source, length, places, negative, delimited, separator, out);
 }
 
 }  // namespace vxfrpcs

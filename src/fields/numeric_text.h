@@ -14,10 +14,15 @@ uint16_t WriteHexText(bool quoted, char* text, uint16_t capacity, const uint8_t*
 uint16_t WriteBinaryText(bool delimited, char separator, char* text, uint16_t capacity,
                          const uint8_t* source, uint16_t byteLength, uint8_t places);
 
-// Host zoned (`length` digits) or packed (`length` bytes) straight into the edited text our PC
-// Support's edited-text procedure writes: the same bytes, no zero byte after them. Data that is
-// not valid decimal data gives -1 and leaves the text to that procedure's own rule.
+// Bytes at `out` that WriteEditedDecimal may write, whatever the length of the text it returns.
+inline constexpr unsigned kEditedDecimalRoom = 66;
+
+// Host zoned (`length` digits, at most 31) or packed (`length` bytes, at most 16) straight into
+// the edited text our PC Support's edited-text procedure writes: the same bytes, no zero byte
+// after them, and past them scratch up to kEditedDecimalRoom that the caller writes over. Data
+// that is not valid decimal data gives -1 and leaves the text to that procedure's own rule.
+// `sixteenReadable`: 16 bytes from `source` may be read, whatever the field's length.
 int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
-                       bool delimited, char separator, char* out);
+                       bool delimited, char separator, char* out, bool sixteenReadable);
 
 }  // namespace vxfrpcs

@@ -59,7 +59,7 @@ uint32_t TrimmedHostLength(const RecordPlan& plan, const uint8_t* source, uint32
     return size;
 }
 
-bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t length, char* out,
+bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t length, char* __restrict out,
                          uint32_t& written) {
     char* text = plan.quoteAll ? out + 1 : out;
     uint32_t size = length;
@@ -81,7 +81,7 @@ bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t
     return true;
 }
 
-bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const PlannedField& field, char* out,
+bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const PlannedField& field, char* __restrict out,
                       uint16_t capacity, uint32_t& written) {
     const char separator = plan.decimalSeparator;
     uint16_t length = 0;
@@ -95,7 +95,8 @@ bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const Plann
         break;
     default: {
         const int edited = WriteEditedDecimal(field.kind == PlannedKind::kPacked, source, field.digits,
-                                              field.places, plan.numbersDelimited, separator, out);
+                                              field.places, plan.numbersDelimited, separator, out,
+                                              field.sixteenReadable);
         if (edited < 0) return false;  // the edited-text procedure's own rule for bad data
         length = static_cast<uint16_t>(edited);
     }
@@ -110,8 +111,7 @@ bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const Plann
 }
 
 // The line's length with its line end, 0 when the record goes to the general code.
-uint32_t WriteLine(RecordPlan& plan, const uint8_t* record) {
-    char* line = plan.line.data();
+uint32_t WriteLine(const RecordPlan& plan, const uint8_t* record, char* __restrict line) {
     const auto room = static_cast<uint32_t>(plan.line.size());
     uint32_t used = 0;
     for (size_t i = 0; i < plan.fields.size(); ++i) {
@@ -138,15 +138,20 @@ uint32_t WriteLine(RecordPlan& plan, const uint8_t* record) {
 
 }  // namespace
 
-const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
-                                 char* buffer, uint32_t recordNumber) {
+const char* ConvertPlannedRecordInto(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                     char* buffer, uint32_t recordNumber, char* line) {
     if (length == plan.recordLength) {
-        if (const uint32_t size = WriteLine(plan, reinterpret_cast<const uint8_t*>(buffer)); size != 0) {
+        if (const uint32_t size = WriteLine(plan, reinterpret_cast<const uint8_t*>(buffer), line); size != 0) {
             length = static_cast<uint16_t>(size);
-            return plan.line.data();
+            return line;
         }
     }
     return ConvertRecordToText(client, length, buffer, plan.fieldList, recordNumber) != 0 ? buffer : nullptr;
+}
+
+const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                 char* buffer, uint32_t recordNumber) {
+    return ConvertPlannedRecordInto(client, plan, length, buffer, recordNumber, plan.line.data());
 }
 
 }  // namespace vxfrpcs

@@ -7,6 +7,7 @@
 
 #include "fields/field_list.h"
 #include "fields/host_record_conversion.h"
+#include "fields/numeric_text.h"
 #include "fields/pc_encoding.h"
 #include "fields/text_format.h"
 #include "link/pc_file_types.h"
@@ -16,6 +17,7 @@ namespace vxfrpcs {
 namespace {
 
 constexpr uint16_t kMostDecimalDigits = 31;
+static_assert(2u * kMostDecimalDigits + 8u >= kEditedDecimalRoom, "a decimal's room in the line holds its scratch");
 
 // Our PC Support binds both its edited-text procedure and its extended translations; a table of
 // its single-byte translation is then the translation itself.
@@ -103,7 +105,7 @@ bool PlanFields(const TransferClient& client, const FieldDescription* fieldList,
         int16_t decimals = 0;
         const uint16_t length = FieldByteLength(*field, decimals);
         PlannedField planned{PlannedKind::kCharacter, static_cast<uint16_t>(offset), length,
-                             field->description[1], field->description[2]};
+                             field->description[1], field->description[2], false};
         if (decimals >= 0) {
             static constexpr PlannedKind kKinds[] = {PlannedKind::kHex, PlannedKind::kBinary, PlannedKind::kCharacter,
                                                      PlannedKind::kZoned, PlannedKind::kPacked};
@@ -119,6 +121,7 @@ bool PlanFields(const TransferClient& client, const FieldDescription* fieldList,
     }
     if (plan.fields.empty() || offset > 0xFFFF) return false;
     plan.recordLength = static_cast<uint16_t>(offset);
+    for (PlannedField& planned : plan.fields) planned.sixteenReadable = planned.offset + 16u <= offset;
     plan.line.assign(room, '\0');
     return true;
 }

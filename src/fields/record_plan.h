@@ -20,6 +20,7 @@ struct PlannedField {
     uint16_t length;  // bytes in the host record
     uint8_t digits;   // the description's length byte (zoned digits, packed bytes)
     uint8_t places;
+    bool sixteenReadable;  // the record holds 16 bytes from the field's start
 };
 
 // Marks of a host byte in the plan's table.
@@ -64,5 +65,9 @@ std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDe
 // `buffer`. Null after a reported refusal, the buffer as it was.
 const char* ConvertPlannedRecord(TransferClient& client, RecordPlan& plan, uint16_t& length,
                                  char* buffer, uint32_t recordNumber);
+// The same with the plan's line written at `line` (room for plan.line.size() bytes), so that a
+// caller gathering lines for one write has each made where it is to stand.
+const char* ConvertPlannedRecordInto(TransferClient& client, RecordPlan& plan, uint16_t& length,
+                                     char* buffer, uint32_t recordNumber, char* line);
 
 }  // namespace vxfrpcs

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/host.h"
 #include "core/message_ids.h"
@@ -19,6 +20,7 @@
 #include "link/report.h"
 #include "link/stf_requests.h"
 #include "receive/options_clause.h"
+#include "receive/gathered_lines.h"
 #include "receive/header_row.h"
 #include "receive/query_builder.h"
 #include "fields/text_format.h"
@@ -142,39 +144,76 @@ bool OpenOutput(Receive& run) {
     return !IsTextType(client.receiveFileType) || WriteHeaderRow(client, run.fieldList) != 0;
 }
 
+enum class RecordStep { kNext, kEnd, kStop };
+
+// A record by the file's plan, its line made in the gathered block; a record the general code
+// took has its line in the transfer buffer, written after the lines before it.
+bool GatherRecord(Receive& run, GatheredLines& lines, char* buffer, uint16_t length, int32_t recordNumber) {
+    TransferClient& client = run.client;
+    char* room = lines.Room(client);
+    if (room == nullptr) return false;
+    const char* data = ConvertPlannedRecordInto(client, *run.plan, length, buffer,
+                                                static_cast<uint32_t>(recordNumber), room);
+    if (data == nullptr) return false;
+    if (data == room) {
+        lines.Took(length);
+        return true;
+    }
+    return lines.Write(client) && WriteReceivedData(client, data, length) != 0;
+}
+
+// One data request, its record made into the type's PC form and written (or gathered).
+RecordStep ReceiveRecord(Receive& run, GatheredLines* lines, const ReceiveForm toPc, int32_t recordNumber) {
+    TransferClient& client = run.client;
+    // The buffer may have been replaced while the host ran: take it anew for each record.
+    char* buffer = client.transferBuffer;
+    SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
+    if (stfReply.returnCode == kReturnEndOfData) return RecordStep::kEnd;
+    if (CheckStfReply(client, stfReply, 0) == 0) return RecordStep::kStop;
+    uint16_t length = stfReply.dataLength;
+    // The transfer function cannot place more than the buffer holds; a reply that claims
+    // more is refused rather than read past the buffer's end.
+    if (length > kTransferBufferSize) {
+        ReportMessage(client, kMessageTooLong, client.hwndFrame);
+        return RecordStep::kStop;
+    }
+    if (lines != nullptr) return GatherRecord(run, *lines, buffer, length, recordNumber) ? RecordStep::kNext : RecordStep::kStop;
+    const char* data = buffer;
+    if (run.plan != nullptr) {
+        data = ConvertPlannedRecord(client, *run.plan, length, buffer, static_cast<uint32_t>(recordNumber));
+        if (data == nullptr) return RecordStep::kStop;
+    } else if (toPc != nullptr && toPc(client, length, buffer, run.fieldList, recordNumber) == 0) {
+        return RecordStep::kStop;
+    }
+    return WriteReceivedData(client, data, length) != 0 ? RecordStep::kNext : RecordStep::kStop;
+}
+
 // One data request a record, each made into the type's PC form and written, to the end of the
-// data; false when a record stopped the receive or it was cancelled.
+// data; false when a record stopped the receive or it was cancelled. The lines of a planned
+// file are gathered and written a block at a time; what was gathered is written however the
+// records end, so that a reader of the stream has every line before a refusal.
 bool ReceiveRecords(Receive& run) {
     TransferClient& client = run.client;
     HostServices& host = Host();
     const PcFileType* type = FindPcFileType(client.receiveFileType);
     const ReceiveForm toPc = type != nullptr ? type->receive : nullptr;
+    std::optional<GatheredLines> lines;
+    if (run.plan != nullptr && client.receiveToFile == 1) lines.emplace(run.plan->line.size());
+    GatheredLines* gathered = lines.has_value() ? &*lines : nullptr;
     for (int32_t recordNumber = 1;; ++recordNumber) {
-        // The buffer may have been replaced while the host ran: take it anew for each record.
-        char* buffer = client.transferBuffer;
-        SendStfRequest(client, kRequestData, 0, buffer, 0, stfReply, nullptr);
-        if (stfReply.returnCode == kReturnEndOfData) return true;
-        if (CheckStfReply(client, stfReply, 0) == 0) return false;
-        uint16_t length = stfReply.dataLength;
-        // The transfer function cannot place more than the buffer holds; a reply that claims
-        // more is refused rather than read past the buffer's end.
-        if (length > kTransferBufferSize) {
-            ReportMessage(client, kMessageTooLong, client.hwndFrame);
-            return false;
+        const RecordStep step = ReceiveRecord(run, gathered, toPc, recordNumber);
+        if (step != RecordStep::kNext) {
+            const bool written = gathered == nullptr || gathered->Write(client);
+            return step == RecordStep::kEnd && written;
         }
-        const char* data = buffer;
-        if (run.plan != nullptr) {
-            data = ConvertPlannedRecord(client, *run.plan, length, buffer, recordNumber);
-            if (data == nullptr) return false;
-        } else if (toPc != nullptr && toPc(client, length, buffer, run.fieldList, recordNumber) == 0) {
-            return false;
-        }
-        if (WriteReceivedData(client, data, length) == 0) return false;
         client.movedRecords = static_cast<uint32_t>(recordNumber);
         if (client.receiveToFile == 0) {
             if (PageDisplay(client, run.lineCount) != 0) return false;
         } else {
-            if (client.cancelRequested) return false;
+            if (client.cancelRequested) {
+                if (gathered != nullptr) gathered->Write(client);
+                return false;
+            }
             if (client.countRecords == 1) host.ProgressSetDone(client.hProgress, recordNumber);
             host.ProgressSetStatus(client.hProgress, kStatusWorking);
         }

@@ -3,6 +3,7 @@
 // awkward values and ORDERS records, in every text type and every line form the settings offer.
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "fields/awkward_records.h"
@@ -189,6 +190,46 @@ TEST_F(RecordPlanTest, AwkwardDecimalsGiveTheProceduresLinesAndDataErrorsTheirTe
     // Valid data is the one pass's own; a decimal data error goes to the procedure's rule.
     EXPECT_GT(onePass, kTypesAndForms * values / 2);
     EXPECT_LT(onePass, kTypesAndForms * values);
+}
+
+// With 16 bytes of the record from its start a short decimal is read a word at a time: the same
+// values ahead of a character field.
+TEST_F(RecordPlanTest, AwkwardDecimalsAheadOfOtherFieldsGiveTheProceduresLines) {
+    bench::Random random{61};
+    size_t values = 0;
+    size_t onePass = 0;
+    for (const FieldDescription& shape : AwkwardDecimalShapes()) {
+        if (shape.description[2] > shape.description[1] && FieldType(shape) == kFieldZoned) continue;
+        std::vector<FieldDescription> fields = {shape, Field(kFieldCharacter, 16, 0, "NOTE")};
+        std::vector<std::string> records;
+        for (const std::string& value : AwkwardDecimalValues(shape, random)) {
+            records.push_back(value + EbcdicOf("0000000000000000"));
+        }
+        values += records.size();
+        onePass += Compare(fields, records).onePass;
+    }
+    EXPECT_GT(onePass, kTypesAndForms * values / 2);
+    EXPECT_LT(onePass, kTypesAndForms * values);
+}
+
+// Big-endian binary integers at the ends of their ranges, with and without places.
+TEST_F(RecordPlanTest, BinaryEdgeValuesGiveTheProceduresLines) {
+    const int64_t kValues[] = {0, 1, -1, 9, 10, -10, 99, 100, -100, 12345, INT16_MAX, INT16_MIN, INT32_MAX,
+                               INT32_MIN, 999999999, -999999999, INT64_MAX, INT64_MIN, 1000000000000000000};
+    for (uint16_t bytes : {uint16_t{2}, uint16_t{4}, uint16_t{8}}) {
+        for (uint8_t places : {uint8_t{0}, uint8_t{2}, uint8_t{9}}) {
+            std::vector<FieldDescription> fields = {Field(kFieldBinary, bytes, places, "QTY"),
+                                                    Field(kFieldCharacter, 2, 0, "END")};
+            std::vector<std::string> records;
+            for (int64_t value : kValues) {
+                std::string record;
+                for (uint16_t i = bytes; i-- > 0;) record.push_back(static_cast<char>(static_cast<uint64_t>(value) >> (8 * i)));
+                records.push_back(record + EbcdicOf("ok"));
+            }
+            const Counts counts = Compare(fields, records);
+            EXPECT_EQ(counts.onePass, kTypesAndForms * records.size()) << bytes << " bytes, " << int{places} << " places";
+        }
+    }
 }
 
 TEST_F(RecordPlanTest, AwkwardCharactersGiveTheProceduresLinesAndRefusals) {

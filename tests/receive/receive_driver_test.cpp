@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "fields/field_description.h"
+#include "link/procedure_table.h"
 #include "link/stf_requests.h"
 #include "codec/code_pages.h"
+#include "pcsupport/numeric_conversions.h"
+#include "pcsupport/pc_encodings.h"
 #include "receive/receive_driver.h"
 #include "support/library_fixture.h"
 #include "support/real_pcsupport.h"
@@ -167,6 +170,42 @@ TEST_F(ReceiveHostBytesTest, CountedTextReceiveWithDescriptionFile) {
     EXPECT_STREQ(client->pcFileName, "/data/orders.csv");
     EXPECT_THAT(host.Messages(), IsEmpty());
     EXPECT_EQ(client->hProgress, kDialog);  // the transfer set-up destroys it
+}
+
+// A planned text file is written a block of lines at a time, not a call a record: thousands of
+// records (more than one block), one of them handed to the record-by-record conversion (a
+// character that is not ASCII under UTF-8), give the file the record-by-record path writes.
+TEST_F(ReceiveHostBytesTest, GatheredLinesGiveTheFileOfTheRecordByRecordPath) {
+    // Our PC Support's fused procedures, which the plan needs, as its link start binds them.
+    const DecimalToEditedTextProc edited = pcsupport::DecimalToEditedText;
+    procedureTable.ebcdicToPc = pcsupport::EbcdicToPc;
+    auto receive = [&](bool planned) {
+        ToFile(2);
+        client->pcEncoding = pcsupport::kEncodingUtf8;
+        client->pcEncodingMaxBytes = 4;
+        procedureTable.decimalToEditedText = planned ? edited : nullptr;  // none: no plan
+        ScriptHead({Field(2, 12, 0, "NAME"), Field(3, 9, 2, "PRICE")});
+        for (int row = 1; row <= 8000; ++row) {
+            std::string name = row == 4001 ? "Jos\xE9" : "row " + std::to_string(row);
+            std::string price = std::to_string(1000000000 + row * 7919).substr(1);
+            for (char& digit : price) digit = static_cast<char>(0xF0 | (digit - '0'));
+            if (row % 3 == 0) price.back() = static_cast<char>(0xD0 | (price.back() & 0x0F));
+            stf.Then(Data(Ebcdic(name + std::string(12 - name.size(), ' ')) + price));
+        }
+        stf.Then(End());
+        ReceiveFile(*client, 1);
+        procedureTable.decimalToEditedText = nullptr;
+        EXPECT_THAT(host.Messages(), IsEmpty());
+        return std::pair{PcFile(), host.CallsTo({"FileWrite"}).size()};
+    };
+    const auto [plannedFile, plannedWrites] = receive(true);
+    const auto [recordByRecordFile, recordWrites] = receive(false);
+    procedureTable.ebcdicToPc = nullptr;
+    EXPECT_EQ(plannedFile, recordByRecordFile);
+    EXPECT_THAT(plannedFile, HasSubstr("Jos\xC3\xA9,"));
+    EXPECT_GT(plannedFile.size(), 2u << 16);  // more than two blocks
+    EXPECT_LT(plannedWrites, 10u);
+    EXPECT_GT(recordWrites, 8000u);
 }
 
 // Every work allocation of a clean receive refused in turn: each is reported with 4001, the
