@@ -148,6 +148,8 @@ void HostCharset::MarkExactCodes() {
     for (size_t byte = 0; byte < 256; ++byte) {
         HostCode code{};
         exact_[byte] = defined_[byte] && Lookup(toUnicode_[byte], code) && !code.doubleByte && code.code == byte;
+        const bool shift = mixed_ && (byte == codec::kShiftOut || byte == codec::kShiftIn);
+        exactAscii_[byte] = exact_[byte] && !shift ? hostToAscii_[byte] : kNotAscii;
     }
     for (const auto& [pair, character] : doubleToUnicode_) {
         HostCode code{};

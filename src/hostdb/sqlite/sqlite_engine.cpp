@@ -33,6 +33,15 @@ public:
     HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) override {
         return EncodeHostField(statement_.get(), static_cast<int>(column), field, options, out);
     }
+    HostError EncodeRecord(const RecordPlan& plan, const RecordOptions& options, uint8_t* record) override {
+        const std::vector<ColumnPlan>& columns = plan.Columns();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (HostError error = EncodePlannedField(statement_.get(), static_cast<int>(i), columns[i], options, record)) {
+                return error;
+            }
+        }
+        return {};
+    }
 
 private:
     sqlite3* db_;
@@ -41,10 +50,9 @@ private:
 
 class SqliteWriter : public RecordWriter {
 public:
-    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, size_t scratchLength,
-                 int64_t lastRecord)
-        : db_(db), memberId_(target.memberId), fields_(target.fields), insert_(std::move(insert)),
-          recordNumber_(lastRecord), scratch_(scratchLength, '\0') {}
+    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, int64_t lastRecord)
+        : db_(db), memberId_(target.memberId), plan_(target.fields, target.dateTime), insert_(std::move(insert)),
+          recordNumber_(lastRecord), scratch_(plan_.ScratchLength(), '\0') {}
 
     HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
         sqlite3_stmt* insert = insert_.get();
@@ -53,16 +61,13 @@ public:
             return Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records.");
         }
         sqlite3_bind_int64(insert, 1, RecordKey(memberId_, ++recordNumber_));
-        size_t position = 0;
-        size_t scratchPosition = 0;
+        const uint8_t* characters = plan_.CharacterTable(options);
         int index = 2;
-        for (const HostField& field : fields_) {
-            if (HostError error = DecodeHostField(record + position, field, options, insert, index++,
-                                                  scratch_.data() + scratchPosition)) {
+        for (const ColumnPlan& column : plan_.Columns()) {
+            if (HostError error = DecodePlannedField(record, column, options, characters, insert, index++,
+                                                     scratch_.data() + column.scratchOffset)) {
                 return error;
             }
-            position += HostByteLength(field, options.dateTime);
-            scratchPosition += DecodeScratchLength(field, options.dateTime);
         }
         if (sequence != 0) {
             std::string text = std::to_string(sequence) + ".00";
@@ -76,7 +81,7 @@ public:
 private:
     sqlite3* db_;
     int64_t memberId_;
-    std::vector<HostField> fields_;
+    RecordPlan plan_;  // the writer's fields, reckoned once for every record
     Statement insert_;
     int64_t recordNumber_;  // the last record's: 0 after the member's records were deleted
     std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
@@ -400,9 +405,7 @@ HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<Re
     Statement insert(db_, "INSERT INTO " + QuoteIdentifier(RecordTableName(target.file.id)) + "(" + columns +
                               ") VALUES (" + values + ")");
     if (!insert) return SqliteFailure(db_, "replace");
-    size_t scratchLength = 0;
-    for (const HostField& field : target.fields) scratchLength += DecodeScratchLength(field, target.dateTime);
-    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), scratchLength, lastRecord);
+    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), lastRecord);
     return {};
 }
 

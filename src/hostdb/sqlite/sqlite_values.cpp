@@ -98,10 +98,15 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
     return EncodeStoredValue(ColumnValue(stmt, column, field), field, options, out);
 }
 
-HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index, char* scratch) {
+HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
+                             uint8_t* record) {
+    return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
+}
+
+HostError DecodePlannedField(const uint8_t* record, const ColumnPlan& plan, const RecordOptions& options,
+                             const uint8_t* characters, sqlite3_stmt* stmt, int index, char* scratch) {
     StoredValue value;
-    if (HostError error = DecodeStoredValue(in, field, options, scratch, value)) return error;
+    if (HostError error = DecodePlannedValue(record, plan, options, characters, scratch, value)) return error;
     BindStoredValue(stmt, index, value, SQLITE_STATIC);
     return {};
 }

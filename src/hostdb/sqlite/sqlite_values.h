@@ -11,6 +11,7 @@
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
+#include "hostdb/record_plan.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -21,9 +22,13 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 // Result column -> the field's bytes of a host record.
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out);
-// The field's bytes of a host record -> parameter `index`, bound without a copy from `scratch`
-// (see DecodeStoredValue), until the statement has stepped.
-HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index, char* scratch);
+
+// The same for a column of a record plan: its bytes within `record`, its characters read through
+// `characters` (RecordPlan::CharacterTable). A record's field is bound as parameter `index`
+// without a copy from `scratch` (see DecodeStoredValue), until the statement has stepped.
+HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
+                             uint8_t* record);
+HostError DecodePlannedField(const uint8_t* record, const ColumnPlan& plan, const RecordOptions& options,
+                             const uint8_t* characters, sqlite3_stmt* stmt, int index, char* scratch);
 
 }  // namespace vxfrpcs::hostdb

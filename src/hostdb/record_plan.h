@@ -1,0 +1,54 @@
+// A file's record layout reckoned once per transfer: where each field stands, its bytes, its
+// room in a decode scratch, and the byte table that reads its plain characters in one walk. A
+// record is then one loop over the plan, with no per-row lookup of a field's layout.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "hostdb/host_field.h"
+#include "hostdb/record_codec.h"
+
+namespace vxfrpcs::hostdb {
+
+struct ColumnPlan {
+    HostField field;
+    size_t offset = 0;         // of the field's bytes in the record
+    uint16_t length = 0;       // HostByteLength
+    size_t scratchOffset = 0;  // of the field's room in a record's decode scratch
+};
+
+class RecordPlan {
+public:
+    RecordPlan(std::vector<HostField> fields, const DateTimeOptions& dateTime);
+
+    const std::vector<ColumnPlan>& Columns() const { return columns_; }
+    size_t RecordLength() const { return recordLength_; }
+    size_t ScratchLength() const { return scratchLength_; }
+
+    // For each byte of a character field in records of `options`, its character when the
+    // field's text may be taken byte by byte, else codec::HostCharset::kNotAscii: host bytes
+    // that read exactly, or PC bytes that translate to such ASCII. Null when there is no charset.
+    const uint8_t* CharacterTable(const RecordOptions& options);
+
+private:
+    std::vector<ColumnPlan> columns_;
+    size_t recordLength_ = 0;
+    size_t scratchLength_ = 0;
+    // The PC table, made for the charset and PC page it was last asked for.
+    const codec::HostCharset* pcTableCharset_ = nullptr;
+    const codec::CodePageTables* pcTablePage_ = nullptr;
+    std::array<uint8_t, 256> pcToAscii_{};
+};
+
+// The field's bytes within `record` <-> its stored value, as EncodeStoredValue and
+// DecodeStoredValue give them; plain ASCII characters take one walk of `characters` (see
+// CharacterTable; null: none), everything else the field's general code.
+HostError EncodePlannedValue(const StoredValue& value, const ColumnPlan& column, const RecordOptions& options,
+                             uint8_t* record);
+HostError DecodePlannedValue(const uint8_t* record, const ColumnPlan& column, const RecordOptions& options,
+                             const uint8_t* characters, char* scratch, StoredValue& value);
+
+}  // namespace vxfrpcs::hostdb
