@@ -12,7 +12,7 @@ constexpr size_t kMostSlotsPerBlock = 256;
 constexpr size_t kBlocks = 8;
 // A waiting side is woken when this many blocks are there for it (or at the end): each wake-up
 // then serves several blocks, while the other side still has blocks to go on with.
-constexpr size_t kWakeBlocks = kBlocks / 2;
+constexpr size_t kWakeBlocks = kBlocks - 2;
 constexpr auto kWaitingCall = std::chrono::milliseconds(100);
 // A consumer that waited this long asks for part blocks: a slow query still shows its first
 // records at once, while a fast one hands over whole blocks.
@@ -87,7 +87,17 @@ const uint8_t* RecordQueue::Consume(const std::function<void()>& whileWaiting) {
         read_ = -1;
         if (producerWaits_ && free_.size() >= kWakeBlocks) writable_.notify_one();
     }
-    // Before it asks for part blocks, the consumer waits for several whole ones.
+    if (ready_.empty()) WaitForBlocks(lock, whileWaiting);
+    wanted_.store(false, std::memory_order_relaxed);
+    if (stopped_ || ready_.empty()) return nullptr;
+    read_ = static_cast<long>(ready_.front());
+    ready_.pop_front();
+    readNext_ = 1;
+    return blocks_[static_cast<size_t>(read_)].bytes.data();
+}
+
+void RecordQueue::WaitForBlocks(std::unique_lock<std::mutex>& lock, const std::function<void()>& whileWaiting) {
+    // Several whole blocks at once, unless none comes soon: then any part block.
     bool asked = false;
     consumerWaits_ = true;
     while (ready_.size() < (asked ? 1 : kWakeBlocks) && !finished_ && !stopped_) {
@@ -103,12 +113,6 @@ const uint8_t* RecordQueue::Consume(const std::function<void()>& whileWaiting) {
         }
     }
     consumerWaits_ = false;
-    wanted_.store(false, std::memory_order_relaxed);
-    if (stopped_ || ready_.empty()) return nullptr;
-    read_ = static_cast<long>(ready_.front());
-    ready_.pop_front();
-    readNext_ = 1;
-    return blocks_[static_cast<size_t>(read_)].bytes.data();
 }
 
 void RecordQueue::Stop() {

@@ -1,7 +1,7 @@
 // A bounded queue of fixed-length records between a conversation and the thread that works
 // beside it. Records travel in blocks, so the two threads meet once a block, not once a record;
-// a side that has to wait sleeps until half the blocks are there for it, so a fast side is woken
-// once every few blocks, not once a block. A few blocks bound the memory whatever the number of
+// a side that finds nothing sleeps until most of the blocks are there for it, so a fast side is
+// woken once every few blocks, not once a block. A few blocks bound the memory whatever the number of
 // records.
 #pragma once
 
@@ -51,6 +51,8 @@ private:
         size_t count = 0;
     };
     void PublishLocked();
+    // The consumer, holding `lock`, found no block ready.
+    void WaitForBlocks(std::unique_lock<std::mutex>& lock, const std::function<void()>& whileWaiting);
 
     const size_t slotLength_;
     const size_t slotsPerBlock_;
