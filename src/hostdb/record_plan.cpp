@@ -3,13 +3,55 @@
 #include "hostdb/record_plan.h"
 
 #include "codec/code_pages.h"
+#include "codec/decimal_codec.h"
+#include "hostdb/stored_decimal.h"
 
 namespace vxfrpcs::hostdb {
+namespace {
+
+ColumnPath PathOf(const HostField& field) {
+    switch (field.kind) {
+        case FieldKind::Character: return ColumnPath::Character;
+        case FieldKind::Zoned: return ColumnPath::Zoned;
+        case FieldKind::Packed: return ColumnPath::Packed;
+        case FieldKind::Binary: return field.decimals == 0 ? ColumnPath::BinaryInteger : ColumnPath::General;
+        default: return ColumnPath::General;
+    }
+}
+
+// A field's plain characters in one walk of `characters`: false at any byte that is none.
+bool DecodePlainCharacters(const uint8_t* in, size_t length, const uint8_t* characters, char* scratch,
+                           StoredValue& value) {
+    uint8_t seen = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t ascii = characters[in[i]];
+        seen |= ascii;
+        scratch[i] = static_cast<char>(ascii);
+    }
+    if ((seen & codec::HostCharset::kNotAscii) != 0) return false;
+    size_t size = length;
+    while (size > 0 && scratch[size - 1] == ' ') --size;
+    value = StoredValue{};
+    value.type = StoredValue::Type::Text;
+    value.text = {scratch, size};
+    return true;
+}
+
+bool StoredText(size_t size, const char* scratch, StoredValue& value) {
+    if (size == 0) return false;
+    value = StoredValue{};
+    value.type = StoredValue::Type::Text;
+    value.text = {scratch, size};
+    return true;
+}
+
+}  // namespace
 
 RecordPlan::RecordPlan(std::vector<HostField> fields, const DateTimeOptions& dateTime) {
     columns_.reserve(fields.size());
     for (HostField& field : fields) {
         ColumnPlan column;
+        column.path = PathOf(field);
         column.length = HostByteLength(field, dateTime);
         column.offset = recordLength_;
         column.scratchOffset = scratchLength_;
@@ -37,41 +79,61 @@ const uint8_t* RecordPlan::CharacterTable(const RecordOptions& options) {
     return pcToAscii_.data();
 }
 
+bool EncodePlannedText(std::string_view text, const ColumnPlan& column, const RecordOptions& options,
+                       uint8_t* record) {
+    uint8_t* out = record + column.offset;
+    const HostField& field = column.field;
+    switch (column.path) {
+        case ColumnPath::Character:
+            // A mixed CCSID drops trailing blanks before it pads; the plain walk keeps them, so
+            // such a text takes the general code.
+            if (options.charset->IsMixed() && !text.empty() && text.back() == ' ') return false;
+            return options.charset->EncodeAsciiField(text, out, column.length);
+        case ColumnPath::Zoned:
+            return field.positiveSign == kPreferredPositiveSign && StoredTextToZoned(text, field.length, field.decimals, out);
+        case ColumnPath::Packed:
+            return field.positiveSign == kPreferredPositiveSign && StoredTextToPacked(text, field.length, field.decimals, out);
+        default: return false;
+    }
+}
+
+bool EncodePlannedInteger(int64_t integer, const ColumnPlan& column, uint8_t* record) {
+    return column.path == ColumnPath::BinaryInteger && codec::EncodeBinaryInteger(integer, column.length, record + column.offset);
+}
+
 HostError EncodePlannedValue(const StoredValue& value, const ColumnPlan& column, const RecordOptions& options,
                              uint8_t* record) {
-    uint8_t* out = record + column.offset;
-    // A mixed CCSID drops trailing blanks before it pads; the plain walk keeps them, so such a
-    // text takes the general code.
-    if (column.field.kind == FieldKind::Character && value.type == StoredValue::Type::Text &&
-        !(options.charset->IsMixed() && !value.text.empty() && value.text.back() == ' ') &&
-        options.charset->EncodeAsciiField(value.text, out, column.length)) {
-        return {};
-    }
-    return EncodeStoredValue(value, column.field, column.length, options, out);
+    if (value.type == StoredValue::Type::Text && EncodePlannedText(value.text, column, options, record)) return {};
+    if (value.type == StoredValue::Type::Integer && EncodePlannedInteger(value.integer, column, record)) return {};
+    return EncodeStoredValue(value, column.field, column.length, options, record + column.offset);
 }
 
 HostError DecodePlannedValue(const uint8_t* record, const ColumnPlan& column, const RecordOptions& options,
                              const uint8_t* characters, char* scratch, StoredValue& value) {
+    // Whatever the fast paths do not take, bad bytes above all, the general code checks and
+    // names.
     const uint8_t* in = record + column.offset;
-    if (column.field.kind == FieldKind::Character && characters) {
-        // Checked and read in one walk; the first byte that is no plain character sends the
-        // whole field to the general code, which checks it and names what it refuses.
-        uint8_t seen = 0;
-        for (size_t i = 0; i < column.length; ++i) {
-            const uint8_t ascii = characters[in[i]];
-            seen |= ascii;
-            scratch[i] = static_cast<char>(ascii);
-        }
-        if ((seen & codec::HostCharset::kNotAscii) == 0) {
-            size_t size = column.length;
-            while (size > 0 && scratch[size - 1] == ' ') --size;
+    const HostField& field = column.field;
+    switch (column.path) {
+        case ColumnPath::Character:
+            if (characters && DecodePlainCharacters(in, column.length, characters, scratch, value)) return {};
+            break;
+        case ColumnPath::Zoned:
+            if (StoredText(ZonedToStoredText(in, field.length, field.decimals, scratch), scratch, value)) return {};
+            break;
+        case ColumnPath::Packed:
+            if (StoredText(PackedToStoredText(in, column.length, field.length, field.decimals, scratch), scratch, value)) {
+                return {};
+            }
+            break;
+        case ColumnPath::BinaryInteger:
             value = StoredValue{};
-            value.type = StoredValue::Type::Text;
-            value.text = {scratch, size};
+            value.type = StoredValue::Type::Integer;
+            value.integer = codec::BinaryValue(in, column.length);
             return {};
-        }
+        case ColumnPath::General: break;
     }
-    return DecodeStoredValue(in, column.field, column.length, options, scratch, value);
+    return DecodeStoredValue(in, field, column.length, options, scratch, value);
 }
 
 }  // namespace vxfrpcs::hostdb

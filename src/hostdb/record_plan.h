@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "hostdb/host_field.h"
@@ -13,8 +14,12 @@
 
 namespace vxfrpcs::hostdb {
 
+// Which per-record fast path a column's values may take before its kind's general code.
+enum class ColumnPath { General, Character, Zoned, Packed, BinaryInteger };
+
 struct ColumnPlan {
     HostField field;
+    ColumnPath path = ColumnPath::General;
     size_t offset = 0;         // of the field's bytes in the record
     uint16_t length = 0;       // HostByteLength
     size_t scratchOffset = 0;  // of the field's room in a record's decode scratch
@@ -45,9 +50,16 @@ private:
 
 // The field's bytes within `record` <-> its stored value, as EncodeStoredValue and
 // DecodeStoredValue give them; plain ASCII characters take one walk of `characters` (see
-// CharacterTable; null: none), everything else the field's general code.
+// CharacterTable; null: none), numbers of the stored form are written and read with no text
+// between, everything else takes the field's general code.
 HostError EncodePlannedValue(const StoredValue& value, const ColumnPlan& column, const RecordOptions& options,
                              uint8_t* record);
+// The fast paths alone, for an engine that has the value's text or integer at hand: true when
+// the field's bytes are written, false when the value needs the general code (nothing promised
+// of the bytes then).
+bool EncodePlannedText(std::string_view text, const ColumnPlan& column, const RecordOptions& options,
+                       uint8_t* record);
+bool EncodePlannedInteger(int64_t integer, const ColumnPlan& column, uint8_t* record);
 HostError DecodePlannedValue(const uint8_t* record, const ColumnPlan& column, const RecordOptions& options,
                              const uint8_t* characters, char* scratch, StoredValue& value);
 

@@ -51,7 +51,64 @@ private:
     bool negative_ = false;
 };
 
+// `count` digit values (0..15 each, already checked) as the stored text of `places` places with
+// at most `wholeRoom` integer digits; 0 when more are significant.
+size_t WriteStoredText(const uint8_t* digit, int count, int places, int wholeRoom, bool negative, char* out) {
+    const int whole = count - places;
+    int lead = 0;
+    while (lead < whole && digit[lead] == 0) ++lead;
+    if (whole - lead > wholeRoom) return 0;
+    bool nonzero = lead < whole;
+    for (int i = whole; i < count; ++i) nonzero = nonzero || digit[i] != 0;
+    char* end = out;
+    if (negative && nonzero) *end++ = '-';  // zero is never negative
+    if (lead == whole) *end++ = '0';
+    for (int i = lead; i < whole; ++i) *end++ = static_cast<char>('0' + digit[i]);
+    if (places > 0) {
+        *end++ = '.';
+        for (int i = whole; i < count; ++i) *end++ = static_cast<char>('0' + digit[i]);
+    }
+    return static_cast<size_t>(end - out);
+}
+
+// A sign nibble: 0xA to 0xF, of which 0xB and 0xD are negative.
+bool ReadSignNibble(uint8_t nibble, bool& negative) {
+    negative = nibble == 0xB || nibble == 0xD;
+    return nibble >= 0xA;
+}
+
 }  // namespace
+
+size_t ZonedToStoredText(const uint8_t* in, int digits, int decimals, char* out) {
+    if (!codec::IsValidDecimalField(digits, decimals)) return 0;
+    uint8_t digit[codec::kMaxDecimalDigits];
+    uint8_t bad = 0;
+    for (int i = 0; i < digits; ++i) {
+        digit[i] = in[i] & 0x0F;
+        bad |= static_cast<uint8_t>(digit[i] > 9);
+        bad |= static_cast<uint8_t>(i + 1 < digits && (in[i] >> 4) != 0xF);
+    }
+    bool negative = false;
+    if (!ReadSignNibble(static_cast<uint8_t>(in[digits - 1] >> 4), negative) || bad) return 0;
+    return WriteStoredText(digit, digits, decimals, digits - decimals, negative, out);
+}
+
+size_t PackedToStoredText(const uint8_t* in, int length, int digits, int decimals, char* out) {
+    if (!codec::IsValidDecimalField(digits, decimals) || length < 1 || length > codec::PackedLength(codec::kMaxDecimalDigits)) {
+        return 0;
+    }
+    uint8_t digit[2 * (codec::kMaxDecimalDigits / 2 + 1)];
+    const int count = 2 * length - 1;
+    uint8_t bad = 0;
+    for (int i = 0; i < length; ++i) {
+        digit[2 * i] = in[i] >> 4;
+        digit[2 * i + 1] = in[i] & 0x0F;
+    }
+    for (int i = 0; i < count; ++i) bad |= static_cast<uint8_t>(digit[i] > 9);
+    bool negative = false;
+    if (!ReadSignNibble(digit[count], negative) || bad) return 0;
+    return WriteStoredText(digit, count, decimals, digits - decimals, negative, out);
+}
 
 bool StoredTextToZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
     StoredDigits stored;

@@ -97,19 +97,27 @@ std::vector<StoredValue> Values(const HostField& field) {
     return values;
 }
 
-// Every byte at the field's first and middle position among ASCII letters and blanks, blanks
-// alone, and the field's bytes of a few numbers (valid, negative zero, bad digits and signs).
+// Every byte at the field's first, middle and last position of letters and blanks (characters)
+// or of a number (zoned and packed: the largest of the field; else a small one), zeros, ones,
+// and the field's bytes of a few numbers (negative zero, every sign, bad digits).
 std::vector<Bytes> RecordBytes(const hostdb::ColumnPlan& column, const codec::HostCharset& charset) {
     const size_t length = column.length;
+    const HostField& field = column.field;
     std::vector<Bytes> patterns;
-    Bytes letters(length, codec::kEbcdicBlank);
-    charset.Encode("AB", letters.data(), length);
-    patterns.push_back(letters);
+    Bytes base(length, codec::kEbcdicBlank);
+    charset.Encode("AB", base.data(), length);
+    if (field.kind == FieldKind::Zoned || field.kind == FieldKind::Packed) {
+        const std::string nines = std::string(static_cast<size_t>(field.length - field.decimals), '9') + "." +
+                                  std::string(field.decimals, '9');
+        field.kind == FieldKind::Zoned ? codec::EncodeZoned(nines, field.length, field.decimals, base.data())
+                                       : codec::EncodePacked(nines, field.length, field.decimals, base.data());
+    }
+    patterns.push_back(base);
     patterns.push_back(Bytes(length, 0x00));
     patterns.push_back(Bytes(length, 0xFF));
     for (unsigned byte = 0; byte < 256; ++byte) {
-        for (size_t position : {size_t{0}, length / 2}) {
-            Bytes bytes = letters;
+        for (size_t position : {size_t{0}, length / 2, length - 1}) {
+            Bytes bytes = base;
             bytes[position] = static_cast<uint8_t>(byte);
             patterns.push_back(bytes);
         }

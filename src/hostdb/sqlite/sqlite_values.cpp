@@ -100,6 +100,16 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
 
 HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
                              uint8_t* record) {
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_TEXT:
+            if (EncodePlannedText(ValueText(value), plan, options, record)) return {};
+            break;
+        case SQLITE_INTEGER:
+            if (EncodePlannedInteger(sqlite3_value_int64(value), plan, record)) return {};
+            break;
+        default: break;
+    }
     return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
 }
 
