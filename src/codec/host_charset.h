@@ -120,6 +120,9 @@ private:
     std::unordered_map<char32_t, uint16_t> unicodeToDouble_;
     // The common case without a hash lookup: the host byte of each ASCII character, -1 for none.
     std::array<int16_t, 128> asciiToHost_{};
+    // The same as bytes, for a CCSID that writes every ASCII character (the usual case).
+    std::array<uint8_t, 128> asciiHostByte_{};
+    bool everyAsciiWritten_ = false;
     // The UTF-8 bytes of each host byte's character, and how many there are.
     std::array<std::array<char, kMaxUtf8PerByte>, 256> utf8_{};
     std::array<uint8_t, 256> utf8Length_{};

@@ -1,5 +1,6 @@
 // The stored decimal's digits are read from the right, the point skipped, so each host byte is
-// written once; positions left of the text's first digit are zeros.
+// written once; positions left of the text's first digit are zeros. Host bytes are read back
+// digit by digit into the stored text, checked as the codec checks them.
 #include "hostdb/stored_decimal.h"
 
 #include "codec/decimal_codec.h"
@@ -21,16 +22,20 @@ public:
         while (p < end && IsDigit(*p)) ++p;
         const char* wholeEnd = p;
         if (wholeEnd == first_) return false;
+        placesBegin_ = end;
         if (decimals > 0) {
             if (p == end || *p != '.') return false;
             const char* places = ++p;
             while (p < end && IsDigit(*p)) ++p;
             if (p - places != decimals) return false;
+            placesBegin_ = places;
         }
         if (p != end) return false;
         const char* significant = first_;
         while (significant < wholeEnd && *significant == '0') ++significant;
         if (wholeEnd - significant > wholeRoom) return false;
+        significant_ = significant;
+        wholeEnd_ = wholeEnd;
         bool nonzero = significant < wholeEnd;
         for (const char* c = wholeEnd; c < end; ++c) nonzero = nonzero || (*c != '0' && *c != '.');
         negative_ = negative_ && nonzero;  // zero is never negative
@@ -38,6 +43,14 @@ public:
         return true;
     }
     bool negative() const { return negative_; }
+    // All `count` digit values at once, right-aligned: the places, the significant integer
+    // digits, then zeros.
+    void Fill(uint8_t* digit, int count) const {
+        uint8_t* o = digit + count;
+        for (const char* c = next_; c > placesBegin_;) *--o = static_cast<uint8_t>(*--c - '0');
+        for (const char* c = wholeEnd_; c > significant_;) *--o = static_cast<uint8_t>(*--c - '0');
+        while (o > digit) *--o = 0;
+    }
     // The next digit from the right, 0 once the text's digits are used up.
     uint8_t Next() {
         if (next_ > first_ && next_[-1] == '.') --next_;
@@ -48,6 +61,9 @@ private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     const char* first_ = nullptr;
     const char* next_ = nullptr;
+    const char* significant_ = nullptr;  // the first integer digit that is not a leading zero
+    const char* wholeEnd_ = nullptr;
+    const char* placesBegin_ = nullptr;  // == next_ at the start when there are no places
     bool negative_ = false;
 };
 
@@ -75,6 +91,20 @@ size_t WriteStoredText(const uint8_t* digit, int count, int places, int wholeRoo
 bool ReadSignNibble(uint8_t nibble, bool& negative) {
     negative = nibble == 0xB || nibble == 0xD;
     return nibble >= 0xA;
+}
+
+bool IsField(int digits, int decimals) {
+    return digits >= 1 && digits <= codec::kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
+}
+
+// The `digits` digit values of a text of the stored form at `digit`, right-aligned with leading
+// zeros; false as StoredDigits::Read is.
+bool RightAligned(std::string_view text, int decimals, int digits, uint8_t* digit, bool& negative) {
+    StoredDigits stored;
+    if (!stored.Read(text, decimals, digits - decimals)) return false;
+    negative = stored.negative();
+    stored.Fill(digit, digits);
+    return true;
 }
 
 }  // namespace
@@ -111,22 +141,24 @@ size_t PackedToStoredText(const uint8_t* in, int length, int digits, int decimal
 }
 
 bool StoredTextToZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
-    StoredDigits stored;
-    if (!codec::IsValidDecimalField(digits, decimals) || !stored.Read(text, decimals, digits - decimals)) return false;
-    for (int i = digits - 1; i >= 0; --i) out[i] = static_cast<uint8_t>(0xF0 | stored.Next());
-    if (stored.negative()) out[digits - 1] &= 0xDF;  // zone F -> D
+    uint8_t digit[codec::kMaxDecimalDigits];
+    bool negative = false;
+    if (!IsField(digits, decimals) || !RightAligned(text, decimals, digits, digit, negative)) return false;
+    for (int i = 0; i < digits; ++i) out[i] = static_cast<uint8_t>(0xF0 | digit[i]);
+    if (negative) out[digits - 1] &= 0xDF;  // zone F -> D
     return true;
 }
 
 bool StoredTextToPacked(std::string_view text, int digits, int decimals, uint8_t* out) {
-    StoredDigits stored;
-    if (!codec::IsValidDecimalField(digits, decimals) || !stored.Read(text, decimals, digits - decimals)) return false;
+    // The nibbles of the field: an even count of digits leaves the first nibble zero.
+    uint8_t nibble[codec::kMaxDecimalDigits + 1];
     const int length = codec::PackedLength(digits);
-    out[length - 1] = static_cast<uint8_t>(stored.Next() << 4 | (stored.negative() ? 0xD : 0xF));
-    for (int i = length - 2; i >= 0; --i) {
-        const uint8_t low = stored.Next();
-        out[i] = static_cast<uint8_t>(stored.Next() << 4 | low);
-    }
+    const int count = 2 * length - 1;
+    bool negative = false;
+    if (!IsField(digits, decimals) || !RightAligned(text, decimals, digits, nibble + count - digits, negative)) return false;
+    if (count > digits) nibble[0] = 0;
+    for (int i = 0; i + 1 < length; ++i) out[i] = static_cast<uint8_t>(nibble[2 * i] << 4 | nibble[2 * i + 1]);
+    out[length - 1] = static_cast<uint8_t>(nibble[count - 1] << 4 | (negative ? 0xD : 0xF));
     return true;
 }
 
