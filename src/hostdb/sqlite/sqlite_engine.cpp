@@ -1,5 +1,5 @@
 // The SQLite engine: the host catalog's tables, the guarded select through one prepared cursor,
-// and a replace's records appended with one prepared insert.
+// and a replace's records appended by its writer (sqlite_writer.h).
 #include "hostdb/sqlite/sqlite_engine.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include "hostdb/sqlite/sqlite_select_guard.h"
 #include "hostdb/sqlite/sqlite_statement.h"
 #include "hostdb/sqlite/sqlite_values.h"
+#include "hostdb/sqlite/sqlite_writer.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -46,45 +47,6 @@ public:
 private:
     sqlite3* db_;
     Statement statement_;
-};
-
-class SqliteWriter : public RecordWriter {
-public:
-    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, int64_t lastRecord)
-        : db_(db), memberId_(target.memberId), plan_(target.fields, target.dateTime), insert_(std::move(insert)),
-          recordNumber_(lastRecord), scratch_(plan_.ScratchLength(), '\0') {}
-
-    HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
-        sqlite3_stmt* insert = insert_.get();
-        sqlite3_reset(insert);  // every parameter is bound again below
-        if (recordNumber_ == kMaxRecordNumber) {
-            return Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records.");
-        }
-        sqlite3_bind_int64(insert, 1, RecordKey(memberId_, ++recordNumber_));
-        const uint8_t* characters = plan_.CharacterTable(options);
-        int index = 2;
-        for (const ColumnPlan& column : plan_.Columns()) {
-            if (HostError error = DecodePlannedField(record, column, options, characters, insert, index++,
-                                                     scratch_.data() + column.scratchOffset)) {
-                return error;
-            }
-        }
-        if (sequence != 0) {
-            std::string text = std::to_string(sequence) + ".00";
-            sqlite3_bind_text(insert, index, text.c_str(), -1, SQLITE_TRANSIENT);
-        }
-        if (sqlite3_step(insert) != SQLITE_DONE) return SqliteFailure(db_, "record");
-        return {};
-    }
-    HostError Finish() override { return {}; }
-
-private:
-    sqlite3* db_;
-    int64_t memberId_;
-    RecordPlan plan_;  // the writer's fields, reckoned once for every record
-    Statement insert_;
-    int64_t recordNumber_;  // the last record's: 0 after the member's records were deleted
-    std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
 };
 
 // Columns that are expressions take their type from their values: one pass over the result,
@@ -388,25 +350,7 @@ HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<Re
     if (target.add) {
         if (HostError error = LastRecordNumber(db_, target.file.id, target.memberId, lastRecord)) return error;
     }
-    std::string columns = QuoteIdentifier(kRecordKeyColumn);
-    std::string values = "?";
-    for (const HostField& field : target.fields) {
-        columns += ", " + QuoteIdentifier(field.name);
-        values += ", ?";
-    }
-    if (target.numberSource) {
-        columns += ", \"SRCSEQ\"";
-        values += ", ?";
-    }
-    if (target.dateSource) {
-        columns += ", \"SRCDAT\"";
-        values += ", '0'";
-    }
-    Statement insert(db_, "INSERT INTO " + QuoteIdentifier(RecordTableName(target.file.id)) + "(" + columns +
-                              ") VALUES (" + values + ")");
-    if (!insert) return SqliteFailure(db_, "replace");
-    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), lastRecord);
-    return {};
+    return OpenSqliteWriter(db_, target, lastRecord, writer);
 }
 
 std::string SqliteEngine::MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) {

@@ -113,12 +113,8 @@ HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& p
     return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
 }
 
-HostError DecodePlannedField(const uint8_t* record, const ColumnPlan& plan, const RecordOptions& options,
-                             const uint8_t* characters, sqlite3_stmt* stmt, int index, char* scratch) {
-    StoredValue value;
-    if (HostError error = DecodePlannedValue(record, plan, options, characters, scratch, value)) return error;
+void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value) {
     BindStoredValue(stmt, index, value, SQLITE_STATIC);
-    return {};
 }
 
 }  // namespace vxfrpcs::hostdb

@@ -23,12 +23,11 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out);
 
-// The same for a column of a record plan: its bytes within `record`, its characters read through
-// `characters` (RecordPlan::CharacterTable). A record's field is bound as parameter `index`
-// without a copy from `scratch` (see DecodeStoredValue), until the statement has stepped.
+// The same for a column of a record plan: its bytes within `record`.
 HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
                              uint8_t* record);
-HostError DecodePlannedField(const uint8_t* record, const ColumnPlan& plan, const RecordOptions& options,
-                             const uint8_t* characters, sqlite3_stmt* stmt, int index, char* scratch);
+// A stored value as parameter `index`, bound without a copy: its text or bytes must live until
+// the statement has stepped.
+void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value);
 
 }  // namespace vxfrpcs::hostdb
