@@ -131,9 +131,7 @@ int RunHost(const Invocation& invocation, const HostSystemEntry& system) {
     const EngineKind* engine = FindEngine(system.engine);
     if (engine && engine->place == EnginePlace::ConnectionString) {
         // The database exists on the server; init makes the host's catalog in it.
-        if (HostError error = HostDatabase::Open({system.engine, "", system.conninfo, system.dialect,
-                                                  static_cast<uint16_t>(system.textLength)},
-                                                 command == "init", database)) {
+        if (HostError error = HostDatabase::Open(EngineConfigOf(system), command == "init", database)) {
             return Fail(command, error);
         }
         if (command == "init") return kExitOk;

@@ -106,6 +106,107 @@ std::string DefaultProfilePath() {
 
 std::string DefaultHostDatabase() { return Home("XDG_DATA_HOME", ".local/share") + "/vxfr/host.db"; }
 
+namespace {
+
+// Paths of the profile are taken from its folder.
+std::string FromProfileFolder(const std::string& path, const std::string& file) {
+    return file.empty() || file[0] == '/' ? file : (std::filesystem::path(path).parent_path() / file).string();
+}
+
+bool ReadCcsid(const toml::node& node, const std::string& where, const char* key, int& ccsid, std::string& error) {
+    auto value = node.value<int64_t>();
+    if (!value || *value < 1 || *value > 65535) {
+        error = where + ": " + key + " must be a CCSID number";
+        return false;
+    }
+    ccsid = static_cast<int>(*value);
+    return true;
+}
+
+// [systems.NAME]: its engine and place, an ODBC source's options, its limits (the profile's
+// unless it sets its own), its CCSID and its settings.
+bool ReadSystem(const toml::table& table, const std::string& where, const Profile& profile, HostSystemEntry& entry,
+                std::string& error) {
+    entry.engine = table["engine"].value_or(std::string(vxfrpcs::hostdb::FileEngine().name));
+    const vxfrpcs::hostdb::EngineKind* engine = vxfrpcs::hostdb::FindEngine(entry.engine);
+    if (engine && engine->place == vxfrpcs::hostdb::EnginePlace::DatabaseFile) {
+        entry.database = FromProfileFolder(profile.path, table["database"].value_or(std::string()));
+    }
+    entry.conninfo = table["conninfo"].value_or(std::string());
+    if (engine && engine->sourceOptions && !ReadOdbcSource(table, where, entry, error)) return false;
+    entry.limits = profile.limits;
+    if (!ReadLimits(table, where, entry.limits, error)) return false;
+    if (const toml::node* ccsid = table.get("ccsid"); ccsid && !ReadCcsid(*ccsid, where, "ccsid", entry.ccsid, error)) {
+        return false;
+    }
+    return ReadAssignments(table, where, entry.settings, error,
+                           {"engine", "database", "conninfo", "connection", "dialect", "text-length", "ccsid",
+                            "query-time-limit", "query-memory-limit", "lock-wait-limit"});
+}
+
+// Each entry of [systems] or [jobs], which must be a table, read by `read` under its name.
+template <typename Entry, typename Read>
+bool ReadNamedTables(const toml::table& tables, const std::string& where, const char* kind,
+                     std::map<std::string, Entry>& entries, std::string& error, Read read) {
+    for (const auto& [key, node] : tables) {
+        const std::string name(key.str());
+        const std::string place = where + " [" + kind + "." + name + "]";
+        if (!node.is_table()) {
+            error = place + " must be a table";
+            return false;
+        }
+        Entry entry;
+        if (!read(*node.as_table(), place, entry)) return false;
+        entries[name] = entry;
+    }
+    return true;
+}
+
+// One top-level entry of the profile.
+bool ReadProfileEntry(const std::string& name, const toml::node& node, Profile& profile, std::string& error) {
+    const std::string where = "profile " + profile.path;
+    if (name == "query-time-limit" || name == "query-memory-limit" || name == "lock-wait-limit") return true;
+    if (name == "host-db") {
+        auto value = node.value<std::string>();
+        if (!value) {
+            error = where + ": host-db must be a text";
+            return false;
+        }
+        profile.hostDb = FromProfileFolder(profile.path, *value);
+        return true;
+    }
+    if (name == "host-ccsid") return ReadCcsid(node, where, "host-ccsid", profile.hostCcsid, error);
+    if (name == "forms") {
+        auto value = node.value<std::string>();
+        if (!value || (*value != "classic" && *value != "vxfr")) {
+            error = where + ": forms must be \"classic\" (the library's historic text forms) or \"vxfr\"";
+            return false;
+        }
+        profile.classicForms = *value == "classic";
+        return true;
+    }
+    if (name == "defaults" && node.is_table()) {
+        return ReadAssignments(*node.as_table(), where + " [defaults]", profile.defaults, error, {});
+    }
+    if (name == "systems" && node.is_table()) {
+        return ReadNamedTables(*node.as_table(), where, "systems", profile.systems, error,
+                               [&](const toml::table& table, const std::string& place, HostSystemEntry& entry) {
+                                   return ReadSystem(table, place, profile, entry, error);
+                               });
+    }
+    if (name == "jobs" && node.is_table()) {
+        return ReadNamedTables(*node.as_table(), where, "jobs", profile.jobs, error,
+                               [&](const toml::table& table, const std::string& place, SavedRequest& job) {
+                                   return ReadSavedRequest(table, place, job, error);
+                               });
+    }
+    error = where + ": unknown entry '" + name +
+            "' (expected host-db, host-ccsid, forms, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
+    return false;
+}
+
+}  // namespace
+
 bool LoadProfile(const std::string& path, Profile& profile, std::string& error) {
     toml::table root;
     try {
@@ -116,87 +217,9 @@ bool LoadProfile(const std::string& path, Profile& profile, std::string& error) 
         return false;
     }
     profile.path = path;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    auto fromProfile = [&](const std::string& file) {
-        return file.empty() || file[0] == '/' ? file : (folder / file).string();
-    };
     if (!ReadLimits(root, "profile " + path, profile.limits, error)) return false;
     for (const auto& [key, node] : root) {
-        std::string name(key.str());
-        if (name == "query-time-limit" || name == "query-memory-limit" || name == "lock-wait-limit") continue;
-        if (name == "host-db") {
-            auto value = node.value<std::string>();
-            if (!value) {
-                error = "profile " + path + ": host-db must be a text";
-                return false;
-            }
-            profile.hostDb = fromProfile(*value);
-        } else if (name == "host-ccsid") {
-            auto value = node.value<int64_t>();
-            if (!value || *value < 1 || *value > 65535) {
-                error = "profile " + path + ": host-ccsid must be a CCSID number";
-                return false;
-            }
-            profile.hostCcsid = static_cast<int>(*value);
-        } else if (name == "forms") {
-            auto value = node.value<std::string>();
-            if (!value || (*value != "classic" && *value != "vxfr")) {
-                error = "profile " + path + ": forms must be \"classic\" (the library's historic text forms) or \"vxfr\"";
-                return false;
-            }
-            profile.classicForms = *value == "classic";
-        } else if (name == "defaults" && node.is_table()) {
-            if (!ReadAssignments(*node.as_table(), "profile " + path + " [defaults]",
-                                 profile.defaults, error, {}))
-                return false;
-        } else if (name == "systems" && node.is_table()) {
-            for (const auto& [systemKey, systemNode] : *node.as_table()) {
-                std::string where = "profile " + path + " [systems." + std::string(systemKey.str()) + "]";
-                if (!systemNode.is_table()) {
-                    error = where + " must be a table";
-                    return false;
-                }
-                const toml::table& table = *systemNode.as_table();
-                HostSystemEntry entry;
-                entry.engine = table["engine"].value_or(std::string(vxfrpcs::hostdb::FileEngine().name));
-                const vxfrpcs::hostdb::EngineKind* engine = vxfrpcs::hostdb::FindEngine(entry.engine);
-                if (engine && engine->place == vxfrpcs::hostdb::EnginePlace::DatabaseFile) {
-                    entry.database = fromProfile(table["database"].value_or(std::string()));
-                }
-                entry.conninfo = table["conninfo"].value_or(std::string());
-                if (engine && engine->sourceOptions && !ReadOdbcSource(table, where, entry, error)) return false;
-                entry.limits = profile.limits;
-                if (!ReadLimits(table, where, entry.limits, error)) return false;
-                if (const toml::node* ccsid = table.get("ccsid")) {
-                    auto value = ccsid->value<int64_t>();
-                    if (!value || *value < 1 || *value > 65535) {
-                        error = where + ": ccsid must be a CCSID number";
-                        return false;
-                    }
-                    entry.ccsid = static_cast<int>(*value);
-                }
-                if (!ReadAssignments(table, where, entry.settings, error,
-                                     {"engine", "database", "conninfo", "connection", "dialect", "text-length", "ccsid",
-                                      "query-time-limit", "query-memory-limit", "lock-wait-limit"}))
-                    return false;
-                profile.systems[std::string(systemKey.str())] = entry;
-            }
-        } else if (name == "jobs" && node.is_table()) {
-            for (const auto& [jobKey, jobNode] : *node.as_table()) {
-                std::string where = "profile " + path + " [jobs." + std::string(jobKey.str()) + "]";
-                if (!jobNode.is_table()) {
-                    error = where + " must be a table";
-                    return false;
-                }
-                SavedRequest job;
-                if (!ReadSavedRequest(*jobNode.as_table(), where, job, error)) return false;
-                profile.jobs[std::string(jobKey.str())] = job;
-            }
-        } else {
-            error = "profile " + path + ": unknown entry '" + name +
-                    "' (expected host-db, host-ccsid, forms, query-time-limit, query-memory-limit, lock-wait-limit, [defaults], [systems.NAME] or [jobs.NAME])";
-            return false;
-        }
+        if (!ReadProfileEntry(std::string(key.str()), node, profile, error)) return false;
     }
     return true;
 }
@@ -222,6 +245,10 @@ bool SplitAssignment(const std::string& text, SettingAssignment& assignment, std
     }
     assignment = {text.substr(0, equals), text.substr(equals + 1)};
     return true;
+}
+
+vxfrpcs::hostdb::EngineConfig EngineConfigOf(const HostSystemEntry& system) {
+    return {system.engine, system.database, system.conninfo, system.dialect, static_cast<uint16_t>(system.textLength)};
 }
 
 }  // namespace vxfr

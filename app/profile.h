@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostdb/host_engine.h"
 #include "settings.h"
 
 namespace vxfr {
@@ -33,6 +34,10 @@ struct HostSystemEntry {
     int ccsid = 0;         // of its files without their own; 0: 37
     std::vector<SettingAssignment> settings;
 };
+
+// How the host opens a system's database directly (host commands, raw records): its engine,
+// place, and an ODBC system's dialect and text length, as the transfers take them.
+vxfrpcs::hostdb::EngineConfig EngineConfigOf(const HostSystemEntry& system);
 
 // A saved transfer request (vxfr receive|send ... --save FILE, or [jobs.NAME] of the profile):
 // what vxfr run gives the command line in its place.

@@ -92,7 +92,7 @@ bool ReadInput(const std::string& path, std::string& data) {
 }
 
 HostError OpenSystem(const HostSystemEntry& system, std::unique_ptr<HostDatabase>& database) {
-    return HostDatabase::Open(EngineConfig{system.engine, system.database, system.conninfo}, false, database);
+    return HostDatabase::Open(EngineConfigOf(system), false, database);
 }
 
 int DescribeTarget(HostDatabase& database, const std::string& hostFile, Target& target) {

@@ -202,5 +202,25 @@ TEST_F(OdbcVxfrTest, AValueNoHostFieldHoldsIsRefused) {
     }
 }
 
+// Raw host records go to an ODBC system with its profile's text length and dialect as every other
+// request does: a text column without a length takes the profile's, so a record of an integer
+// and twelve characters is one row, not a record cut short of a column the host cannot place.
+TEST_F(OdbcVxfrTest, RawRecordsTakeTheSystemsTextLength) {
+    folder.Write("profile.toml", folder.Read("profile.toml") + "text-length = 12\ndialect = \"postgresql\"\n");
+    std::string reason;
+    ASSERT_TRUE(Sql("CREATE SCHEMA notes; CREATE TABLE notes.n(id integer, note text)", reason)) << reason;
+    // The integer as the source describes it (binary(10): eight bytes, the host's order), then
+    // the note in EBCDIC (CCSID 37).
+    std::string record("\x00\x00\x00\x00\x00\x00\x00\x07", 8);
+    for (unsigned char c : std::string("twelve chars")) {
+        record += static_cast<char>(c == ' ' ? 0x40 : c >= 'a' && c <= 'i' ? 0x81 + (c - 'a')
+                                    : c >= 'j' && c <= 'r' ? 0x91 + (c - 'j') : 0xA2 + (c - 's'));
+    }
+    folder.Write("in.raw", record);
+    RunResult sent = Run({"--yes", "send", "in.raw", "NOTES/N", "--type", "host", "--record-format", "fixed"}, "ODBC");
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(Value("SELECT string_agg(id || ':' || coalesce(note, 'NULL'), ';') FROM notes.n"), "7:twelve chars");
+}
+
 }  // namespace
 }  // namespace vxfr::e2e
