@@ -2,6 +2,8 @@
 // a record of another charset or PC page comes, so the per-record path asks two pointers.
 #include "hostdb/record_plan.h"
 
+#include <cstring>
+
 #include "codec/code_pages.h"
 #include "codec/decimal_codec.h"
 #include "hostdb/stored_decimal.h"
@@ -12,6 +14,7 @@ namespace {
 ColumnPath PathOf(const HostField& field) {
     switch (field.kind) {
         case FieldKind::Character: return ColumnPath::Character;
+        case FieldKind::Hex: return ColumnPath::Hex;
         case FieldKind::Zoned: return ColumnPath::Zoned;
         case FieldKind::Packed: return ColumnPath::Packed;
         case FieldKind::Binary: return field.decimals == 0 ? ColumnPath::BinaryInteger : ColumnPath::General;
@@ -101,9 +104,18 @@ bool EncodePlannedInteger(int64_t integer, const ColumnPlan& column, uint8_t* re
     return column.path == ColumnPath::BinaryInteger && codec::EncodeBinaryInteger(integer, column.length, record + column.offset);
 }
 
+bool EncodePlannedBytes(std::string_view bytes, const ColumnPlan& column, uint8_t* record) {
+    if (column.path != ColumnPath::Hex || bytes.size() > column.length) return false;
+    uint8_t* out = record + column.offset;
+    std::memset(out, 0, column.length);
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+    return true;
+}
+
 HostError EncodePlannedValue(const StoredValue& value, const ColumnPlan& column, const RecordOptions& options,
                              uint8_t* record) {
     if (value.type == StoredValue::Type::Text && EncodePlannedText(value.text, column, options, record)) return {};
+    if (value.type == StoredValue::Type::Blob && EncodePlannedBytes(value.text, column, record)) return {};
     if (value.type == StoredValue::Type::Integer && EncodePlannedInteger(value.integer, column, record)) return {};
     return EncodeStoredValue(value, column.field, column.length, options, record + column.offset);
 }

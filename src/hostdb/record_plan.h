@@ -15,7 +15,7 @@
 namespace vxfrpcs::hostdb {
 
 // Which per-record fast path a column's values may take before its kind's general code.
-enum class ColumnPath { General, Character, Zoned, Packed, BinaryInteger };
+enum class ColumnPath { General, Character, Hex, Zoned, Packed, BinaryInteger };
 
 struct ColumnPlan {
     HostField field;
@@ -60,6 +60,7 @@ HostError EncodePlannedValue(const StoredValue& value, const ColumnPlan& column,
 bool EncodePlannedText(std::string_view text, const ColumnPlan& column, const RecordOptions& options,
                        uint8_t* record);
 bool EncodePlannedInteger(int64_t integer, const ColumnPlan& column, uint8_t* record);
+bool EncodePlannedBytes(std::string_view bytes, const ColumnPlan& column, uint8_t* record);
 HostError DecodePlannedValue(const uint8_t* record, const ColumnPlan& column, const RecordOptions& options,
                              const uint8_t* characters, char* scratch, StoredValue& value);
 

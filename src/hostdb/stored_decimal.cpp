@@ -36,9 +36,11 @@ public:
         if (wholeEnd - significant > wholeRoom) return false;
         significant_ = significant;
         wholeEnd_ = wholeEnd;
-        bool nonzero = significant < wholeEnd;
-        for (const char* c = wholeEnd; c < end; ++c) nonzero = nonzero || (*c != '0' && *c != '.');
-        negative_ = negative_ && nonzero;  // zero is never negative
+        if (negative_) {  // zero is never negative
+            bool nonzero = significant < wholeEnd;
+            for (const char* c = wholeEnd; c < end; ++c) nonzero = nonzero || (*c != '0' && *c != '.');
+            negative_ = nonzero;
+        }
         next_ = end;
         return true;
     }

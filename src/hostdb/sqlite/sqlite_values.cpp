@@ -108,6 +108,13 @@ HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& p
         case SQLITE_INTEGER:
             if (EncodePlannedInteger(sqlite3_value_int64(value), plan, record)) return {};
             break;
+        case SQLITE_BLOB:
+            if (const void* bytes = sqlite3_value_blob(value);
+                EncodePlannedBytes({static_cast<const char*>(bytes), bytes ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0},
+                                   plan, record)) {
+                return {};
+            }
+            break;
         default: break;
     }
     return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
