@@ -143,6 +143,7 @@ HostError DecodePlannedValue(const uint8_t* record, const ColumnPlan& column, co
             value.type = StoredValue::Type::Integer;
             value.integer = codec::BinaryValue(in, column.length);
             return {};
+        case ColumnPath::Hex:  // kept as they came: nothing to read
         case ColumnPath::General: break;
     }
     return DecodeStoredValue(in, field, column.length, options, scratch, value);
