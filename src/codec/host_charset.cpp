@@ -137,9 +137,12 @@ void HostCharset::ChooseWritings() {
     for (const auto& [pair, character] : pairs) {
         if (!toHost_.count(character)) unicodeToDouble_.emplace(character, pair);
     }
+    everyAsciiWritten_ = true;
     for (char32_t c = 0; c < 128; ++c) {
         auto found = toHost_.find(c);
         asciiToHost_[c] = found == toHost_.end() ? int16_t{-1} : found->second;
+        asciiHostByte_[c] = found == toHost_.end() ? kHostSubstitute : found->second;
+        everyAsciiWritten_ = everyAsciiWritten_ && found != toHost_.end();
     }
 }
 
@@ -148,6 +151,8 @@ void HostCharset::MarkExactCodes() {
     for (size_t byte = 0; byte < 256; ++byte) {
         HostCode code{};
         exact_[byte] = defined_[byte] && Lookup(toUnicode_[byte], code) && !code.doubleByte && code.code == byte;
+        const bool shift = mixed_ && (byte == codec::kShiftOut || byte == codec::kShiftIn);
+        exactAscii_[byte] = exact_[byte] && !shift ? hostToAscii_[byte] : kNotAscii;
     }
     for (const auto& [pair, character] : doubleToUnicode_) {
         HostCode code{};
@@ -230,14 +235,25 @@ bool HostCharset::EncodeAsciiField(std::string_view text, uint8_t* out, size_t l
     // Most fields are plain ASCII that fits: one table lookup a byte, no UTF-8 decoding and no
     // shift state. Anything else (and every refusal) is the character loop's to say.
     if (text.size() > length) return false;
-    bool plain = true;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const int16_t host = asciiToHost_[byte & 0x7F];
-        plain &= byte < 0x80 && host >= 0;
-        out[i] = static_cast<uint8_t>(host);
+    if (everyAsciiWritten_) {
+        // Only the high bit can fail then: gathered, not tested a byte.
+        unsigned char seen = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            seen |= byte;
+            out[i] = asciiHostByte_[byte & 0x7F];
+        }
+        if ((seen & 0x80) != 0) return false;
+    } else {
+        bool plain = true;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const int16_t host = asciiToHost_[byte & 0x7F];
+            plain &= byte < 0x80 && host >= 0;
+            out[i] = static_cast<uint8_t>(host);
+        }
+        if (!plain) return false;
     }
-    if (!plain) return false;
     std::memset(out + text.size(), kEbcdicBlank, length - text.size());
     return true;
 }

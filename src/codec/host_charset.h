@@ -84,6 +84,16 @@ public:
     // Host bytes of a single-byte CCSID to their ASCII at `out` (room for `length`), when every
     // byte is a character that is ASCII; false otherwise, `out` then to be written again.
     bool DecodeAsciiField(const uint8_t* in, size_t length, char* out) const;
+    // A record's plain text without a character loop: the text's bytes written at `out` and
+    // blank-padded, when every byte is an ASCII character of the CCSID and the text fits
+    // (exactly what Encode writes then); false otherwise, `out` then to be written again.
+    bool EncodeAsciiField(std::string_view text, uint8_t* out, size_t length) const;
+    // For each host byte, its ASCII character when CheckField takes the byte as it stands and
+    // DecodeTrimmedTo writes that character for it (never a shift); kNotAscii otherwise.
+    static constexpr uint8_t kNotAscii = 0x80;
+    const std::array<uint8_t, 256>& ExactAscii() const { return exactAscii_; }
+    // The ASCII character of each host byte that is one (kNotAscii otherwise), exact or not.
+    const std::array<uint8_t, 256>& AsciiOf() const { return hostToAscii_; }
 
 private:
     // The host bytes of one character: a single byte, or a double-byte code (first byte high).
@@ -92,9 +102,6 @@ private:
         bool doubleByte;
     };
     bool Lookup(char32_t c, HostCode& code) const;
-    // EncodeField's ASCII path: false, with `out` to be written again, unless every byte is an
-    // ASCII character of the CCSID and the text fits.
-    bool EncodeAsciiField(std::string_view text, uint8_t* out, size_t length) const;
     bool CheckRun(const uint8_t* in, size_t length, size_t& i, HostTextFault& fault) const;
     void ReadBytes(const std::array<std::optional<char32_t>, 256>& bytes);
     void ChooseWritings();
@@ -113,12 +120,15 @@ private:
     std::unordered_map<char32_t, uint16_t> unicodeToDouble_;
     // The common case without a hash lookup: the host byte of each ASCII character, -1 for none.
     std::array<int16_t, 128> asciiToHost_{};
+    // The same as bytes, for a CCSID that writes every ASCII character (the usual case).
+    std::array<uint8_t, 128> asciiHostByte_{};
+    bool everyAsciiWritten_ = false;
     // The UTF-8 bytes of each host byte's character, and how many there are.
     std::array<std::array<char, kMaxUtf8PerByte>, 256> utf8_{};
     std::array<uint8_t, 256> utf8Length_{};
     // The ASCII character of each host byte; kNotAscii (the high bit) for a byte that is none.
-    static constexpr uint8_t kNotAscii = 0x80;
     std::array<uint8_t, 256> hostToAscii_{};
+    std::array<uint8_t, 256> exactAscii_{};
 };
 
 void AppendUtf8(std::string& out, char32_t codePoint);

@@ -18,6 +18,7 @@
 #include "hostdb/host_field.h"
 #include "hostdb/query_limits.h"
 #include "hostdb/record_codec.h"
+#include "hostdb/record_plan.h"
 #include "hostdb/host_value_order.h"
 
 namespace vxfrpcs::hostdb {
@@ -35,6 +36,8 @@ public:
     virtual HostError Next(bool& row) = 0;
     // The row's column `column` as the bytes of `field` in a host record.
     virtual HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) = 0;
+    // The row's columns as one record of `plan`: by default column by column through Encode.
+    virtual HostError EncodeRecord(const RecordPlan& plan, const RecordOptions& options, uint8_t* record);
 };
 
 // The records of a replace, in host form, on their way into the member.

@@ -31,12 +31,8 @@ std::thread StartWithoutSignals(Work work) {
 
 ReadAhead::ReadAhead(RecordCursor& cursor, std::vector<HostField> columns, const RecordOptions& options,
                      size_t recordLength, QueryGuard* guard)
-    : cursor_(cursor), columns_(std::move(columns)), options_(options), guard_(guard), queue_(recordLength) {
-    size_t position = 0;
-    for (const HostField& column : columns_) {
-        places_.push_back(position);
-        position += HostByteLength(column, options_.dateTime);
-    }
+    : cursor_(cursor), plan_(std::move(columns), options.dateTime), options_(options), guard_(guard),
+      queue_(recordLength) {
     worker_ = StartWithoutSignals([this] { Run(); });
 }
 
@@ -62,9 +58,7 @@ void ReadAhead::Run() {
             break;
         }
         ++options_.recordNumber;  // for the refusals that name the record
-        for (size_t i = 0; i < columns_.size() && !failure; ++i) {
-            failure = cursor_.Encode(i, columns_[i], options_, record + places_[i]);
-        }
+        failure = cursor_.EncodeRecord(plan_, options_, record);
         if (failure) {
             queue_.Retract();
             break;

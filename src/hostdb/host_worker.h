@@ -37,8 +37,7 @@ private:
     void Run();
 
     RecordCursor& cursor_;
-    std::vector<HostField> columns_;
-    std::vector<size_t> places_;  // of each column in the record, reckoned once
+    RecordPlan plan_;  // reckoned once for every record of the select
     RecordOptions options_;
     QueryGuard* guard_;
     RecordQueue queue_;

@@ -508,7 +508,11 @@ HostError DecodeDateTimeField(const uint8_t* in, const HostField& field, const R
 
 HostError EncodeStoredValue(const StoredValue& value, const HostField& field, const RecordOptions& options,
                             uint8_t* out) {
-    const uint16_t length = HostByteLength(field, options.dateTime);
+    return EncodeStoredValue(value, field, HostByteLength(field, options.dateTime), options, out);
+}
+
+HostError EncodeStoredValue(const StoredValue& value, const HostField& field, uint16_t length,
+                            const RecordOptions& options, uint8_t* out) {
     switch (field.kind) {
         case FieldKind::Character: return EncodeCharacter(value, field, options, length, out);
         case FieldKind::Graphic: return EncodeGraphicField(value, field, options, out);
@@ -522,7 +526,11 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
 
 HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const RecordOptions& options,
                             char* scratch, StoredValue& value) {
-    const uint16_t length = HostByteLength(field, options.dateTime);
+    return DecodeStoredValue(in, field, HostByteLength(field, options.dateTime), options, scratch, value);
+}
+
+HostError DecodeStoredValue(const uint8_t* in, const HostField& field, uint16_t length, const RecordOptions& options,
+                            char* scratch, StoredValue& value) {
     value = StoredValue{};
     switch (field.kind) {
         case FieldKind::Character: return DecodeCharacter(in, field, options, length, scratch, value);

@@ -21,7 +21,7 @@ struct RecordOptions {
     bool ignoreDecimalErrors = false;
     const codec::HostCharset* charset = nullptr;  // the host's EBCDIC
     // Set for a PC-form record: its character fields are still PC text of these tables (see
-    // PcRecordToHost), read in one pass by DecodeHostField.
+    // PcRecordToHost), read in one pass by DecodeStoredValue.
     const codec::CodePageTables* pcCharacters = nullptr;
     int64_t recordNumber = 0;  // of the record sent or selected, for the refusals that name it
 };
@@ -54,6 +54,11 @@ HostError EncodeStoredValue(const StoredValue& value, const HostField& field, co
 // engine binds it without a copy until its statement has run).
 size_t DecodeScratchLength(const HostField& field, const DateTimeOptions& options);
 HostError DecodeStoredValue(const uint8_t* in, const HostField& field, const RecordOptions& options,
+                            char* scratch, StoredValue& value);
+// The same for a field whose bytes in the record (`length`: HostByteLength) are reckoned already.
+HostError EncodeStoredValue(const StoredValue& value, const HostField& field, uint16_t length,
+                            const RecordOptions& options, uint8_t* out);
+HostError DecodeStoredValue(const uint8_t* in, const HostField& field, uint16_t length, const RecordOptions& options,
                             char* scratch, StoredValue& value);
 
 // A PC-form record -> host form in place, field by field along `fields`; character fields are

@@ -10,6 +10,9 @@ namespace {
 constexpr size_t kBlockBytes = 64 * 1024;
 constexpr size_t kMostSlotsPerBlock = 256;
 constexpr size_t kBlocks = 8;
+// A waiting side is woken when this many blocks are there for it (or at the end): each wake-up
+// then serves several blocks, while the other side still has blocks to go on with.
+constexpr size_t kWakeBlocks = kBlocks - 2;
 constexpr auto kWaitingCall = std::chrono::milliseconds(100);
 // A consumer that waited this long asks for part blocks: a slow query still shows its first
 // records at once, while a fast one hands over whole blocks.
@@ -34,8 +37,8 @@ void RecordQueue::PublishLocked() {
     } else {
         blocks_[static_cast<size_t>(fill_)].count = fillCount_;
         ready_.push_back(static_cast<size_t>(fill_));
-        wanted_.store(false, std::memory_order_relaxed);
-        changed_.notify_all();
+        const bool asked = wanted_.exchange(false, std::memory_order_relaxed);
+        if (consumerWaits_ && (asked || ready_.size() >= kWakeBlocks)) readable_.notify_one();
     }
     fill_ = -1;
     fillCount_ = 0;
@@ -45,7 +48,11 @@ uint8_t* RecordQueue::Produce() {
     if (BlockFull()) Publish();
     if (fill_ < 0) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stopped_ || !free_.empty(); });
+        if (free_.empty()) {
+            producerWaits_ = true;
+            writable_.wait(lock, [this] { return stopped_ || free_.size() >= kWakeBlocks; });
+            producerWaits_ = false;
+        }
         if (stopped_) return nullptr;
         fill_ = static_cast<long>(free_.back());
         free_.pop_back();
@@ -67,7 +74,7 @@ void RecordQueue::Finish() {
     std::lock_guard<std::mutex> lock(mutex_);
     PublishLocked();
     finished_ = true;
-    changed_.notify_all();
+    readable_.notify_all();
 }
 
 const uint8_t* RecordQueue::Consume(const std::function<void()>& whileWaiting) {
@@ -78,19 +85,9 @@ const uint8_t* RecordQueue::Consume(const std::function<void()>& whileWaiting) {
     if (read_ >= 0) {
         free_.push_back(static_cast<size_t>(read_));
         read_ = -1;
-        changed_.notify_all();
+        if (producerWaits_ && free_.size() >= kWakeBlocks) writable_.notify_one();
     }
-    while (ready_.empty() && !finished_ && !stopped_) {
-        const bool asked = wanted_.load(std::memory_order_relaxed);
-        if (changed_.wait_for(lock, asked ? kWaitingCall : kAskForPartBlocks) != std::cv_status::timeout) continue;
-        if (!asked) {
-            wanted_.store(true, std::memory_order_relaxed);
-        } else if (whileWaiting) {
-            lock.unlock();
-            whileWaiting();
-            lock.lock();
-        }
-    }
+    if (ready_.empty()) WaitForBlocks(lock, whileWaiting);
     wanted_.store(false, std::memory_order_relaxed);
     if (stopped_ || ready_.empty()) return nullptr;
     read_ = static_cast<long>(ready_.front());
@@ -99,10 +96,30 @@ const uint8_t* RecordQueue::Consume(const std::function<void()>& whileWaiting) {
     return blocks_[static_cast<size_t>(read_)].bytes.data();
 }
 
+void RecordQueue::WaitForBlocks(std::unique_lock<std::mutex>& lock, const std::function<void()>& whileWaiting) {
+    // Several whole blocks at once, unless none comes soon: then any part block.
+    bool asked = false;
+    consumerWaits_ = true;
+    while (ready_.size() < (asked ? 1 : kWakeBlocks) && !finished_ && !stopped_) {
+        asked = wanted_.load(std::memory_order_relaxed) || asked;
+        if (readable_.wait_for(lock, asked ? kWaitingCall : kAskForPartBlocks) != std::cv_status::timeout) continue;
+        if (!asked) {
+            asked = true;
+            wanted_.store(true, std::memory_order_relaxed);
+        } else if (whileWaiting) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
+    }
+    consumerWaits_ = false;
+}
+
 void RecordQueue::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
-    changed_.notify_all();
+    readable_.notify_all();
+    writable_.notify_all();
 }
 
 bool RecordQueue::Stopped() const {

@@ -1,6 +1,8 @@
 // A bounded queue of fixed-length records between a conversation and the thread that works
 // beside it. Records travel in blocks, so the two threads meet once a block, not once a record;
-// a few blocks bound the memory whatever the number of records.
+// a side that finds nothing sleeps until most of the blocks are there for it, so a fast side is
+// woken once every few blocks, not once a block. A few blocks bound the memory whatever the number of
+// records.
 #pragma once
 
 #include <atomic>
@@ -49,16 +51,21 @@ private:
         size_t count = 0;
     };
     void PublishLocked();
+    // The consumer, holding `lock`, found no block ready.
+    void WaitForBlocks(std::unique_lock<std::mutex>& lock, const std::function<void()>& whileWaiting);
 
     const size_t slotLength_;
     const size_t slotsPerBlock_;
     std::vector<Block> blocks_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable readable_;  // the consumer sleeps on it, the producer wakes it
+    std::condition_variable writable_;  // the other way round
     std::deque<size_t> ready_;  // filled blocks, in order
     std::vector<size_t> free_;
     bool finished_ = false;
     bool stopped_ = false;
+    bool consumerWaits_ = false;
+    bool producerWaits_ = false;
     // The producer's block and the consumer's, each touched by its own side only and each on a
     // cache line of its own: a count bumped every record on one side must not evict the other
     // side's from its core.

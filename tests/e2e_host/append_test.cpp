@@ -69,6 +69,30 @@ TEST_P(AppendTest, AddedSourceLinesGoOnInSequence) {
     EXPECT_THAT(rows[2], testing::Contains(testing::StartsWith("third line")));
 }
 
+TEST_P(AppendTest, ManySourceLinesKeepTheirOrderAndSequence) {
+    // More lines than the host takes in one go, and an add that ends part way through one.
+    CreateFile("LIB/A", "K:zoned(3)", {});  // the library
+    std::string first, second;
+    for (int line = 1; line <= 70; ++line) first += "line " + std::to_string(line) + "\r\n";
+    for (int line = 71; line <= 95; ++line) second += "line " + std::to_string(line) + "\r\n";
+    host.files["/pc/first.txt"] = first;
+    host.files["/pc/second.txt"] = second;
+    TransferSettings create = Transfer("/pc/first.txt", "LIB/SRC", 0);
+    create.createMode = 0;
+    create.hostFileType = 1;
+    host.Set(123, 92);
+    Send(create);
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    SendAdding("/pc/second.txt", "LIB/SRC", 0, "", 1);
+    ASSERT_THAT(host.Messages(), IsEmpty());
+    const RowList rows = Rows("LIB/SRC");
+    ASSERT_EQ(rows.size(), 95u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_THAT(rows[i], testing::Contains(std::to_string(i + 1) + ".00")) << i;
+        EXPECT_THAT(rows[i], testing::Contains("line " + std::to_string(i + 1))) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, AppendTest, EveryEngine());
 
 }  // namespace

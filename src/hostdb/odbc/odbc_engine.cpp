@@ -205,7 +205,7 @@ HostError OdbcEngine::ClearMember(const FileInfo& file, int64_t memberId) {
 HostError OdbcEngine::LastSourceSequence(const FileInfo& file, int64_t memberId, int64_t& sequence) {
     const Table& table = tables_[file.id];
     std::vector<TextRow> rows;
-    const std::string sql = "SELECT max(srcseq) FROM " + QualifiedName(table);
+    const std::string sql = "SELECT max(CAST(srcseq AS DECIMAL(6, 2))) FROM " + QualifiedName(table);  // by value, not as text
     HostError error = table.created ? connection_->Run(sql + " WHERE " + kMemberColumn + " = ?", {memberId}, &rows, "source sequence")
                                     : connection_->Run(sql, {}, &rows, "source sequence");
     if (error) return error;

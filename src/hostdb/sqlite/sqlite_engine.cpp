@@ -1,5 +1,5 @@
 // The SQLite engine: the host catalog's tables, the guarded select through one prepared cursor,
-// and a replace's records appended with one prepared insert.
+// and a replace's records appended by its writer (sqlite_writer.h).
 #include "hostdb/sqlite/sqlite_engine.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include "hostdb/sqlite/sqlite_select_guard.h"
 #include "hostdb/sqlite/sqlite_statement.h"
 #include "hostdb/sqlite/sqlite_values.h"
+#include "hostdb/sqlite/sqlite_writer.h"
 
 namespace vxfrpcs::hostdb {
 namespace {
@@ -33,53 +34,19 @@ public:
     HostError Encode(size_t column, const HostField& field, const RecordOptions& options, uint8_t* out) override {
         return EncodeHostField(statement_.get(), static_cast<int>(column), field, options, out);
     }
+    HostError EncodeRecord(const RecordPlan& plan, const RecordOptions& options, uint8_t* record) override {
+        const std::vector<ColumnPlan>& columns = plan.Columns();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (HostError error = EncodePlannedField(statement_.get(), static_cast<int>(i), columns[i], options, record)) {
+                return error;
+            }
+        }
+        return {};
+    }
 
 private:
     sqlite3* db_;
     Statement statement_;
-};
-
-class SqliteWriter : public RecordWriter {
-public:
-    SqliteWriter(sqlite3* db, const WriteTarget& target, Statement insert, size_t scratchLength,
-                 int64_t lastRecord)
-        : db_(db), memberId_(target.memberId), fields_(target.fields), insert_(std::move(insert)),
-          recordNumber_(lastRecord), scratch_(scratchLength, '\0') {}
-
-    HostError Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) override {
-        sqlite3_stmt* insert = insert_.get();
-        sqlite3_reset(insert);  // every parameter is bound again below
-        if (recordNumber_ == kMaxRecordNumber) {
-            return Refuse(kHostValueDoesNotFit, "A member holds at most " + std::to_string(kMaxRecordNumber) + " records.");
-        }
-        sqlite3_bind_int64(insert, 1, RecordKey(memberId_, ++recordNumber_));
-        size_t position = 0;
-        size_t scratchPosition = 0;
-        int index = 2;
-        for (const HostField& field : fields_) {
-            if (HostError error = DecodeHostField(record + position, field, options, insert, index++,
-                                                  scratch_.data() + scratchPosition)) {
-                return error;
-            }
-            position += HostByteLength(field, options.dateTime);
-            scratchPosition += DecodeScratchLength(field, options.dateTime);
-        }
-        if (sequence != 0) {
-            std::string text = std::to_string(sequence) + ".00";
-            sqlite3_bind_text(insert, index, text.c_str(), -1, SQLITE_TRANSIENT);
-        }
-        if (sqlite3_step(insert) != SQLITE_DONE) return SqliteFailure(db_, "record");
-        return {};
-    }
-    HostError Finish() override { return {}; }
-
-private:
-    sqlite3* db_;
-    int64_t memberId_;
-    std::vector<HostField> fields_;
-    Statement insert_;
-    int64_t recordNumber_;  // the last record's: 0 after the member's records were deleted
-    std::vector<char> scratch_;  // the bound values of a record, field by field, until it is inserted
 };
 
 // Columns that are expressions take their type from their values: one pass over the result,
@@ -383,27 +350,7 @@ HostError SqliteEngine::OpenWriter(const WriteTarget& target, std::unique_ptr<Re
     if (target.add) {
         if (HostError error = LastRecordNumber(db_, target.file.id, target.memberId, lastRecord)) return error;
     }
-    std::string columns = QuoteIdentifier(kRecordKeyColumn);
-    std::string values = "?";
-    for (const HostField& field : target.fields) {
-        columns += ", " + QuoteIdentifier(field.name);
-        values += ", ?";
-    }
-    if (target.numberSource) {
-        columns += ", \"SRCSEQ\"";
-        values += ", ?";
-    }
-    if (target.dateSource) {
-        columns += ", \"SRCDAT\"";
-        values += ", '0'";
-    }
-    Statement insert(db_, "INSERT INTO " + QuoteIdentifier(RecordTableName(target.file.id)) + "(" + columns +
-                              ") VALUES (" + values + ")");
-    if (!insert) return SqliteFailure(db_, "replace");
-    size_t scratchLength = 0;
-    for (const HostField& field : target.fields) scratchLength += DecodeScratchLength(field, target.dateTime);
-    writer = std::make_unique<SqliteWriter>(db_, target, std::move(insert), scratchLength, lastRecord);
-    return {};
+    return OpenSqliteWriter(db_, target, lastRecord, writer);
 }
 
 std::string SqliteEngine::MemberSubquery(const FileInfo& file, int64_t memberId, std::string& table) {

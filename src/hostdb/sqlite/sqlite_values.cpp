@@ -98,12 +98,30 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
     return EncodeStoredValue(ColumnValue(stmt, column, field), field, options, out);
 }
 
-HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index, char* scratch) {
-    StoredValue value;
-    if (HostError error = DecodeStoredValue(in, field, options, scratch, value)) return error;
+HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
+                             uint8_t* record) {
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_TEXT:
+            if (EncodePlannedText(ValueText(value), plan, options, record)) return {};
+            break;
+        case SQLITE_INTEGER:
+            if (EncodePlannedInteger(sqlite3_value_int64(value), plan, record)) return {};
+            break;
+        case SQLITE_BLOB:
+            if (const void* bytes = sqlite3_value_blob(value);
+                EncodePlannedBytes({static_cast<const char*>(bytes), bytes ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0},
+                                   plan, record)) {
+                return {};
+            }
+            break;
+        default: break;
+    }
+    return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
+}
+
+void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value) {
     BindStoredValue(stmt, index, value, SQLITE_STATIC);
-    return {};
 }
 
 }  // namespace vxfrpcs::hostdb

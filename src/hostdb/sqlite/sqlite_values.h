@@ -11,6 +11,7 @@
 #include "hostdb/host_error.h"
 #include "hostdb/host_field.h"
 #include "hostdb/record_codec.h"
+#include "hostdb/record_plan.h"
 
 namespace vxfrpcs::hostdb {
 
@@ -21,9 +22,12 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 // Result column -> the field's bytes of a host record.
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out);
-// The field's bytes of a host record -> parameter `index`, bound without a copy from `scratch`
-// (see DecodeStoredValue), until the statement has stepped.
-HostError DecodeHostField(const uint8_t* in, const HostField& field, const RecordOptions& options,
-                          sqlite3_stmt* stmt, int index, char* scratch);
+
+// The same for a column of a record plan: its bytes within `record`.
+HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
+                             uint8_t* record);
+// A stored value as parameter `index`, bound without a copy: its text or bytes must live until
+// the statement has stepped.
+void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value);
 
 }  // namespace vxfrpcs::hostdb
