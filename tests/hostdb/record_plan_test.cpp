@@ -123,10 +123,10 @@ std::vector<Bytes> RecordBytes(const hostdb::ColumnPlan& column, const codec::Ho
         }
     }
     if (column.field.kind == FieldKind::Zoned || column.field.kind == FieldKind::Packed) {
-        for (uint8_t sign : {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x9}) {
+        for (const int sign : {0xA, 0xB, 0xC, 0xD, 0xE, 0xF, 0x9}) {
             Bytes zero(length, column.field.kind == FieldKind::Zoned ? 0xF0 : 0x00);
             uint8_t& last = zero.back();
-            last = column.field.kind == FieldKind::Zoned ? static_cast<uint8_t>(sign << 4) : sign;
+            last = column.field.kind == FieldKind::Zoned ? static_cast<uint8_t>(sign << 4) : static_cast<uint8_t>(sign);
             patterns.push_back(zero);  // with 0xD: negative zero
             Bytes nines(length, column.field.kind == FieldKind::Zoned ? 0xF9 : 0x99);
             nines.back() = column.field.kind == FieldKind::Zoned ? static_cast<uint8_t>(sign << 4 | 9) : static_cast<uint8_t>(0x90 | sign);

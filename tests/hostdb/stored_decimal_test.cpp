@@ -73,11 +73,15 @@ TEST(StoredDecimalTest, ZonedAndPackedBytesAreTheGeneralParsesAtEveryScale) {
             Bytes zoned = ZonedOf(text, digits, decimals, true, direct);
             Bytes expected = ZonedOf(text, digits, decimals, false, general);
             EXPECT_EQ(direct, general);
-            if (direct) EXPECT_EQ(zoned, expected);
+            if (direct) {
+                EXPECT_EQ(zoned, expected);
+            }
             Bytes packed = PackedOf(text, digits, decimals, true, direct);
             expected = PackedOf(text, digits, decimals, false, general);
             EXPECT_EQ(direct, general);
-            if (direct) EXPECT_EQ(packed, expected);
+            if (direct) {
+                EXPECT_EQ(packed, expected);
+            }
         }
     }
 }
