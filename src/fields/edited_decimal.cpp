@@ -208,15 +208,16 @@ bool PackedCharacters(const uint8_t* in, size_t length, Characters& digits, bool
 
 void Store(char* out, Characters value) { std::memcpy(out, &value, sizeof value); }
 
-int WriteEditedCharacters(Characters digits, size_t count, size_t places, bool negative, bool delimited,
-                          char separator, char* out) {
+template <bool Delimited>
+[[gnu::always_inline]] inline int WriteEditedCharacters(Characters digits, size_t count, size_t places, bool negative,
+                                                        char separator, char* out) {
     const size_t whole = count - places;
     const Characters notZero = (digits ^ Repeated(kZeroCharacters)) & Below(count);
     const Characters wholeNotZero = notZero & Below(whole);
     const size_t first = wholeNotZero != 0 ? LowestByte(wholeNotZero) : whole;
     const size_t last = notZero != 0 ? std::max(first, HighestByte(notZero) + 1u) : first;
     const bool minus = negative && last > first;
-    if (!delimited) {
+    if constexpr (!Delimited) {
         const Characters blanks = Below(first);
         out[0] = ' ';
         Store(out + 1, (digits & ~blanks) | (Repeated(kOnes * ' ') & blanks));
@@ -239,16 +240,18 @@ int WriteEditedCharacters(Characters digits, size_t count, size_t places, bool n
 }
 
 // The register path when the field is short enough and 16 bytes from it may be read.
-bool WriteShortDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places, bool delimited,
-                       char separator, char* out, int& written) {
+template <bool Packed, bool Delimited>
+bool WriteShortDecimal(const uint8_t* source, uint8_t length, uint8_t places, char separator, char* out,
+                       int& written) {
     if constexpr (std::endian::native != std::endian::little) return false;
-    if (length > (packed ? 8 : 16)) return false;
+    if (length > (Packed ? 8 : 16)) return false;
     Characters digits = 0;
     bool negative = false;
-    const bool valid = packed ? PackedCharacters(source, length, digits, negative)
-                              : ZonedCharacters(source, length, digits, negative);
-    const size_t count = packed ? 2u * length - 1u : length;
-    written = valid ? WriteEditedCharacters(digits, count, places, negative, delimited, separator, out) : -1;
+    bool valid = false;
+    if constexpr (Packed) valid = PackedCharacters(source, length, digits, negative);
+    else valid = ZonedCharacters(source, length, digits, negative);
+    const size_t count = Packed ? 2u * length - 1u : length;
+    written = valid ? WriteEditedCharacters<Delimited>(digits, count, places, negative, separator, out) : -1;
     return true;
 }
 // Fields longer than the registers hold: their own frame, kept out of the short fields' way.
@@ -269,13 +272,18 @@ bool WriteShortDecimal(bool packed, const uint8_t* source, uint8_t length, uint8
 
 }  // namespace
 
-int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
-                       bool delimited, char separator, char* out, bool sixteenReadable) {
+template <bool Packed, bool Delimited>
+int WriteEditedDecimalAs(const uint8_t* source, uint8_t length, uint8_t places, char separator, char* out,
+                         bool sixteenReadable) {
     if (int written = 0;
-        sixteenReadable && WriteShortDecimal(packed, source, length, places, delimited, separator, out, written)) {
+        sixteenReadable && WriteShortDecimal<Packed, Delimited>(source, length, places, separator, out, written)) {
         return written;
     }
-    return WriteLongDecimal(packed, source, length, places, delimited, separator, out);
+    return WriteLongDecimal(Packed, source, length, places, Delimited, separator, out);
 }
+template int WriteEditedDecimalAs<false, false>(const uint8_t*, uint8_t, uint8_t, char, char*, bool);
+template int WriteEditedDecimalAs<false, true>(const uint8_t*, uint8_t, uint8_t, char, char*, bool);
+template int WriteEditedDecimalAs<true, false>(const uint8_t*, uint8_t, uint8_t, char, char*, bool);
+template int WriteEditedDecimalAs<true, true>(const uint8_t*, uint8_t, uint8_t, char, char*, bool);
 
 }  // namespace vxfrpcs

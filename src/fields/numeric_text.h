@@ -18,11 +18,13 @@ uint16_t WriteBinaryText(bool delimited, char separator, char* text, uint16_t ca
 inline constexpr unsigned kEditedDecimalRoom = 66;
 
 // Host zoned (`length` digits, at most 31) or packed (`length` bytes, at most 16) straight into
-// the edited text our PC Support's edited-text procedure writes: the same bytes, no zero byte
-// after them, and past them scratch up to kEditedDecimalRoom that the caller writes over. Data
-// that is not valid decimal data gives -1 and leaves the text to that procedure's own rule.
-// `sixteenReadable`: 16 bytes from `source` may be read, whatever the field's length.
-int WriteEditedDecimal(bool packed, const uint8_t* source, uint8_t length, uint8_t places,
-                       bool delimited, char separator, char* out, bool sixteenReadable);
+// the edited text our PC Support's edited-text procedure writes, fixed or `Delimited`: the same
+// bytes, no zero byte after them, and past them scratch up to kEditedDecimalRoom that the caller
+// writes over. Data that is not valid decimal data gives -1 and leaves the text to that
+// procedure's own rule. `sixteenReadable`: 16 bytes from `source` may be read, whatever the
+// field's length. Made for each form, so that a file's fields test neither per record.
+template <bool Packed, bool Delimited>
+int WriteEditedDecimalAs(const uint8_t* source, uint8_t length, uint8_t places, char separator, char* out,
+                         bool sixteenReadable);
 
 }  // namespace vxfrpcs

@@ -1,7 +1,13 @@
-// A received record into its text line in one pass by the file's plan: each field translated
-// or edited straight into the plan's line, with no procedure call; whatever the plan does not
-// cover as it stands goes to ConvertRecordToText, whose bytes and refusals are the rule.
+// A received record into its text line in one pass by the file's plan: a line writer made for
+// the file's form translates or edits each field straight into the plan's line, with no
+// procedure call and no setting tested per record; whatever the plan does not cover as it stands
+// goes to ConvertRecordToText, whose bytes and refusals are the rule.
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "fields/host_record_conversion.h"
 #include "fields/numeric_text.h"
@@ -11,32 +17,18 @@
 namespace vxfrpcs {
 namespace {
 
-// A delimited value after its translation at `text`, its trailing blanks trimmed already where
-// the form trims them: trimmed at the front, and quoted where the form asks. False when the value
-// needs the general code (a separator in a value with no string delimiter).
-bool DelimitValue(const RecordPlan& plan, uint32_t marks, char* text, uint32_t& size) {
-    if (plan.trimLeading) {
-        uint32_t blanks = 0;
-        while (blanks < size && text[blanks] == ' ') ++blanks;
-        std::memmove(text, text + blanks, size - blanks);
-        size -= blanks;
-    }
-    const char quote = plan.quote;
-    if (plan.quoteAll) {
-        if ((marks & kByteQuoted) != 0) size = DoubleQuotes(text, size, quote);
-        text[size++] = quote;
-        return true;
-    }
-    if ((marks & kByteQuoted) == 0) return true;
-    if (quote == 0) return std::memchr(text, plan.separator, size) == nullptr;
-    if (ContainsEither(text, size, plan.separator, quote)) {
-        std::memmove(text + 1, text, size);
-        text[0] = quote;
-        size = 1 + DoubleQuotes(text + 1, size, quote);
-        text[size++] = quote;
-    }
-    return true;
-}
+// The settings that hold for a whole file, as the writer's own constants.
+template <bool Delimited, bool QuoteAll, bool TrimLeading, bool TrimTrailing, bool FullNumbers, bool LineFeedOnly>
+struct LineForm {
+    static constexpr bool kDelimited = Delimited;
+    static constexpr bool kQuoteAll = QuoteAll;
+    static constexpr bool kTrimLeading = TrimLeading;
+    static constexpr bool kTrimTrailing = TrimTrailing;
+    static constexpr bool kFullNumbers = FullNumbers;
+    static constexpr bool kLineFeedOnly = LineFeedOnly;
+};
+
+constexpr uint32_t kHandOn = 0xFFFFFFFFu;  // a field's text the general code must write
 
 // A host byte that becomes a blank and nothing else to look at.
 bool IsPlainBlank(uint16_t entry) {
@@ -44,13 +36,18 @@ bool IsPlainBlank(uint16_t entry) {
 }
 
 // The length of the host text at `source` without the bytes that become trailing blanks; eight
-// at a time where one host byte alone is the blank, since character fields are mostly padding.
-uint32_t TrimmedHostLength(const RecordPlan& plan, const uint8_t* source, uint32_t size) {
+// at a time where one host byte alone is the blank, since character fields are mostly padding,
+// the last word that is not all blanks telling at once where its last other byte stands.
+[[gnu::always_inline]] inline uint32_t TrimmedHostLength(const RecordPlan& plan, const uint8_t* source, uint32_t size) {
     if (plan.hostBlank >= 0) {
         const uint64_t blanks = 0x0101010101010101u * static_cast<uint8_t>(plan.hostBlank);
         for (uint64_t word; size >= 8; size -= 8) {
             std::memcpy(&word, source + size - 8, 8);
-            if (word != blanks) break;
+            if (const uint64_t others = word ^ blanks; others != 0) {
+                const int blankBytes = std::endian::native == std::endian::little ? std::countl_zero(others) / 8
+                                                                                  : std::countr_zero(others) / 8;
+                return size - static_cast<uint32_t>(blankBytes);
+            }
         }
         while (size > 0 && source[size - 1] == plan.hostBlank) --size;
         return size;
@@ -59,89 +56,235 @@ uint32_t TrimmedHostLength(const RecordPlan& plan, const uint8_t* source, uint32
     return size;
 }
 
-bool WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint16_t length, char* __restrict out,
-                         uint32_t& written) {
-    char* text = plan.quoteAll ? out + 1 : out;
-    uint32_t size = length;
-    // Trailing blanks that the value loses are found in the host bytes, not translated.
-    if (plan.delimited && plan.trimTrailing) size = TrimmedHostLength(plan, source, size);
-    uint32_t marks = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        const uint16_t entry = plan.translation[source[i]];
-        text[i] = static_cast<char>(entry);
-        marks |= entry;
-    }
-    marks >>= 8;
-    if ((marks & kByteToday) != 0) return false;
-    if (plan.delimited) {
-        if (plan.quoteAll) out[0] = plan.quote;
-        if (!DelimitValue(plan, marks, text, size)) return false;
-    }
-    written = size + (plan.delimited && plan.quoteAll ? 1u : 0u);
-    return true;
+// The host bytes that become leading blanks, found before anything is translated.
+uint32_t LeadingHostBlanks(const RecordPlan& plan, const uint8_t* source, uint32_t size) {
+    uint32_t blanks = 0;
+    while (blanks < size && IsPlainBlank(plan.translation[source[blanks]])) ++blanks;
+    return blanks;
 }
 
-bool WriteNumberField(const RecordPlan& plan, const uint8_t* source, const PlannedField& field, char* __restrict out,
-                      uint16_t capacity, uint32_t& written) {
+// Eight host bytes into eight PC bytes with one store; their marks or-ed together.
+[[gnu::always_inline]] inline uint32_t TranslateEight(const uint16_t* table, const uint8_t* in, char* out) {
+    uint64_t word = 0;
+    uint32_t marks = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+        const uint16_t entry = table[in[k]];
+        const unsigned shift = std::endian::native == std::endian::little ? 8u * k : 56u - 8u * k;
+        word |= uint64_t{static_cast<uint8_t>(entry)} << shift;
+        marks |= entry;
+    }
+    std::memcpy(out, &word, 8);
+    return marks;
+}
+
+// The `size` host bytes at `in` into `out`, eight at a time (the last eight again, overlapping,
+// rather than a byte loop); the marks of them all, checked once by the caller.
+[[gnu::always_inline]] inline uint32_t Translate(const uint16_t* table, const uint8_t* in, uint32_t size, char* out) {
+    uint32_t marks = 0;
+    if (size < 8) {
+        for (uint32_t i = 0; i < size; ++i) {
+            const uint16_t entry = table[in[i]];
+            out[i] = static_cast<char>(entry);
+            marks |= entry;
+        }
+        return marks >> 8;
+    }
+    for (uint32_t i = 0; i + 8 <= size; i += 8) marks |= TranslateEight(table, in + i, out + i);
+    if (size % 8 != 0) marks |= TranslateEight(table, in + size - 8, out + size - 8);
+    return marks >> 8;
+}
+
+// A delimited value that holds a separator or a string delimiter: in quotes with its quotes
+// doubled, or kHandOn where the form has no string delimiter.
+uint32_t QuoteMarkedValue(const RecordPlan& plan, char* text, uint32_t size) {
+    const char quote = plan.quote;
+    if (quote == 0) return std::memchr(text, plan.separator, size) == nullptr ? size : kHandOn;
+    if (!ContainsEither(text, size, plan.separator, quote)) return size;
+    std::memmove(text + 1, text, size);
+    text[0] = quote;
+    size = 1 + DoubleQuotes(text + 1, size, quote);
+    text[size++] = quote;
+    return size;
+}
+
+template <class Form>
+[[gnu::always_inline]] inline uint32_t WriteCharacterField(const RecordPlan& plan, const uint8_t* source, uint32_t size, char* __restrict out) {
+    // Blanks that the value loses are found in the host bytes, not translated.
+    if constexpr (Form::kTrimTrailing) size = TrimmedHostLength(plan, source, size);
+    if constexpr (Form::kTrimLeading) {
+        const uint32_t blanks = LeadingHostBlanks(plan, source, size);
+        source += blanks;
+        size -= blanks;
+    }
+    char* text = Form::kQuoteAll ? out + 1 : out;
+    const uint32_t marks = Translate(plan.translation, source, size, text);
+    if ((marks & kByteToday) != 0) return kHandOn;
+    if constexpr (Form::kQuoteAll) {
+        out[0] = plan.quote;
+        if ((marks & kByteQuoted) != 0) size = DoubleQuotes(text, size, plan.quote);
+        text[size++] = plan.quote;
+        return size + 1;
+    } else if constexpr (Form::kDelimited) {
+        return (marks & kByteQuoted) != 0 ? QuoteMarkedValue(plan, text, size) : size;
+    }
+    return size;
+}
+
+// The two digit characters of 0..99.
+constexpr std::array<std::array<char, 2>, 100> kDigitPairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (int i = 0; i < 100; ++i) pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
+    return pairs;
+}();
+
+template <class Word>
+int64_t BigEndian(const uint8_t* source) {
+    Word word;
+    std::memcpy(&word, source, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof word == 2) word = __builtin_bswap16(word);
+        else if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
+        else word = __builtin_bswap64(word);
+    }
+    return static_cast<std::make_signed_t<Word>>(word);
+}
+
+int64_t BigEndianWord(const uint8_t* source, uint16_t length) {
+    switch (length) {
+    case 2: return BigEndian<uint16_t>(source);
+    case 4: return BigEndian<uint32_t>(source);
+    default: return BigEndian<uint64_t>(source);
+    }
+}
+
+// The number of decimal digits of `magnitude`, without a loop: from its bit length, then one
+// compare with the power of ten at that count.
+uint32_t DigitCount(uint64_t magnitude) {
+    static constexpr std::array<uint64_t, 20> kPowers = [] {
+        std::array<uint64_t, 20> powers{};
+        uint64_t power = 1;
+        for (uint64_t& each : powers) {
+            each = power;
+            power *= 10;
+        }
+        return powers;
+    }();
+    const auto bits = static_cast<uint32_t>(std::bit_width(magnitude | 1));
+    const uint32_t guess = bits * 1233u >> 12;  // 1233 / 4096 is just above log10(2)
+    return guess + (magnitude >= kPowers[guess] ? 1u : 0u);
+}
+
+// A delimited binary integer without places: its digits two at a time from the right, where
+// they stand in the line, with no scratch to copy from.
+[[gnu::always_inline]] inline uint32_t WriteDelimitedWord(const uint8_t* source, uint16_t length, char* __restrict out) {
+    const int64_t value = BigEndianWord(source, length);
+    uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    out[0] = '-';
+    const uint32_t size = DigitCount(magnitude) + (value < 0 ? 1u : 0u);
+    char* digit = out + size;
+    while (magnitude >= 100) {
+        digit -= 2;
+        std::memcpy(digit, kDigitPairs[magnitude % 100].data(), 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        std::memcpy(digit - 2, kDigitPairs[magnitude].data(), 2);
+    } else {
+        digit[-1] = static_cast<char>('0' + magnitude);
+    }
+    return size;
+}
+
+template <class Form>
+[[gnu::always_inline]] inline uint32_t WriteNumberField(const RecordPlan& plan, const uint8_t* source, const PlannedField& field,
+                          char* __restrict out, uint16_t capacity) {
     const char separator = plan.decimalSeparator;
     uint16_t length = 0;
     switch (field.kind) {
-    case PlannedKind::kHex:
-        written = WriteHexText(plan.quotesHex, out, capacity, source, field.length);
-        return true;
+    case PlannedKind::kHex: return WriteHexText(plan.quotesHex, out, capacity, source, field.length);
+    case PlannedKind::kBinaryWord:
+        if constexpr (Form::kDelimited) {
+            length = static_cast<uint16_t>(WriteDelimitedWord(source, field.length, out));
+            break;
+        }
+        [[fallthrough]];
     case PlannedKind::kBinary:
-        length = WriteBinaryText(plan.numbersDelimited, separator, out, capacity, source, field.length,
-                                 field.places);
+        length = WriteBinaryText(Form::kDelimited, separator, out, capacity, source, field.length, field.places);
         break;
     default: {
-        const int edited = WriteEditedDecimal(field.kind == PlannedKind::kPacked, source, field.digits,
-                                              field.places, plan.numbersDelimited, separator, out,
-                                              field.sixteenReadable);
-        if (edited < 0) return false;  // the edited-text procedure's own rule for bad data
+        const int edited = field.kind == PlannedKind::kPacked
+                               ? WriteEditedDecimalAs<true, Form::kDelimited>(source, field.digits, field.places,
+                                                                              separator, out, field.sixteenReadable)
+                               : WriteEditedDecimalAs<false, Form::kDelimited>(source, field.digits, field.places,
+                                                                               separator, out, field.sixteenReadable);
+        if (edited < 0) return kHandOn;  // the edited-text procedure's own rule for bad data
         length = static_cast<uint16_t>(edited);
     }
     }
-    if (plan.fullNumbers && plan.delimited) {
+    if constexpr (Form::kFullNumbers && Form::kDelimited) {
         length = WriteFullNumber(out, length, capacity, field.places, separator);
-    } else if (plan.fullNumbers) {
+    } else if constexpr (Form::kFullNumbers) {
         WriteFixedLeadingZero(out, length, separator);
     }
-    written = length;
-    return true;
+    return length;
 }
 
-// The line's length with its line end, 0 when the record goes to the general code.
+template <class Form>
 uint32_t WriteLine(const RecordPlan& plan, const uint8_t* record, char* __restrict line) {
     const auto room = static_cast<uint32_t>(plan.line.size());
     uint32_t used = 0;
-    for (size_t i = 0; i < plan.fields.size(); ++i) {
-        const PlannedField& field = plan.fields[i];
-        if (i > 0 && plan.separator != 0) line[used++] = plan.separator;
-        uint32_t written = 0;
+    for (const PlannedField& field : plan.fields) {
         const uint8_t* source = record + field.offset;
-        const bool ok = field.kind == PlannedKind::kCharacter
-                            ? WriteCharacterField(plan, source, field.length, line + used, written)
-                            : WriteNumberField(plan, source, field, line + used,
-                                               static_cast<uint16_t>(std::min<uint32_t>(room - used - 1, 0xFFFF)),
-                                               written);
-        if (!ok) return 0;
+        const uint32_t written =
+            field.kind == PlannedKind::kCharacter
+                ? WriteCharacterField<Form>(plan, source, field.length, line + used)
+                : WriteNumberField<Form>(plan, source, field, line + used,
+                                         static_cast<uint16_t>(std::min<uint32_t>(room - used - 1, 0xFFFF)));
+        if (written == kHandOn) return 0;
         used += written;
+        // Each field's separator after it; the last one's place takes the line end.
+        if constexpr (Form::kDelimited) line[used++] = plan.separator;
     }
-    if (!plan.delimited || plan.trimTrailing) used = TrimTrailingBlanks(line, used);
+    if constexpr (Form::kDelimited) --used;
+    if constexpr (!Form::kDelimited || Form::kTrimTrailing) used = TrimTrailingBlanks(line, used);
     // A send skips empty lines; a record of blanks and zeros keeps one blank.
     if (used == 0) line[used++] = ' ';
     if (used + 2 > kTransferBufferSize) return 0;
-    if (!plan.lineFeedOnly) line[used++] = '\r';
+    if constexpr (!Form::kLineFeedOnly) line[used++] = '\r';
     line[used++] = '\n';
     return used;
 }
 
+// The writers of every form, by the form's six settings as the bits of the index.
+template <size_t Index>
+uint32_t WriteLineOfForm(const RecordPlan& plan, const uint8_t* record, char* line) {
+    using Form = LineForm<(Index & 1) != 0, (Index & 2) != 0, (Index & 4) != 0, (Index & 8) != 0, (Index & 16) != 0,
+                          (Index & 32) != 0>;
+    return WriteLine<Form>(plan, record, line);
+}
+
+template <size_t... Index>
+constexpr std::array<PlannedLineWriter, sizeof...(Index)> MakeWriters(std::index_sequence<Index...>) {
+    return {&WriteLineOfForm<Index>...};
+}
+
+constexpr auto kLineWriters = MakeWriters(std::make_index_sequence<64>());
+
 }  // namespace
+
+PlannedLineWriter ChooseLineWriter(const RecordPlan& plan) {
+    // A fixed line has no quotes and keeps its columns: only its numbers and line end vary.
+    const bool delimited = plan.delimited;
+    const size_t index = (delimited ? 1u : 0u) | (delimited && plan.quoteAll ? 2u : 0u) |
+                         (delimited && plan.trimLeading ? 4u : 0u) | (delimited && plan.trimTrailing ? 8u : 0u) |
+                         (plan.fullNumbers ? 16u : 0u) | (plan.lineFeedOnly ? 32u : 0u);
+    return kLineWriters[index];
+}
 
 const char* ConvertPlannedRecordInto(TransferClient& client, RecordPlan& plan, uint16_t& length,
                                      char* buffer, uint32_t recordNumber, char* line) {
     if (length == plan.recordLength) {
-        if (const uint32_t size = WriteLine(plan, reinterpret_cast<const uint8_t*>(buffer), line); size != 0) {
+        if (const uint32_t size = plan.writeLine(plan, reinterpret_cast<const uint8_t*>(buffer), line); size != 0) {
             length = static_cast<uint16_t>(size);
             return line;
         }

@@ -86,7 +86,8 @@ uint32_t MostText(const PlannedField& field) {
     switch (field.kind) {
     case PlannedKind::kCharacter:
     case PlannedKind::kHex: return 2u * field.length + 3u;
-    case PlannedKind::kBinary: return 24u + 255u + 8u;
+    case PlannedKind::kBinary:
+    case PlannedKind::kBinaryWord: return 24u + 255u + 8u;
     default: return 2u * kMostDecimalDigits + 8u;
     }
 }
@@ -113,6 +114,8 @@ bool PlanFields(const TransferClient& client, const FieldDescription* fieldList,
             if (type >= std::size(kKinds) || kKinds[type] == PlannedKind::kCharacter) return false;
             planned.kind = kKinds[type];
         }
+        const bool word = length == 2 || length == 4 || length == 8;
+        if (planned.kind == PlannedKind::kBinary && word && planned.places == 0) planned.kind = PlannedKind::kBinaryWord;
         const bool decimal = planned.kind == PlannedKind::kZoned || planned.kind == PlannedKind::kPacked;
         if (length == 0 || (decimal && !ValidDecimalShape(planned.kind, planned.digits, planned.places))) return false;
         offset += length;
@@ -136,7 +139,6 @@ void TakeLineForm(TransferClient& client, RecordPlan& plan) {
     plan.trimTrailing = form.trimTrailing;
     plan.fullNumbers = form.fullNumbers;
     plan.lineFeedOnly = form.lineFeedOnly;
-    plan.numbersDelimited = IsDelimitedType(client.receiveFileType);
     const PcFileType* type = FindPcFileType(client.receiveFileType);
     plan.quotesHex = type != nullptr && type->quotesEveryCharacterField;
     // Settings do not change while a file is received.
@@ -153,7 +155,10 @@ std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDe
     auto plan = std::make_unique<RecordPlan>();
     plan->fieldList = fieldList;
     TakeLineForm(client, *plan);
+    // The numbers take the type's delimited form; the writers take it from the separator.
+    if (plan->delimited != IsDelimitedType(client.receiveFileType)) return nullptr;
     if (!PlanFields(client, fieldList, *plan) || !TakeTranslation(client, *plan)) return nullptr;
+    plan->writeLine = ChooseLineWriter(*plan);
     return plan;
 }
 

@@ -12,7 +12,8 @@
 
 namespace vxfrpcs {
 
-enum class PlannedKind : uint8_t { kCharacter, kZoned, kPacked, kBinary, kHex };
+// kBinaryWord: a binary integer of 2, 4 or 8 bytes without places, the common case.
+enum class PlannedKind : uint8_t { kCharacter, kZoned, kPacked, kBinary, kBinaryWord, kHex };
 
 struct PlannedField {
     PlannedKind kind;
@@ -29,8 +30,14 @@ enum : uint8_t {
     kByteQuoted = 2,     // translates to the separator or the string delimiter
 };
 
+struct RecordPlan;
+// A line writer made for one line form: the line's length with its line end, 0 when the record
+// goes to the general code.
+using PlannedLineWriter = uint32_t (*)(const RecordPlan& plan, const uint8_t* record, char* line);
+
 struct RecordPlan {
     const FieldDescription* fieldList = nullptr;
+    PlannedLineWriter writeLine = nullptr;  // chosen once for the file's form
     std::vector<PlannedField> fields;
     uint16_t recordLength = 0;
     // By host byte: the PC byte in the low half, its marks in the high half, so that one load
@@ -45,7 +52,6 @@ struct RecordPlan {
     bool trimTrailing = false;
     bool fullNumbers = false;
     bool lineFeedOnly = false;
-    bool numbersDelimited = false;  // the numbers' delimited form (the type's, whatever the separator)
     bool quotesHex = false;
     char decimalSeparator = '.';
     std::vector<char> line;  // room for the longest line the fields can make
@@ -57,6 +63,10 @@ struct RecordPlan {
 // neighbours. Host bytes that do not become one PC byte each (in UTF-8, all but ASCII) are left
 // to the record-by-record conversion, record by record.
 std::unique_ptr<RecordPlan> MakeRecordPlan(TransferClient& client, const FieldDescription* fieldList);
+
+// The writer made for the plan's form: delimited or fixed, quote-all, trims, full numbers and the
+// line end are settled for the file, so that no record tests them.
+PlannedLineWriter ChooseLineWriter(const RecordPlan& plan);
 
 // ConvertRecordToText's line for the `length` bytes at `buffer` by `plan`: its text, and its
 // length in `length`. A record the plan does not cover as it is (another length, a value that
