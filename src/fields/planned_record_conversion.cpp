@@ -169,30 +169,56 @@ uint32_t DigitCount(uint64_t magnitude) {
         }
         return powers;
     }();
-    const auto bits = static_cast<uint32_t>(std::bit_width(magnitude | 1));
+    const uint64_t counted = magnitude | 1;  // zero has one digit
+    const auto bits = static_cast<uint32_t>(std::bit_width(counted));
     const uint32_t guess = bits * 1233u >> 12;  // 1233 / 4096 is just above log10(2)
-    return guess + (magnitude >= kPowers[guess] ? 1u : 0u);
+    return guess + (counted >= kPowers[guess] ? 1u : 0u);
 }
 
-// A delimited binary integer without places: its digits two at a time from the right, where
-// they stand in the line, with no scratch to copy from.
-[[gnu::always_inline]] inline uint32_t WriteDelimitedWord(const uint8_t* source, uint16_t length, char* __restrict out) {
-    const int64_t value = BigEndianWord(source, length);
-    uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    out[0] = '-';
-    const uint32_t size = DigitCount(magnitude) + (value < 0 ? 1u : 0u);
-    char* digit = out + size;
+// The digits of `magnitude` two at a time from the right, ending at `end`.
+template <class Unsigned>
+void WriteDigitsBefore(Unsigned magnitude, char* end) {
     while (magnitude >= 100) {
-        digit -= 2;
-        std::memcpy(digit, kDigitPairs[magnitude % 100].data(), 2);
+        end -= 2;
+        std::memcpy(end, kDigitPairs[magnitude % 100].data(), 2);
         magnitude /= 100;
     }
     if (magnitude >= 10) {
-        std::memcpy(digit - 2, kDigitPairs[magnitude].data(), 2);
+        std::memcpy(end - 2, kDigitPairs[magnitude].data(), 2);
     } else {
-        digit[-1] = static_cast<char>('0' + magnitude);
+        end[-1] = static_cast<char>('0' + magnitude);
+    }
+}
+
+// A delimited binary integer without places, written where it stands in the line with no
+// scratch to copy from; most fit 32 bits, whose divisions are the cheaper.
+[[gnu::always_inline]] inline uint32_t WriteDelimitedWord(const uint8_t* source, uint16_t length,
+                                                          char* __restrict out) {
+    const int64_t value = BigEndianWord(source, length);
+    const uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    out[0] = '-';
+    const uint32_t size = DigitCount(magnitude) + (value < 0 ? 1u : 0u);
+    if (magnitude <= UINT32_MAX) {
+        WriteDigitsBefore(static_cast<uint32_t>(magnitude), out + size);
+    } else {
+        WriteDigitsBefore(magnitude, out + size);
     }
     return size;
+}
+
+// Two hexadecimal digits a byte, each byte's pair from a table.
+uint32_t WriteHexDigits(bool quoted, const uint8_t* source, uint16_t length, char* __restrict out) {
+    static constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> pairs{};
+        for (int byte = 0; byte < 256; ++byte) pairs[byte] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+        return pairs;
+    }();
+    out[0] = '"';
+    char* digits = out + (quoted ? 1 : 0);
+    for (uint16_t i = 0; i < length; ++i) std::memcpy(digits + 2 * i, kHexPairs[source[i]].data(), 2);
+    digits[2 * length] = '"';
+    return 2u * length + (quoted ? 2u : 0u);
 }
 
 template <class Form>
@@ -201,7 +227,9 @@ template <class Form>
     const char separator = plan.decimalSeparator;
     uint16_t length = 0;
     switch (field.kind) {
-    case PlannedKind::kHex: return WriteHexText(plan.quotesHex, out, capacity, source, field.length);
+    case PlannedKind::kHex:
+        // The line's room holds every field's longest text: the fit is settled with the plan.
+        return WriteHexDigits(plan.quotesHex, source, field.length, out);
     case PlannedKind::kBinaryWord:
         if constexpr (Form::kDelimited) {
             length = static_cast<uint16_t>(WriteDelimitedWord(source, field.length, out));

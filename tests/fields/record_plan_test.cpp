@@ -157,6 +157,16 @@ protected:
         }
         return counts;
     }
+    // The records through both paths in the form chosen now.
+    void ExpectTheProceduresLines(std::vector<FieldDescription>& fields, const std::vector<std::string>& records) {
+        const std::unique_ptr<RecordPlan> plan = MakeRecordPlan(*client, Linked(fields));
+        ASSERT_NE(plan, nullptr);
+        for (const std::string& record : records) {
+            bool onePass = false;
+            const Outcome planned = OnePass(*plan, record, onePass);
+            EXPECT_EQ(planned, Procedures(Linked(fields), record)) << ::testing::PrintToString(record);
+        }
+    }
     TransferClient* client = nullptr;
 };
 
@@ -214,8 +224,17 @@ TEST_F(RecordPlanTest, AwkwardDecimalsAheadOfOtherFieldsGiveTheProceduresLines) 
 
 // Big-endian binary integers at the ends of their ranges, with and without places.
 TEST_F(RecordPlanTest, BinaryEdgeValuesGiveTheProceduresLines) {
-    const int64_t kValues[] = {0, 1, -1, 9, 10, -10, 99, 100, -100, 12345, INT16_MAX, INT16_MIN, INT32_MAX,
-                               INT32_MIN, 999999999, -999999999, INT64_MAX, INT64_MIN, 1000000000000000000};
+    std::vector<int64_t> kValues = {0, 1, -1, 9, 10, -10, 99, 100, -100, 12345, INT16_MAX, INT16_MIN, INT32_MAX,
+                                    INT32_MIN, 999999999, -999999999, INT64_MAX, INT64_MIN, 1000000000000000000,
+                                    int64_t{UINT32_MAX}, int64_t{UINT32_MAX} + 1, -int64_t{UINT32_MAX} - 1};
+    // Each count of digits at both its ends: the digits are counted before they are written.
+    for (int64_t power = 10;; power *= 10) {
+        for (int64_t value : {power - 1, power, power + 1}) {
+            kValues.push_back(value);
+            kValues.push_back(-value);
+        }
+        if (power > INT64_MAX / 10) break;
+    }
     for (uint16_t bytes : {uint16_t{2}, uint16_t{4}, uint16_t{8}}) {
         for (uint8_t places : {uint8_t{0}, uint8_t{2}, uint8_t{9}}) {
             std::vector<FieldDescription> fields = {Field(kFieldBinary, bytes, places, "QTY"),
@@ -259,6 +278,67 @@ TEST_F(RecordPlanTest, AwkwardCharactersGiveTheProceduresLinesAndRefusals) {
     const size_t onePass = Compare(fields, records).onePass;
     EXPECT_GT(onePass, kTypesAndForms * values.size() / 2);
     EXPECT_LT(onePass, kTypesAndForms * records.size());
+}
+
+// Every combination of the settings the line writers are made for (quotes, trims, the number
+// form, the line end) in every text type, over values that quote, trim to nothing or hold a
+// separator, and ORDERS rows.
+TEST_F(RecordPlanTest, EveryCombinationOfTheLineFormGivesTheProceduresLines) {
+    std::vector<FieldDescription> fields = {Field(kFieldCharacter, 9, 0, "TEXT"), Field(kFieldPacked, 4, 2, "AMT"),
+                                            Field(kFieldBinary, 4, 0, "QTY"), Field(kFieldZoned, 5, 5, "RATE"),
+                                            Field(kFieldCharacter, 3, 0, "END")};
+    const std::string numbers = Bytes({0x00, 0x12, 0x34, 0x5D, 0xFF, 0xFF, 0xFF, 0xF6, 0xF0, 0xF0, 0xF0, 0xF0, 0xD7});
+    std::vector<std::string> records;
+    for (const char* text : {"  a b    ", "         ", "a,b\"c   d", "   ,     ", "\"\"       ", "123456789"}) {
+        for (const char* end : {"   ", " x ", "\"  "}) records.push_back(EbcdicOf(text) + numbers + EbcdicOf(end));
+    }
+    std::vector<FieldDescription> orders = OrdersFields();
+    bench::Random rows{77};
+    std::vector<std::string> orderRecords;
+    for (uint64_t row = 1; row <= 40; ++row) orderRecords.push_back(OrdersRecord(rows, row));
+    for (uint16_t fileType : {uint16_t{0}, uint16_t{1}, uint16_t{2}, uint16_t{5}}) {
+        for (uint16_t quoteMode : {kQuoteTypeOwn, kQuoteNeeded, kQuoteAlways}) {
+            for (uint16_t trimMode : {kTrimTypeOwn, kTrimLeading, kTrimBoth, kTrimNone}) {
+                for (uint16_t numberForm : {uint16_t{0}, uint16_t{1}}) {
+                    for (uint16_t lineEnd : {uint16_t{0}, uint16_t{1}}) {
+                        Form form{"combined", quoteMode, trimMode, numberForm};
+                        form.lineEnd = lineEnd;
+                        Choose(fileType, 6, form);
+                        SCOPED_TRACE(::testing::Message() << "type " << fileType << ", quotes " << quoteMode
+                                                          << ", trim " << trimMode << ", numbers " << numberForm
+                                                          << ", line end " << lineEnd);
+                        ExpectTheProceduresLines(fields, records);
+                        ExpectTheProceduresLines(orders, orderRecords);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Character fields of every length around the eight bytes the translation takes at once, with a
+// quote, a separator or a line end at each place and blanks on either side.
+TEST_F(RecordPlanTest, CharacterFieldsAroundWordEdgesGiveTheProceduresLinesAndRefusals) {
+    for (uint16_t length : {uint16_t{1}, uint16_t{7}, uint16_t{8}, uint16_t{9}, uint16_t{16}, uint16_t{17}}) {
+        std::vector<FieldDescription> fields = {Field(kFieldCharacter, length, 0, "TEXT"),
+                                                Field(kFieldCharacter, 1, 0, "END")};
+        std::vector<std::string> records;
+        for (uint16_t place = 0; place < length; ++place) {
+            for (char mark : {'"', ','}) {
+                std::string text(length, ' ');
+                text[place] = mark;
+                records.push_back(EbcdicOf(text) + EbcdicOf("e"));
+                std::string filled(length, 'a');
+                filled[place] = mark;
+                records.push_back(EbcdicOf(filled) + EbcdicOf(" "));
+            }
+            std::string broken(length, 'b');
+            records.push_back(EbcdicOf(broken).replace(place, 1, Bytes({0x25})) + EbcdicOf("e"));  // EBCDIC LF
+        }
+        SCOPED_TRACE(::testing::Message() << length << " characters");
+        const Counts counts = Compare(fields, records);
+        EXPECT_GT(counts.refused, 0u);  // a line end in a value
+    }
 }
 
 TEST_F(RecordPlanTest, LineLongerThanTheTransferBufferIsRefusedAsBefore) {
