@@ -1,5 +1,5 @@
-// The writers of a numeric field's text that need no client: the one-pass receive calls them
-// with the form its plan fixed once, FormatNumericField with the form the settings give now.
+// The writers of a numeric field's text that need no client: FormatNumericField calls them with
+// the form the settings give now, the one-pass receive's line writers with the form of the file.
 #pragma once
 
 #include <cstdint>
