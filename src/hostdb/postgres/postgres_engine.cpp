@@ -769,7 +769,9 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
     if (table.created) {
         sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     }
-    return sql + ")";
+    sql += ")";
+    memberQueries_.insert(sql);
+    return sql;
 }
 
 
