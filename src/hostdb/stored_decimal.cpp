@@ -22,20 +22,16 @@ public:
         while (p < end && IsDigit(*p)) ++p;
         const char* wholeEnd = p;
         if (wholeEnd == first_) return false;
-        placesBegin_ = end;
         if (decimals > 0) {
             if (p == end || *p != '.') return false;
             const char* places = ++p;
             while (p < end && IsDigit(*p)) ++p;
             if (p - places != decimals) return false;
-            placesBegin_ = places;
         }
         if (p != end) return false;
         const char* significant = first_;
         while (significant < wholeEnd && *significant == '0') ++significant;
         if (wholeEnd - significant > wholeRoom) return false;
-        significant_ = significant;
-        wholeEnd_ = wholeEnd;
         if (negative_) {  // zero is never negative
             bool nonzero = significant < wholeEnd;
             for (const char* c = wholeEnd; c < end; ++c) nonzero = nonzero || (*c != '0' && *c != '.');
@@ -45,14 +41,6 @@ public:
         return true;
     }
     bool negative() const { return negative_; }
-    // All `count` digit values at once, right-aligned: the places, the significant integer
-    // digits, then zeros.
-    void Fill(uint8_t* digit, int count) const {
-        uint8_t* o = digit + count;
-        for (const char* c = next_; c > placesBegin_;) *--o = static_cast<uint8_t>(*--c - '0');
-        for (const char* c = wholeEnd_; c > significant_;) *--o = static_cast<uint8_t>(*--c - '0');
-        while (o > digit) *--o = 0;
-    }
     // The next digit from the right, 0 once the text's digits are used up.
     uint8_t Next() {
         if (next_ > first_ && next_[-1] == '.') --next_;
@@ -63,9 +51,6 @@ private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     const char* first_ = nullptr;
     const char* next_ = nullptr;
-    const char* significant_ = nullptr;  // the first integer digit that is not a leading zero
-    const char* wholeEnd_ = nullptr;
-    const char* placesBegin_ = nullptr;  // == next_ at the start when there are no places
     bool negative_ = false;
 };
 
@@ -100,12 +85,39 @@ bool IsField(int digits, int decimals) {
 }
 
 // The `digits` digit values of a text of the stored form at `digit`, right-aligned with leading
-// zeros; false as StoredDigits::Read is.
+// zeros; false as StoredDigits::Read is. One walk from the right checks and places each digit:
+// once the field's room is used up only leading zeros may follow.
 bool RightAligned(std::string_view text, int decimals, int digits, uint8_t* digit, bool& negative) {
-    StoredDigits stored;
-    if (!stored.Read(text, decimals, digits - decimals)) return false;
-    negative = stored.negative();
-    stored.Fill(digit, digits);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const bool minus = begin < end && *begin == '-';
+    const char* first = begin + (minus ? 1 : 0);
+    const char* c = end;
+    uint8_t* o = digit + digits;
+    uint8_t any = 0;
+    if (decimals > 0) {
+        if (end - first < decimals + 2 || end[-decimals - 1] != '.') return false;
+        for (const char* places = end - decimals; c > places;) {
+            const uint8_t value = static_cast<uint8_t>(*--c - '0');
+            if (value > 9) return false;
+            any |= value;
+            *--o = value;
+        }
+        --c;  // the point
+    }
+    if (c == first) return false;
+    while (c > first) {
+        const uint8_t value = static_cast<uint8_t>(*--c - '0');
+        if (value > 9) return false;
+        any |= value;
+        if (o > digit) {
+            *--o = value;
+        } else if (value != 0) {
+            return false;
+        }
+    }
+    while (o > digit) *--o = 0;
+    negative = minus && any != 0;  // zero is never negative
     return true;
 }
 
