@@ -1,7 +1,10 @@
-// The stored decimal's digits are read from the right, the point skipped, so each host byte is
-// written once; positions left of the text's first digit are zeros. Host bytes are read back
-// digit by digit into the stored text, checked as the codec checks them.
+// The stored decimal's integer digits and places are each written in one walk, right-aligned in
+// the field, so each host byte is written once; positions left of the text's first digit are
+// zeros. Host bytes are read back digit by digit into the stored text, checked as the codec
+// checks them.
 #include "hostdb/stored_decimal.h"
+
+#include <cstring>
 
 #include "codec/decimal_codec.h"
 
@@ -84,41 +87,57 @@ bool IsField(int digits, int decimals) {
     return digits >= 1 && digits <= codec::kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
 }
 
-// The `digits` digit values of a text of the stored form at `digit`, right-aligned with leading
-// zeros; false as StoredDigits::Read is. One walk from the right checks and places each digit:
-// once the field's room is used up only leading zeros may follow.
-bool RightAligned(std::string_view text, int decimals, int digits, uint8_t* digit, bool& negative) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const bool minus = begin < end && *begin == '-';
-    const char* first = begin + (minus ? 1 : 0);
-    const char* c = end;
-    uint8_t* o = digit + digits;
-    uint8_t any = 0;
-    if (decimals > 0) {
-        if (end - first < decimals + 2 || end[-decimals - 1] != '.') return false;
-        for (const char* places = end - decimals; c > places;) {
-            const uint8_t value = static_cast<uint8_t>(*--c - '0');
-            if (value > 9) return false;
-            any |= value;
-            *--o = value;
-        }
-        --c;  // the point
+// A text of the stored form split at its point, without the leading zeros the field has no
+// room for; its digits are checked as they are written.
+struct StoredParts {
+    std::string_view whole;
+    std::string_view places;
+    bool minus = false;
+};
+
+// False for a text of another form, or with more significant integer digits than the field holds.
+bool SplitStored(std::string_view text, int digits, int decimals, StoredParts& parts) {
+    parts.minus = !text.empty() && text.front() == '-';
+    if (parts.minus) text.remove_prefix(1);
+    const auto places = static_cast<size_t>(decimals);
+    parts.places = {};
+    if (places > 0) {
+        if (text.size() < places + 2 || text[text.size() - places - 1] != '.') return false;
+        parts.places = text.substr(text.size() - places);
+        text.remove_suffix(places + 1);
     }
-    if (c == first) return false;
-    while (c > first) {
-        const uint8_t value = static_cast<uint8_t>(*--c - '0');
-        if (value > 9) return false;
+    if (text.empty()) return false;
+    const auto room = static_cast<size_t>(digits - decimals);
+    while (text.size() > room && text.front() == '0') text.remove_prefix(1);
+    parts.whole = text;
+    return text.size() <= room;
+}
+
+// Each digit's value, with `zone` in its high nibble, at `out`; `bad` gathers the characters that
+// are no digit, `any` the digits that are not zero.
+void PutDigits(std::string_view text, uint8_t zone, uint8_t* out, uint8_t& bad, uint8_t& any) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto value = static_cast<uint8_t>(text[i] - '0');
+        bad |= static_cast<uint8_t>(value > 9);
         any |= value;
-        if (o > digit) {
-            *--o = value;
-        } else if (value != 0) {
-            return false;
-        }
+        out[i] = static_cast<uint8_t>(zone | value);
     }
-    while (o > digit) *--o = 0;
-    negative = minus && any != 0;  // zero is never negative
-    return true;
+}
+
+// The field's `digits` digits of the text at `out`, right-aligned behind leading zeros (each with
+// `zone`); false as SplitStored is, or for a character that is no digit.
+bool PutStoredDigits(std::string_view text, int digits, int decimals, uint8_t zone, uint8_t* out, bool& negative) {
+    StoredParts parts;
+    if (!SplitStored(text, digits, decimals, parts)) return false;
+    const auto room = static_cast<size_t>(digits - decimals);
+    const size_t lead = room - parts.whole.size();
+    std::memset(out, zone, lead);
+    uint8_t bad = 0;
+    uint8_t any = 0;
+    PutDigits(parts.whole, zone, out + lead, bad, any);
+    PutDigits(parts.places, zone, out + room, bad, any);
+    negative = parts.minus && any != 0;  // zero is never negative
+    return bad == 0;
 }
 
 }  // namespace
@@ -155,10 +174,8 @@ size_t PackedToStoredText(const uint8_t* in, int length, int digits, int decimal
 }
 
 bool StoredTextToZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
-    uint8_t digit[codec::kMaxDecimalDigits];
     bool negative = false;
-    if (!IsField(digits, decimals) || !RightAligned(text, decimals, digits, digit, negative)) return false;
-    for (int i = 0; i < digits; ++i) out[i] = static_cast<uint8_t>(0xF0 | digit[i]);
+    if (!IsField(digits, decimals) || !PutStoredDigits(text, digits, decimals, 0xF0, out, negative)) return false;
     if (negative) out[digits - 1] &= 0xDF;  // zone F -> D
     return true;
 }
@@ -169,7 +186,7 @@ bool StoredTextToPacked(std::string_view text, int digits, int decimals, uint8_t
     const int length = codec::PackedLength(digits);
     const int count = 2 * length - 1;
     bool negative = false;
-    if (!IsField(digits, decimals) || !RightAligned(text, decimals, digits, nibble + count - digits, negative)) return false;
+    if (!IsField(digits, decimals) || !PutStoredDigits(text, digits, decimals, 0, nibble + count - digits, negative)) return false;
     if (count > digits) nibble[0] = 0;
     for (int i = 0; i + 1 < length; ++i) out[i] = static_cast<uint8_t>(nibble[2 * i] << 4 | nibble[2 * i + 1]);
     out[length - 1] = static_cast<uint8_t>(nibble[count - 1] << 4 | (negative ? 0xD : 0xF));
