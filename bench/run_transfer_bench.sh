@@ -109,7 +109,7 @@ backends_busy() {
   for child in $(pgrep -P "$1"); do
     state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$child/stat" 2>/dev/null)
     [ "$state" = Z ] && return 0
-    tr '\0' ' ' <"/proc/$child/cmdline" 2>/dev/null | grep -q '\[local\]' && return 0
+    tr '\0' ' ' 2>/dev/null <"/proc/$child/cmdline" | grep -q '\[local\]' && return 0
   done
   return 1
 }
