@@ -12,7 +12,7 @@
 
 namespace vxfrpcs::hostdb::odbc {
 
-inline constexpr SQLULEN kRowArray = 1000;
+inline constexpr SQLULEN kRowArray = 5000;
 
 // Runs a prepared statement, or a text (`sql` not null), while the application's thread watches
 // for the user's cancel, which stops the statement with SQLCancel.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "hostdb/odbc/array_literal.h"
 #include "hostdb/odbc/odbc_cursor.h"
 
 namespace vxfrpcs::hostdb::odbc {
@@ -65,24 +66,6 @@ HostError ArrayInserter::Bind() {
     return {};
 }
 
-HostError ArrayInserter::BindBlock(std::unique_ptr<Statement> block, size_t rows) {
-    SQLHSTMT handle = block->handle();
-    SQLUSMALLINT number = 0;
-    for (size_t row = 0; row < rows; ++row) {
-        for (Column& column : columns_) {
-            const Transport& t = column.transport;
-            if (!Succeeded(SQLBindParameter(handle, ++number, SQL_PARAM_INPUT, t.cType, t.sqlType, std::max<SQLULEN>(1, t.size), t.digits,
-                                            column.values.data() + row * t.width, static_cast<SQLLEN>(t.width),
-                                            column.lengths.data() + row))) {
-                return block->Failed("replace");
-            }
-        }
-    }
-    block_ = std::move(block);
-    blockRows_ = rows;
-    return {};
-}
-
 void ArrayInserter::PutNumber(size_t column, int64_t number) {
     Column& target = columns_[column];
     char* at = target.values.data() + rows_ * target.transport.width;
@@ -125,7 +108,7 @@ HostError ArrayInserter::EndRow(int64_t sequence, int64_t recordNumber) {
     if (shape_.dateSource) PutNumber(next, 0);
     recordNumbers_.push_back(recordNumber);
     ++rows_;
-    return rows_ == (block_ ? blockRows_ : kRowArray) ? Flush() : HostError{};
+    return rows_ == kRowArray ? Flush() : HostError{};
 }
 
 HostError ArrayInserter::Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) {
@@ -160,16 +143,15 @@ HostError ArrayInserter::Flush() {
     if (rows_ == 0) return {};
     const SQLULEN rows = rows_;
     rows_ = 0;
-    const bool whole = block_ && rows == blockRows_;
-    SQLHSTMT handle = whole ? block_->handle() : insert_->handle();
-    if (!whole) SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+    SQLHSTMT handle = arrays_ ? arrays_->handle() : insert_->handle();
+    if (!arrays_) SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
     std::fill(status_.begin(), status_.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
     if (connection_) {
         if (HostError error = connection_->Run(savepoint_, {}, nullptr, "replace")) return error;
     }
-    const SQLRETURN rc = ExecuteCancellable(handle);
+    const SQLRETURN rc = arrays_ ? ExecuteColumnArrays(rows) : ExecuteCancellable(handle);
     bool refused = !Succeeded(rc) && rc != SQL_NO_DATA;
-    for (SQLULEN i = 0; i < rows && !whole; ++i) refused = refused || status_[i] == SQL_PARAM_ERROR;
+    for (SQLULEN i = 0; i < rows && !arrays_; ++i) refused = refused || status_[i] == SQL_PARAM_ERROR;
     if (!refused) {
         recordNumbers_.clear();
         return {};
@@ -179,6 +161,25 @@ HostError ArrayInserter::Flush() {
     HostError error = FindRefused(rows, diagnostic);
     recordNumbers_.clear();
     return error;
+}
+
+SQLRETURN ArrayInserter::ExecuteColumnArrays(SQLULEN rows) {
+    literals_.resize(columns_.size());
+    literalLengths_.resize(columns_.size());
+    SQLHSTMT handle = arrays_->handle();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        std::string& literal = literals_[i];
+        literal.clear();
+        AppendArrayLiteral(column.values.data(), column.lengths.data(), rows, column.transport.width,
+                           column.transport.cType == SQL_C_BINARY, literal);
+        const auto length = static_cast<SQLLEN>(literal.size());
+        literalLengths_[i] = length;
+        const SQLRETURN bound = SQLBindParameter(handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                 SQL_LONGVARCHAR, literal.size(), 0, literal.data(), length, &literalLengths_[i]);
+        if (!Succeeded(bound)) return bound;
+    }
+    return ExecuteCancellable(handle);
 }
 
 HostError ArrayInserter::FindRefused(SQLULEN rows, const Diagnostic& refusal) {
