@@ -17,7 +17,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using hostdb::odbc::kRowArray;
+using hostdb::odbc::kRowArray;  // the rows of a block as narrow as these tables'
 
 class OdbcBlockEdgesTest : public HostTransferTest {
 protected:

@@ -46,7 +46,10 @@ HostError ArrayInserter::Bind() {
     }
     if (shape_.dateSource) columns_.push_back({NumberTransport(), {}, {}});
     SQLHSTMT handle = insert_->handle();
-    status_.resize(kRowArray);
+    size_t rowBytes = 0;
+    for (const Column& column : columns_) rowBytes += column.transport.width + sizeof(SQLLEN);
+    blockRows_ = RowsPerBlock(rowBytes);
+    status_.resize(blockRows_);
     if (!Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)) ||
         !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, status_.data(), 0)) ||
         !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0))) {
@@ -54,8 +57,8 @@ HostError ArrayInserter::Bind() {
     }
     for (size_t i = 0; i < columns_.size(); ++i) {
         Column& column = columns_[i];
-        column.values.resize(column.transport.width * kRowArray);
-        column.lengths.resize(kRowArray);
+        column.values.resize(column.transport.width * blockRows_);
+        column.lengths.resize(blockRows_);
         const Transport& t = column.transport;
         if (!Succeeded(SQLBindParameter(handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, t.cType, t.sqlType,
                                         std::max<SQLULEN>(1, t.size), t.digits, column.values.data(),
@@ -108,7 +111,7 @@ HostError ArrayInserter::EndRow(int64_t sequence, int64_t recordNumber) {
     if (shape_.dateSource) PutNumber(next, 0);
     recordNumbers_.push_back(recordNumber);
     ++rows_;
-    return rows_ == kRowArray ? Flush() : HostError{};
+    return rows_ == blockRows_ ? Flush() : HostError{};
 }
 
 HostError ArrayInserter::Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) {

@@ -1,5 +1,5 @@
 // The records of a replace on their way into an ODBC source: one prepared INSERT run with
-// parameter arrays of kRowArray rows (SQL_ATTR_PARAMSET_SIZE), every value bound as the text of
+// parameter arrays of RowsPerBlock rows (SQL_ATTR_PARAMSET_SIZE), every value bound as the text of
 // its exact digits or, for hex, as bytes; a row the source refuses is named by its record.
 // Where a driver sends an array's rows one statement each (PostgreSQL's), an INSERT from the
 // unnest of one array parameter a column takes each block from the same arrays instead.
@@ -72,6 +72,7 @@ private:
     std::vector<SQLUSMALLINT> status_;
     SQLULEN processed_ = 0;
     SQLULEN rows_ = 0;
+    SQLULEN blockRows_ = 0;
     std::vector<char> scratch_;
 };
 
