@@ -9,6 +9,7 @@
 #include "host_transfer_fixture.h"
 #include "hostdb/odbc/odbc_connection.h"
 #include "hostdb/odbc/odbc_cursor.h"
+#include "pcsupport/transfer_function.h"
 
 namespace vxfrpcs::test {
 namespace {
@@ -52,15 +53,25 @@ protected:
     std::unique_ptr<hostdb::odbc::Connection> source;
 };
 
+// PostgreSQL's driver streams from a server cursor unless the connection string says otherwise:
+// both ways, every row once and in order.
 TEST_P(OdbcBlockEdgesTest, ASelectEndingAtOrPastABlocksEdgeComesBackWhole) {
-    for (size_t count : {size_t{1}, kRowArray - 1, kRowArray, kRowArray + 1, 2 * kRowArray, 2 * kRowArray + 1}) {
-        SCOPED_TRACE(std::to_string(count) + " rows");
-        const std::string table = "edge" + std::to_string(count);
-        MakeRows(table, count);
-        const std::string pc = "/pc/" + table + ".csv";
-        Receive(Transfer(pc, Library() + "/" + table + "", 2));
-        EXPECT_THAT(host.Messages(), IsEmpty());
-        EXPECT_EQ(Difference(host.files[pc], Lines(count) + "\x1A"), "");
+    const std::vector<size_t> counts = {1, kRowArray - 1, kRowArray, kRowArray + 1, 2 * kRowArray, 2 * kRowArray + 1};
+    for (size_t count : counts) MakeRows("edge" + std::to_string(count), count);
+    std::vector<std::string> connections = {connection};
+    if (postgres()) connections.push_back(connection + ";UseDeclareFetch=0");
+    for (const std::string& chosen : connections) {
+        pcsupport::HostSystemConfig system{"odbc", "", chosen};
+        std::string reason;
+        ASSERT_TRUE(pcsupport::ConfigureHostSystem("", system, &reason)) << reason;
+        for (size_t count : counts) {
+            SCOPED_TRACE(std::to_string(count) + " rows through " + chosen.substr(chosen.rfind(';') + 1));
+            const std::string table = "edge" + std::to_string(count);
+            const std::string pc = "/pc/" + table + ".csv";
+            Receive(Transfer(pc, Library() + "/" + table, 2));
+            EXPECT_THAT(host.Messages(), IsEmpty());
+            EXPECT_EQ(Difference(host.files[pc], Lines(count) + "\x1A"), "");
+        }
     }
 }
 
