@@ -769,9 +769,7 @@ std::string PostgresEngine::MemberSubquery(const FileInfo& file, int64_t memberI
     if (table.created) {
         sql += std::string(" WHERE ") + kMemberColumn + " = " + std::to_string(memberId) + " ORDER BY " + kRecordColumn;
     }
-    sql += ")";
-    memberQueries_.insert(sql);
-    return sql;
+    return sql + ")";
 }
 
 

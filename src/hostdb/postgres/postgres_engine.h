@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "hostdb/host_engine.h"
@@ -96,8 +95,6 @@ private:
     bool fileCcsids_ = false;          // the catalog has its table of file CCSIDs
     bool fieldDetails_ = false;        // the catalog has its table of field signs and texts
     int64_t memoryBytes_ = QueryLimits{}.memoryBytes;
-    // The members' subqueries made for the select being opened, which may stand for it whole.
-    std::set<std::string> memberQueries_;
 };
 
 }  // namespace vxfrpcs::hostdb

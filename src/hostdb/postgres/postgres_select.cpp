@@ -10,7 +10,6 @@
 #include "hostdb/postgres/postgres_connection.h"
 #include "hostdb/postgres/postgres_cursor.h"
 #include "hostdb/postgres/postgres_engine.h"
-#include "hostdb/postgres/postgres_member_select.h"
 #include "hostdb/postgres/postgres_plan.h"
 #include "hostdb/postgres/postgres_select_guard.h"
 #include "hostdb/postgres/postgres_types.h"
@@ -261,11 +260,9 @@ HostError DescribeColumns(PGconn* connection, const std::string& sql, const PGre
 
 }  // namespace
 
-HostError PostgresEngine::OpenSelect(const std::string& statement, const std::map<std::string, std::string>& tables,
+HostError PostgresEngine::OpenSelect(const std::string& sql, const std::map<std::string, std::string>& tables,
                                      const std::map<std::string, FileInfo>& files, const std::vector<TypedColumn>& typed,
                                      std::vector<ResultColumn>& columns, std::unique_ptr<RecordCursor>& cursor) {
-    const std::string sql = WithoutMemberLayer(statement, memberQueries_);
-    memberQueries_.clear();
     columns.clear();
     Rollback();
     PGconn* connection = connection_->pq;
