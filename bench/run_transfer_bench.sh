@@ -13,9 +13,11 @@
 # driver, a database of its own) against the native PostgreSQL engine (target: within 2x).
 #
 #   bench/run_transfer_bench.sh [--rows N] [--repeat N] [--memory-rows N] [--no-postgres]
-#                               [--build-dir DIR] [--work-dir DIR]
+#                               [--build-dir DIR] [--work-dir DIR] [--old-build-dir DIR]
 # Without --build-dir it configures and builds build-bench (Release) in the source tree.
 # --memory-rows N (e.g. 10000000) also loads and receives N rows once, for peak memory.
+# --old-build-dir DIR: another build's vxfr (an older tree's) takes turns on the PostgreSQL
+# receive and send too, so that the two trees are compared under the same load.
 set -euo pipefail
 
 ROWS=1000000
@@ -24,6 +26,7 @@ MEMORY_ROWS=0
 POSTGRES=1
 BUILD_DIR=
 WORK_DIR=
+OLD_BUILD_DIR=
 SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 while [ $# -gt 0 ]; do
@@ -34,7 +37,8 @@ while [ $# -gt 0 ]; do
     --no-postgres) POSTGRES=0; shift ;;
     --build-dir) BUILD_DIR=$2; shift 2 ;;
     --work-dir) WORK_DIR=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --old-build-dir) OLD_BUILD_DIR=$(cd "$2" && pwd); shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -270,6 +274,13 @@ pg_round() {
   psqlpg -c "TRUNCATE bench.copyin"
   run pg_import_psql psql "$PG_CONNINFO" -v ON_ERROR_STOP=1 -q -c "\\copy bench.copyin($PG_COLUMNS) from 'orders_pg.csv' csv"
   vxfrpg host drop "BENCH/ORDIN(R$i)" >/dev/null
+  [ -n "$OLD_BUILD_DIR" ] || return 0
+  local old=$OLD_BUILD_DIR/app/vxfr
+  run pg_receive_old "$old" --classic --profile "$WORK_DIR/pg.toml" --system PG receive BENCH/ORDERS pg_received_old.csv --type csv
+  cmp -s pg_received_old.csv pg_received.csv || { echo "the old build received other rows from PostgreSQL" >&2; exit 1; }
+  run pg_send_old "$old" --classic --profile "$WORK_DIR/pg.toml" --system PG send orders.csv "BENCH/ORDIN(O$i)" \
+      --fdf orders.fdf --create member
+  vxfrpg host drop "BENCH/ORDIN(O$i)" >/dev/null
 }
 pg_check() {
   local rows=$1 got
@@ -302,7 +313,7 @@ if [ "$POSTGRES" -eq 1 ]; then
   pg_load
   pg_round 0
   pg_check "$ROWS"
-  for name in pg_receive_vxfr pg_export_psql pg_send_vxfr pg_import_psql; do rm -f "$name.times" "$name.cpu.times" "$name.rss" "$name.load"; done
+  for name in pg_receive_vxfr pg_export_psql pg_send_vxfr pg_import_psql pg_receive_old pg_send_old; do rm -f "$name.times" "$name.cpu.times" "$name.rss" "$name.load"; done
   for i in $(seq 1 "$REPEAT"); do pg_round "$i"; done
   pg_check "$ROWS"
   odbc_start
@@ -321,6 +332,10 @@ if [ "$POSTGRES" -eq 1 ]; then
   echo "(PostgreSQL CPU: the client and the server's processes together)"
   line "PostgreSQL receive / psql \\copy to csv" pg_receive_vxfr pg_export_psql
   line "PostgreSQL send / psql \\copy from csv" pg_send_vxfr pg_import_psql
+  if [ -n "$OLD_BUILD_DIR" ]; then
+    line "PostgreSQL receive / the old build's" pg_receive_vxfr pg_receive_old
+    line "PostgreSQL send / the old build's" pg_send_vxfr pg_send_old
+  fi
   line "ODBC receive / native PostgreSQL engine" odbc_receive_vxfr pg_receive_native
   line "ODBC send / native PostgreSQL engine" odbc_send_vxfr pg_send_native
 fi

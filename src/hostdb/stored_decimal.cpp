@@ -1,7 +1,10 @@
-// The stored decimal's digits are read from the right, the point skipped, so each host byte is
-// written once; positions left of the text's first digit are zeros. Host bytes are read back
-// digit by digit into the stored text, checked as the codec checks them.
+// The stored decimal's integer digits and places are each written in one walk, right-aligned in
+// the field, so each host byte is written once; positions left of the text's first digit are
+// zeros. Host bytes are read back digit by digit into the stored text, checked as the codec
+// checks them.
 #include "hostdb/stored_decimal.h"
+
+#include <cstring>
 
 #include "codec/decimal_codec.h"
 
@@ -22,20 +25,16 @@ public:
         while (p < end && IsDigit(*p)) ++p;
         const char* wholeEnd = p;
         if (wholeEnd == first_) return false;
-        placesBegin_ = end;
         if (decimals > 0) {
             if (p == end || *p != '.') return false;
             const char* places = ++p;
             while (p < end && IsDigit(*p)) ++p;
             if (p - places != decimals) return false;
-            placesBegin_ = places;
         }
         if (p != end) return false;
         const char* significant = first_;
         while (significant < wholeEnd && *significant == '0') ++significant;
         if (wholeEnd - significant > wholeRoom) return false;
-        significant_ = significant;
-        wholeEnd_ = wholeEnd;
         if (negative_) {  // zero is never negative
             bool nonzero = significant < wholeEnd;
             for (const char* c = wholeEnd; c < end; ++c) nonzero = nonzero || (*c != '0' && *c != '.');
@@ -45,14 +44,6 @@ public:
         return true;
     }
     bool negative() const { return negative_; }
-    // All `count` digit values at once, right-aligned: the places, the significant integer
-    // digits, then zeros.
-    void Fill(uint8_t* digit, int count) const {
-        uint8_t* o = digit + count;
-        for (const char* c = next_; c > placesBegin_;) *--o = static_cast<uint8_t>(*--c - '0');
-        for (const char* c = wholeEnd_; c > significant_;) *--o = static_cast<uint8_t>(*--c - '0');
-        while (o > digit) *--o = 0;
-    }
     // The next digit from the right, 0 once the text's digits are used up.
     uint8_t Next() {
         if (next_ > first_ && next_[-1] == '.') --next_;
@@ -63,9 +54,6 @@ private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     const char* first_ = nullptr;
     const char* next_ = nullptr;
-    const char* significant_ = nullptr;  // the first integer digit that is not a leading zero
-    const char* wholeEnd_ = nullptr;
-    const char* placesBegin_ = nullptr;  // == next_ at the start when there are no places
     bool negative_ = false;
 };
 
@@ -99,14 +87,57 @@ bool IsField(int digits, int decimals) {
     return digits >= 1 && digits <= codec::kMaxDecimalDigits && decimals >= 0 && decimals <= digits;
 }
 
-// The `digits` digit values of a text of the stored form at `digit`, right-aligned with leading
-// zeros; false as StoredDigits::Read is.
-bool RightAligned(std::string_view text, int decimals, int digits, uint8_t* digit, bool& negative) {
-    StoredDigits stored;
-    if (!stored.Read(text, decimals, digits - decimals)) return false;
-    negative = stored.negative();
-    stored.Fill(digit, digits);
-    return true;
+// A text of the stored form split at its point, without the leading zeros the field has no
+// room for; its digits are checked as they are written.
+struct StoredParts {
+    std::string_view whole;
+    std::string_view places;
+    bool minus = false;
+};
+
+// False for a text of another form, or with more significant integer digits than the field holds.
+bool SplitStored(std::string_view text, int digits, int decimals, StoredParts& parts) {
+    parts.minus = !text.empty() && text.front() == '-';
+    if (parts.minus) text.remove_prefix(1);
+    const auto places = static_cast<size_t>(decimals);
+    parts.places = {};
+    if (places > 0) {
+        if (text.size() < places + 2 || text[text.size() - places - 1] != '.') return false;
+        parts.places = text.substr(text.size() - places);
+        text.remove_suffix(places + 1);
+    }
+    if (text.empty()) return false;
+    const auto room = static_cast<size_t>(digits - decimals);
+    while (text.size() > room && text.front() == '0') text.remove_prefix(1);
+    parts.whole = text;
+    return text.size() <= room;
+}
+
+// Each digit's value, with `zone` in its high nibble, at `out`; `bad` gathers the characters that
+// are no digit, `any` the digits that are not zero.
+void PutDigits(std::string_view text, uint8_t zone, uint8_t* out, uint8_t& bad, uint8_t& any) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto value = static_cast<uint8_t>(text[i] - '0');
+        bad |= static_cast<uint8_t>(value > 9);
+        any |= value;
+        out[i] = static_cast<uint8_t>(zone | value);
+    }
+}
+
+// The field's `digits` digits of the text at `out`, right-aligned behind leading zeros (each with
+// `zone`); false as SplitStored is, or for a character that is no digit.
+bool PutStoredDigits(std::string_view text, int digits, int decimals, uint8_t zone, uint8_t* out, bool& negative) {
+    StoredParts parts;
+    if (!SplitStored(text, digits, decimals, parts)) return false;
+    const auto room = static_cast<size_t>(digits - decimals);
+    const size_t lead = room - parts.whole.size();
+    std::memset(out, zone, lead);
+    uint8_t bad = 0;
+    uint8_t any = 0;
+    PutDigits(parts.whole, zone, out + lead, bad, any);
+    PutDigits(parts.places, zone, out + room, bad, any);
+    negative = parts.minus && any != 0;  // zero is never negative
+    return bad == 0;
 }
 
 }  // namespace
@@ -143,10 +174,8 @@ size_t PackedToStoredText(const uint8_t* in, int length, int digits, int decimal
 }
 
 bool StoredTextToZoned(std::string_view text, int digits, int decimals, uint8_t* out) {
-    uint8_t digit[codec::kMaxDecimalDigits];
     bool negative = false;
-    if (!IsField(digits, decimals) || !RightAligned(text, decimals, digits, digit, negative)) return false;
-    for (int i = 0; i < digits; ++i) out[i] = static_cast<uint8_t>(0xF0 | digit[i]);
+    if (!IsField(digits, decimals) || !PutStoredDigits(text, digits, decimals, 0xF0, out, negative)) return false;
     if (negative) out[digits - 1] &= 0xDF;  // zone F -> D
     return true;
 }
@@ -157,7 +186,7 @@ bool StoredTextToPacked(std::string_view text, int digits, int decimals, uint8_t
     const int length = codec::PackedLength(digits);
     const int count = 2 * length - 1;
     bool negative = false;
-    if (!IsField(digits, decimals) || !RightAligned(text, decimals, digits, nibble + count - digits, negative)) return false;
+    if (!IsField(digits, decimals) || !PutStoredDigits(text, digits, decimals, 0, nibble + count - digits, negative)) return false;
     if (count > digits) nibble[0] = 0;
     for (int i = 0; i + 1 < length; ++i) out[i] = static_cast<uint8_t>(nibble[2 * i] << 4 | nibble[2 * i + 1]);
     out[length - 1] = static_cast<uint8_t>(nibble[count - 1] << 4 | (negative ? 0xD : 0xF));

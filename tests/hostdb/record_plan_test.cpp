@@ -64,7 +64,8 @@ const std::vector<std::string>& ValueTexts(const HostField& field) {
     static std::vector<std::vector<std::string>> kept;
     std::vector<std::string> texts = {"", "ABC", "ABCDEF", "ABCDEFG", "AB  ", "  ", "A\x01", "\xC3\xA9", "A\xC3\xA9",
                                       "\xE2\x82\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", "\xFF", "12:30:00", "2024-02-29",
-                                      "1.5", "abc", "-", "0", "-0"};
+                                      "1.5", "abc", "-", "0", "-0", "+1", ".5", "-.5", "1.", "1..0", "-.", ".", "--1",
+                                      " 1", "1 ", "1e3", "0.-0", std::string(40, '0') + "1"};
     const int whole = field.length - field.decimals;
     for (bool negative : {false, true}) {
         const std::string sign = negative ? "-" : "";
@@ -75,6 +76,8 @@ const std::vector<std::string>& ValueTexts(const HostField& field) {
         texts.push_back(sign + "1" + std::string(static_cast<size_t>(std::max(whole, 0)), '0') + places);  // too many
         texts.push_back(sign + "00" + std::string(static_cast<size_t>(std::max(whole, 1)), '7') + nines);  // leading zeros
         if (field.decimals) texts.push_back(sign + "0." + std::string(field.decimals - 1u, '0') + "1");
+        texts.push_back(sign + "0000" + std::string(static_cast<size_t>(whole), '9') + nines);  // zeros past the room
+        texts.push_back(sign + "00" + "1" + std::string(static_cast<size_t>(whole), '0') + places);  // too many behind them
     }
     kept.push_back(texts);
     return kept.back();

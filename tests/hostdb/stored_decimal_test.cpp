@@ -47,6 +47,9 @@ std::vector<std::string> AwkwardTexts(int digits, int decimals) {
         if (!nines.empty()) texts.push_back(Stored(negative, "1", "", decimals));
         if (!nines.empty()) texts.push_back(Stored(negative, "0" + nines, "5", decimals));  // a leading zero
         texts.push_back(Stored(negative, "1" + nines, "", decimals));                       // one digit too many
+        texts.push_back(Stored(negative, "0000" + nines, places, decimals));  // leading zeros past the field's room
+        texts.push_back(Stored(negative, "000", "", decimals));
+        texts.push_back(Stored(negative, "001" + nines, "", decimals));       // too many behind leading zeros
     }
     return texts;
 }
@@ -98,7 +101,8 @@ TEST(StoredDecimalTest, NegativeZeroIsWrittenPositive) {
 TEST(StoredDecimalTest, OtherFormsAreLeftToTheGeneralParse) {
     uint8_t out[16];
     for (const char* text : {"", "+1.00", " 1.00", "1.00 ", "1.0", "1.000", "1", ".50", "-.50", "1.", "1,00", "1.00-",
-                             "1e2", "--1.00", "1.0a"}) {
+                             "1e2", "--1.00", "1.0a", "-", ".", "-.", "..00", "1..0", "-1.0.",
+                             "1.0-", "a1.00", "1.00a", "1-.00", "0.-0"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(hostdb::StoredTextToZoned(text, 5, 2, out));
         EXPECT_FALSE(hostdb::StoredTextToPacked(text, 5, 2, out));

@@ -1,6 +1,9 @@
 // The ODBC connection: handles, diagnostics and parameterized statements.
 #include "hostdb/odbc/odbc_connection.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "hostdb/query_cancel.h"
 
 namespace vxfrpcs::hostdb::odbc {
@@ -88,6 +91,33 @@ Statement::~Statement() {
     SQLFreeHandle(SQL_HANDLE_STMT, handle_);
 }
 
+namespace {
+
+// psqlodbc reads a whole result into memory before the first fetch unless told to step a server
+// cursor: blocks of rows then stream, in as many bytes as one block takes.
+constexpr const char* kPsqlodbcStreaming = "UseDeclareFetch=1;Fetch=10000";
+
+bool IsPsqlodbc(SQLHDBC dbc) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof name, &length))) return false;
+    return std::string_view(reinterpret_cast<char*>(name)).rfind("psqlodbc", 0) == 0;
+}
+
+bool NamesDeclareFetch(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text.find("USEDECLAREFETCH") != std::string::npos;  // the user's own choice stands
+}
+
+SQLRETURN DriverConnect(SQLHDBC dbc, std::string text) {
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    return SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out, sizeof out, &outLength,
+                            SQL_DRIVER_NOPROMPT);
+}
+
+}  // namespace
+
 HostError Connection::Open(const std::string& connection, std::unique_ptr<Connection>& opened) {
     opened.reset();
     SQLHENV env = SQL_NULL_HENV;
@@ -101,11 +131,14 @@ HostError Connection::Open(const std::string& connection, std::unique_ptr<Connec
         return Refuse(kHostSystemError, "The ODBC driver manager cannot make a connection.");
     }
     std::unique_ptr<Connection> made(new Connection(env, dbc));
-    std::string text = connection;
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out, sizeof out,
-                                          &outLength, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc = DriverConnect(dbc, connection);
+    // The driver is known only once connected (a DSN names it elsewhere): psqlodbc is reached
+    // again with its streaming settings.
+    if (Succeeded(rc) && !NamesDeclareFetch(connection) && IsPsqlodbc(dbc)) {
+        SQLDisconnect(dbc);
+        const bool ended = connection.empty() || connection.back() == ';';
+        rc = DriverConnect(dbc, connection + (ended ? "" : ";") + kPsqlodbcStreaming);
+    }
     if (!Succeeded(rc)) {
         const Diagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);

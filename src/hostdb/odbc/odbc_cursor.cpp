@@ -1,6 +1,7 @@
 // The block cursor of an ODBC select and the cancellable execution of a statement.
 #include "hostdb/odbc/odbc_cursor.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -42,18 +43,26 @@ BlockCursor::BlockCursor(std::unique_ptr<Statement> statement, std::vector<HostF
 
 BlockCursor::~BlockCursor() { End(); }
 
+SQLULEN RowsPerBlock(size_t rowBytes) {
+    constexpr size_t kBlockBytes = size_t{8} << 20;
+    return std::clamp<SQLULEN>(kBlockBytes / std::max<size_t>(1, rowBytes), 1, kRowArray);
+}
+
 HostError BlockCursor::Bind() {
     SQLHSTMT handle = statement_->handle();
+    size_t rowBytes = 0;
+    for (const HostField& field : fields_) rowBytes += TransportOf(field).width + sizeof(SQLLEN);
+    blockRows_ = RowsPerBlock(rowBytes);
     if (!Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
-        !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowArray), 0)) ||
+        !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows_), 0)) ||
         !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0))) {
         return statement_->Failed("select");
     }
     for (size_t i = 0; i < fields_.size(); ++i) {
         const Transport transport = TransportOf(fields_[i]);
         widths_.push_back(transport.width);
-        values_.emplace_back(transport.width * kRowArray);
-        lengths_.emplace_back(kRowArray);
+        values_.emplace_back(transport.width * blockRows_);
+        lengths_.emplace_back(blockRows_);
         if (!Succeeded(SQLBindCol(handle, static_cast<SQLUSMALLINT>(i + 1), transport.cType, values_.back().data(),
                                   static_cast<SQLLEN>(transport.width), lengths_.back().data()))) {
             return statement_->Failed("select");

@@ -1,4 +1,4 @@
-// The rows of a select from an ODBC source through a block cursor: row arrays of kRowArray rows
+// The rows of a select from an ODBC source through a block cursor: row arrays of RowsPerBlock rows
 // bound column by column, each value fetched as text (decimals as their exact digits, never a
 // double) or, for hex, as bytes; a value longer than its field's room is refused, never cut.
 #pragma once
@@ -12,7 +12,10 @@
 
 namespace vxfrpcs::hostdb::odbc {
 
-inline constexpr SQLULEN kRowArray = 1000;
+inline constexpr SQLULEN kRowArray = 5000;
+// The rows of a block whose row takes `rowBytes` in the arrays: kRowArray, or fewer for wide
+// rows so that a block's arrays stay within a few megabytes.
+SQLULEN RowsPerBlock(size_t rowBytes);
 
 // Runs a prepared statement, or a text (`sql` not null), while the application's thread watches
 // for the user's cancel, which stops the statement with SQLCancel.
@@ -37,7 +40,8 @@ private:
     std::vector<HostField> fields_;
     std::function<void()> end_;
     std::vector<size_t> widths_;
-    std::vector<std::vector<char>> values_;       // by column: kRowArray values of its width
+    SQLULEN blockRows_ = 0;
+    std::vector<std::vector<char>> values_;       // by column: blockRows_ values of its width
     std::vector<std::vector<SQLLEN>> lengths_;    // by column: each value's length or SQL_NULL_DATA
     SQLULEN fetched_ = 0;
     SQLULEN row_ = 0;

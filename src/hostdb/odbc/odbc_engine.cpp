@@ -227,22 +227,24 @@ HostError OdbcEngine::OpenInserter(const FileInfo& file, int64_t memberId, const
         shape.lastRecord = Whole(rows.at(0)[0]);
     }
     std::string columns, marks;
-    auto add_column = [&](const std::string& name) {
-        columns += (columns.empty() ? "" : ", ") + name;
+    std::vector<std::string> names;  // as the catalog spells them
+    auto add_column = [&](const std::string& name, const std::string& spelled) {
+        names.push_back(name);
+        columns += (columns.empty() ? "" : ", ") + spelled;
         marks += marks.empty() ? "?" : ", ?";
     };
     if (table.created) {
-        add_column(kMemberColumn);
-        add_column(kRecordColumn);
+        add_column(kMemberColumn, kMemberColumn);
+        add_column(kRecordColumn, kRecordColumn);
     }
     for (const HostField& field : fields) {
         size_t position = 0;
         while (position < file.fields.size() && file.fields[position].name != field.name) ++position;
         if (position == file.fields.size()) return Refuse(kHostNoField, "Field " + field.name + " is not in the file.");
-        add_column(Quote(table.columns[position]));
+        add_column(table.columns[position], Quote(table.columns[position]));
     }
-    if (numberSource) add_column("srcseq");
-    if (dateSource) add_column("srcdat");
+    if (numberSource) add_column("srcseq", "srcseq");
+    if (dateSource) add_column("srcdat", "srcdat");
     std::string into = QualifiedName(table);
     if (dialect_ == Dialect::Ibmi) {
         if (HostError error = IbmiAlias(file, memberId, into)) return error;
@@ -258,20 +260,40 @@ HostError OdbcEngine::OpenInserter(const FileInfo& file, int64_t memberId, const
     auto inserter = std::make_unique<ArrayInserter>(std::move(statement), std::move(single), fields, shape);
     if (HostError error = inserter->Bind()) return error;
     inserter->UseSavepoints(connection_.get(), Savepoint(dialect_));
-    // psqlodbc sends each row of an array as a statement of its own, a round trip each: blocks
-    // of rows go as one INSERT of many VALUES, of at most 4000 parameters (at 12000 the driver
-    // lost its way: "lost synchronization with server").
+    // psqlodbc sends each row of an array as a statement of its own, a round trip each: a block
+    // goes as one INSERT from an array a column instead.
     if (dialect_ == Dialect::Postgresql) {
-        const size_t perRow = static_cast<size_t>(std::count(marks.begin(), marks.end(), '?'));
-        const size_t rows = std::max<size_t>(1, std::min<size_t>(kRowArray, 4000 / perRow));
-        std::string block = "INSERT INTO " + into + " (" + columns + ") VALUES ";
-        for (size_t row = 0; row < rows; ++row) block += (row ? ", (" : "(") + marks + ")";
-        std::unique_ptr<Statement> prepared;
-        if (HostError error = connection_->NewStatement(prepared)) return error;
-        if (!Succeeded(SQLPrepare(prepared->handle(), reinterpret_cast<SQLCHAR*>(block.data()), SQL_NTS))) return prepared->Failed("replace");
-        if (HostError error = inserter->BindBlock(std::move(prepared), rows)) return error;
+        std::unique_ptr<Statement> arrays;
+        if (HostError error = PrepareColumnArrays(table, into, names, arrays)) return error;
+        inserter->UseColumnArrays(std::move(arrays));
     }
     writer = std::move(inserter);
+    return {};
+}
+
+HostError OdbcEngine::PrepareColumnArrays(const Table& table, const std::string& into, const std::vector<std::string>& names,
+                                          std::unique_ptr<Statement>& statement) {
+    std::vector<TextRow> types;
+    // Without its length a character type is one character long: bpchar is the unbounded one.
+    if (HostError error = connection_->Run("SELECT attname, CASE atttypid WHEN CAST('bpchar' AS regtype) THEN 'bpchar' "
+                                           "ELSE format_type(atttypid, NULL) END FROM pg_attribute WHERE attrelid = "
+                                           "CAST(? AS regclass) AND attnum > 0 AND NOT attisdropped",
+                                           {QualifiedName(table)}, &types, "replace")) {
+        return error;
+    }
+    // Each array read straight as its column's type (the column's length and precision hold when
+    // the row is stored); unnest in the select list steps the arrays side by side.
+    std::string columns, values;
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto found = std::find_if(types.begin(), types.end(), [&](const TextRow& row) { return row.at(0) == names[i]; });
+        if (found == types.end()) return Refuse(kHostNoField, "Column " + names[i] + " is not in " + table.name + ".");
+        const char* comma = i ? ", " : "";
+        columns += comma + Quote(names[i]);  // PostgreSQL folds the unquoted to these lower-case names
+        values += comma + ("unnest(CAST(? AS " + found->at(1).value_or("text") + "[]))");
+    }
+    std::string sql = "INSERT INTO " + into + " (" + columns + ") SELECT " + values;
+    if (HostError error = connection_->NewStatement(statement)) return error;
+    if (!Succeeded(SQLPrepare(statement->handle(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) return statement->Failed("replace");
     return {};
 }
 

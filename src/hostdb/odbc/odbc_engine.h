@@ -118,6 +118,10 @@ private:
     HostError CheckJournaled(const FileInfo& file);
     // PostgreSQL's driver: the plan reads the tables of the files named (and what a view among
     // them reads) and calls no function in its from list, as on the native engine.
+    // The INSERT into `into` (PostgreSQL) of a block's rows from one text array a column, each
+    // element read as its column's type so that the column's own length and precision still hold.
+    HostError PrepareColumnArrays(const Table& table, const std::string& into, const std::vector<std::string>& names,
+                                  std::unique_ptr<Statement>& statement);
     HostError CheckPostgresPlan(const std::string& sql, const std::map<std::string, FileInfo>& files);
     HostError RefuseLeftOut(const std::string& sql, const std::map<std::string, FileInfo>& files) const;
     // A select whose decimal arithmetic the source would compute in floating point.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "hostdb/odbc/array_literal.h"
 #include "hostdb/odbc/odbc_cursor.h"
 
 namespace vxfrpcs::hostdb::odbc {
@@ -45,7 +46,10 @@ HostError ArrayInserter::Bind() {
     }
     if (shape_.dateSource) columns_.push_back({NumberTransport(), {}, {}});
     SQLHSTMT handle = insert_->handle();
-    status_.resize(kRowArray);
+    size_t rowBytes = 0;
+    for (const Column& column : columns_) rowBytes += column.transport.width + sizeof(SQLLEN);
+    blockRows_ = RowsPerBlock(rowBytes);
+    status_.resize(blockRows_);
     if (!Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0)) ||
         !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, status_.data(), 0)) ||
         !Succeeded(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0))) {
@@ -53,8 +57,8 @@ HostError ArrayInserter::Bind() {
     }
     for (size_t i = 0; i < columns_.size(); ++i) {
         Column& column = columns_[i];
-        column.values.resize(column.transport.width * kRowArray);
-        column.lengths.resize(kRowArray);
+        column.values.resize(column.transport.width * blockRows_);
+        column.lengths.resize(blockRows_);
         const Transport& t = column.transport;
         if (!Succeeded(SQLBindParameter(handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, t.cType, t.sqlType,
                                         std::max<SQLULEN>(1, t.size), t.digits, column.values.data(),
@@ -62,24 +66,6 @@ HostError ArrayInserter::Bind() {
             return insert_->Failed("replace");
         }
     }
-    return {};
-}
-
-HostError ArrayInserter::BindBlock(std::unique_ptr<Statement> block, size_t rows) {
-    SQLHSTMT handle = block->handle();
-    SQLUSMALLINT number = 0;
-    for (size_t row = 0; row < rows; ++row) {
-        for (Column& column : columns_) {
-            const Transport& t = column.transport;
-            if (!Succeeded(SQLBindParameter(handle, ++number, SQL_PARAM_INPUT, t.cType, t.sqlType, std::max<SQLULEN>(1, t.size), t.digits,
-                                            column.values.data() + row * t.width, static_cast<SQLLEN>(t.width),
-                                            column.lengths.data() + row))) {
-                return block->Failed("replace");
-            }
-        }
-    }
-    block_ = std::move(block);
-    blockRows_ = rows;
     return {};
 }
 
@@ -125,7 +111,7 @@ HostError ArrayInserter::EndRow(int64_t sequence, int64_t recordNumber) {
     if (shape_.dateSource) PutNumber(next, 0);
     recordNumbers_.push_back(recordNumber);
     ++rows_;
-    return rows_ == (block_ ? blockRows_ : kRowArray) ? Flush() : HostError{};
+    return rows_ == blockRows_ ? Flush() : HostError{};
 }
 
 HostError ArrayInserter::Write(const uint8_t* record, const RecordOptions& options, int64_t sequence) {
@@ -160,16 +146,15 @@ HostError ArrayInserter::Flush() {
     if (rows_ == 0) return {};
     const SQLULEN rows = rows_;
     rows_ = 0;
-    const bool whole = block_ && rows == blockRows_;
-    SQLHSTMT handle = whole ? block_->handle() : insert_->handle();
-    if (!whole) SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+    SQLHSTMT handle = arrays_ ? arrays_->handle() : insert_->handle();
+    if (!arrays_) SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
     std::fill(status_.begin(), status_.end(), static_cast<SQLUSMALLINT>(SQL_PARAM_UNUSED));
     if (connection_) {
         if (HostError error = connection_->Run(savepoint_, {}, nullptr, "replace")) return error;
     }
-    const SQLRETURN rc = ExecuteCancellable(handle);
+    const SQLRETURN rc = arrays_ ? ExecuteColumnArrays(rows) : ExecuteCancellable(handle);
     bool refused = !Succeeded(rc) && rc != SQL_NO_DATA;
-    for (SQLULEN i = 0; i < rows && !whole; ++i) refused = refused || status_[i] == SQL_PARAM_ERROR;
+    for (SQLULEN i = 0; i < rows && !arrays_; ++i) refused = refused || status_[i] == SQL_PARAM_ERROR;
     if (!refused) {
         recordNumbers_.clear();
         return {};
@@ -179,6 +164,25 @@ HostError ArrayInserter::Flush() {
     HostError error = FindRefused(rows, diagnostic);
     recordNumbers_.clear();
     return error;
+}
+
+SQLRETURN ArrayInserter::ExecuteColumnArrays(SQLULEN rows) {
+    literals_.resize(columns_.size());
+    literalLengths_.resize(columns_.size());
+    SQLHSTMT handle = arrays_->handle();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        std::string& literal = literals_[i];
+        literal.clear();
+        AppendArrayLiteral(column.values.data(), column.lengths.data(), rows, column.transport.width,
+                           column.transport.cType == SQL_C_BINARY, literal);
+        const auto length = static_cast<SQLLEN>(literal.size());
+        literalLengths_[i] = length;
+        const SQLRETURN bound = SQLBindParameter(handle, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                 SQL_LONGVARCHAR, literal.size(), 0, literal.data(), length, &literalLengths_[i]);
+        if (!Succeeded(bound)) return bound;
+    }
+    return ExecuteCancellable(handle);
 }
 
 HostError ArrayInserter::FindRefused(SQLULEN rows, const Diagnostic& refusal) {

@@ -1,8 +1,8 @@
 // The records of a replace on their way into an ODBC source: one prepared INSERT run with
-// parameter arrays of kRowArray rows (SQL_ATTR_PARAMSET_SIZE), every value bound as the text of
+// parameter arrays of RowsPerBlock rows (SQL_ATTR_PARAMSET_SIZE), every value bound as the text of
 // its exact digits or, for hex, as bytes; a row the source refuses is named by its record.
-// Where a driver sends an array's rows one statement each (PostgreSQL's), a second INSERT of
-// many rows' VALUES takes whole blocks from the same arrays and the first the rest.
+// Where a driver sends an array's rows one statement each (PostgreSQL's), an INSERT from the
+// unnest of one array parameter a column takes each block from the same arrays instead.
 #pragma once
 
 #include <memory>
@@ -28,8 +28,8 @@ public:
     ArrayInserter(std::unique_ptr<Statement> insert, std::unique_ptr<Statement> single, std::vector<HostField> fields,
                   const InsertShape& shape);
     HostError Bind();
-    // The INSERT of `rows` rows' VALUES (prepared), bound to the first `rows` rows of the arrays.
-    HostError BindBlock(std::unique_ptr<Statement> block, size_t rows);
+    // The INSERT (prepared) of a block's rows from one array parameter a column, in column order.
+    void UseColumnArrays(std::unique_ptr<Statement> arrays) { arrays_ = std::move(arrays); }
     // Each execution runs after the savepoint statement `savepoint` on `connection`, so that a
     // refused one is undone and its rows run again one at a time to name the record refused.
     void UseSavepoints(Connection* connection, std::string savepoint) {
@@ -51,15 +51,18 @@ private:
     void PutNumber(size_t column, int64_t number);
     HostError EndRow(int64_t sequence, int64_t recordNumber);
     HostError Flush();
+    // Runs the block's `rows` rows as one array a column on `arrays_`.
+    SQLRETURN ExecuteColumnArrays(SQLULEN rows);
 
     // The record of the rows just refused that the source refuses when each runs alone.
     HostError FindRefused(SQLULEN rows, const Diagnostic& refusal);
 
     std::unique_ptr<Statement> insert_;
-    std::unique_ptr<Statement> block_;  // may be null
+    std::unique_ptr<Statement> arrays_;  // may be null
+    std::vector<std::string> literals_;  // by column: the block's values as array text
+    std::vector<SQLLEN> literalLengths_;  // by column: its literal's length
     Connection* connection_ = nullptr;
     std::string savepoint_;
-    size_t blockRows_ = 0;
     std::vector<HostField> fields_;
     InsertShape shape_;
     std::unique_ptr<Statement> single_;  // the INSERT of one row, bound row by row when one is refused
@@ -69,6 +72,7 @@ private:
     std::vector<SQLUSMALLINT> status_;
     SQLULEN processed_ = 0;
     SQLULEN rows_ = 0;
+    SQLULEN blockRows_ = 0;
     std::vector<char> scratch_;
 };
 

@@ -1,8 +1,9 @@
-// The checks are the stored-value path's own (HostCharset::CheckField), so a field this path
-// takes is one that path would have kept; NUL, which the server's text cannot hold, is left to
-// its refusal.
+// The checks are the stored-value path's own (HostCharset::ExactAscii: the bytes CheckField takes
+// as they stand), so a field this path takes is one that path would have kept; NUL, which the
+// server's text cannot hold, is left to its refusal.
 #include "hostdb/postgres/postgres_binary_text.h"
 
+#include <array>
 #include <cstring>
 
 #include "codec/host_charset.h"
@@ -16,18 +17,25 @@ bool SendsTextDirectly(const HostField& field, uint32_t type) {
 
 bool AppendAsciiFromField(const uint8_t* in, size_t length, const RecordOptions& options, std::string& data) {
     const codec::HostCharset* charset = options.charset;
-    codec::HostTextFault fault;
-    if (options.pcCharacters || !charset || charset->IsMixed() || !charset->CheckField(in, length, fault)) return false;
+    if (options.pcCharacters || !charset || charset->IsMixed()) return false;
+    // One walk: each byte's ASCII where CheckField takes it as it stands, and whether any byte is
+    // not such a character (kNotAscii's bit) or NUL (0 - 1 sets that bit too).
+    const std::array<uint8_t, 256>& exact = charset->ExactAscii();
     const size_t start = data.size();
     data.resize(start + 4 + length);
     char* text = data.data() + start + 4;
-    size_t size = length;
-    const bool ascii = charset->DecodeAsciiField(in, length, text);
-    while (ascii && size > 0 && text[size - 1] == ' ') --size;
-    if (!ascii || std::memchr(text, '\0', size) != nullptr) {
+    uint8_t refused = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t ascii = exact[in[i]];
+        refused |= static_cast<uint8_t>(ascii | static_cast<uint8_t>(ascii - 1));
+        text[i] = static_cast<char>(ascii);
+    }
+    if (refused & codec::HostCharset::kNotAscii) {
         data.resize(start);
         return false;
     }
+    size_t size = length;
+    while (size > 0 && text[size - 1] == ' ') --size;
     const auto bytes = static_cast<uint32_t>(size);
     const char prefix[4] = {static_cast<char>(bytes >> 24), static_cast<char>(bytes >> 16 & 0xFF),
                             static_cast<char>(bytes >> 8 & 0xFF), static_cast<char>(bytes & 0xFF)};

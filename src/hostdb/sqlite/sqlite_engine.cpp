@@ -35,13 +35,7 @@ public:
         return EncodeHostField(statement_.get(), static_cast<int>(column), field, options, out);
     }
     HostError EncodeRecord(const RecordPlan& plan, const RecordOptions& options, uint8_t* record) override {
-        const std::vector<ColumnPlan>& columns = plan.Columns();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (HostError error = EncodePlannedField(statement_.get(), static_cast<int>(i), columns[i], options, record)) {
-                return error;
-            }
-        }
-        return {};
+        return EncodePlannedRecord(statement_.get(), plan, options, record);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "hostdb/sqlite/sqlite_values.h"
 
 #include <string>
+#include <vector>
 
 #include "codec/decimal_codec.h"
 
@@ -73,6 +74,28 @@ void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value, sq
     }
 }
 
+HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
+                             uint8_t* record) {
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_TEXT:
+            if (EncodePlannedText(ValueText(value), plan, options, record)) return {};
+            break;
+        case SQLITE_INTEGER:
+            if (EncodePlannedInteger(sqlite3_value_int64(value), plan, record)) return {};
+            break;
+        case SQLITE_BLOB:
+            if (const void* bytes = sqlite3_value_blob(value);
+                EncodePlannedBytes({static_cast<const char*>(bytes), bytes ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0},
+                                   plan, record)) {
+                return {};
+            }
+            break;
+        default: break;
+    }
+    return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
+}
+
 }  // namespace
 
 HostError BindTextValue(sqlite3_stmt* stmt, int index, const HostField& field, std::string_view text) {
@@ -98,26 +121,13 @@ HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field
     return EncodeStoredValue(ColumnValue(stmt, column, field), field, options, out);
 }
 
-HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
-                             uint8_t* record) {
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_TEXT:
-            if (EncodePlannedText(ValueText(value), plan, options, record)) return {};
-            break;
-        case SQLITE_INTEGER:
-            if (EncodePlannedInteger(sqlite3_value_int64(value), plan, record)) return {};
-            break;
-        case SQLITE_BLOB:
-            if (const void* bytes = sqlite3_value_blob(value);
-                EncodePlannedBytes({static_cast<const char*>(bytes), bytes ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0},
-                                   plan, record)) {
-                return {};
-            }
-            break;
-        default: break;
+HostError EncodePlannedRecord(sqlite3_stmt* stmt, const RecordPlan& plan, const RecordOptions& options, uint8_t* record) {
+    // The loop lives beside the column code so that the compiler folds that code into it.
+    const std::vector<ColumnPlan>& columns = plan.Columns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (HostError error = EncodePlannedField(stmt, static_cast<int>(i), columns[i], options, record)) return error;
     }
-    return EncodePlannedValue(ColumnValue(stmt, column, plan.field), plan, options, record);
+    return {};
 }
 
 void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value) {

@@ -23,9 +23,8 @@ std::string StoredValueText(sqlite3_stmt* stmt, int column, const HostField& fie
 HostError EncodeHostField(sqlite3_stmt* stmt, int column, const HostField& field,
                           const RecordOptions& options, uint8_t* out);
 
-// The same for a column of a record plan: its bytes within `record`.
-HostError EncodePlannedField(sqlite3_stmt* stmt, int column, const ColumnPlan& plan, const RecordOptions& options,
-                             uint8_t* record);
+// The same for every column of a record plan, the result's columns in the plan's order.
+HostError EncodePlannedRecord(sqlite3_stmt* stmt, const RecordPlan& plan, const RecordOptions& options, uint8_t* record);
 // A stored value as parameter `index`, bound without a copy: its text or bytes must live until
 // the statement has stepped.
 void BindStoredValue(sqlite3_stmt* stmt, int index, const StoredValue& value);
