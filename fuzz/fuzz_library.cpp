@@ -57,6 +57,13 @@ TransferClient& Client() {
 
 test::RecordingHost& Host() { return TheLibrary().host; }
 
+bool Reported(const test::RecordingHost& host) {
+    for (const std::string& call : host.calls) {
+        if (call.rfind("StateReportError", 0) == 0 || call.rfind("MessageBox", 0) == 0) return true;
+    }
+    return false;
+}
+
 std::vector<FieldDescription> FieldsFrom(Input& input, uint16_t& recordLength) {
     static constexpr uint8_t kKinds[] = {kFieldCharacter, kFieldHex, kFieldBinary, kFieldZoned,
                                          kFieldPacked};

@@ -17,6 +17,8 @@ namespace vxfrpcs::fuzz {
 // The client (link mode 4 once set up); the host's call record is cleared on every call.
 TransferClient& Client();
 test::RecordingHost& Host();
+// Whether the library has told the user of a refusal (a state error or a message box).
+bool Reported(const test::RecordingHost& host);
 
 // The fuzzer's bytes taken from the front: a byte, or the rest.
 class Input {

@@ -16,13 +16,6 @@ namespace {
 
 constexpr uint16_t kTypes[] = {0, 1, 2, 5};
 
-bool Reported(const test::RecordingHost& host) {
-    for (const std::string& call : host.calls) {
-        if (call.rfind("StateReportError", 0) == 0 || call.rfind("MessageBox", 0) == 0) return true;
-    }
-    return false;
-}
-
 void Fail(const char* what) {
     std::fprintf(stderr, "oracle: %s\n", what);
     __builtin_trap();
@@ -57,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(buffer, line.data(), line.size());
     if (ConvertLineToHost(client, buffer, static_cast<uint16_t>(line.size()), recordLength,
                           fields.data()) == 0) {
-        if (!Reported(host)) Fail("a refused line without a report");
+        if (!fuzz::Reported(host)) Fail("a refused line without a report");
         return 0;
     }
     const std::string record(buffer, recordLength);

@@ -18,13 +18,6 @@ namespace {
 
 constexpr uint16_t kTypes[] = {0, 1, 2, 5};
 
-bool Reported(const test::RecordingHost& host) {
-    for (const std::string& call : host.calls) {
-        if (call.rfind("StateReportError", 0) == 0 || call.rfind("MessageBox", 0) == 0) return true;
-    }
-    return false;
-}
-
 void Fail(const char* what, const std::string& line) {
     std::fprintf(stderr, "one pass: %s\nline: [%s]\n", what, line.c_str());
     __builtin_trap();
@@ -68,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ConvertPlannedLine(plan, buffer, static_cast<uint16_t>(line.size()), 1, nullptr) == 0) {
         Fail("a line it takes is refused field by field", line);
     }
-    if (Reported(host)) Fail("a line it takes is reported field by field", line);
+    if (fuzz::Reported(host)) Fail("a line it takes is reported field by field", line);
     if (std::string(buffer, recordLength) != direct) Fail("a line it takes gives another record", line);
     return 0;
 }
